@@ -1,0 +1,37 @@
+# Shared by the README commands: install what is missing, then configure and build.
+# Sourced, not run.
+
+ORVEL_TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+ORVEL_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qtbase5-dev qttools5-dev-tools
+  libsdbus-c++-dev libsdbus-c++-bin libsystemd-dev libudev-dev libusb-1.0-0-dev
+  libboost1.81-all-dev libboost-json1.81-dev
+  libprotobuf-dev protobuf-compiler libzip-dev libssl-dev
+  umockdev libumockdev-dev dbus-daemon dbus-bin xvfb xauth pciutils
+  libgtest-dev libgmock-dev libbenchmark-dev python3-dbus
+)
+
+orvel_install_deps() {
+  local missing=()
+  local p
+  for p in "${ORVEL_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# orvel_build DIR [cmake options...]
+orvel_build() {
+  local dir=$1; shift
+  cmake -S "$ORVEL_TOP" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -- -k 0
+}

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Runs one command on a private dbus-daemon that acts as the system bus, with
+# every setting that could reach a real install pointed into a temporary folder.
+# Each test gets its own bus, so tests that start the service never collide
+# over the well-known name and can run in parallel.
+#
+#   with-private-bus.sh [--umockdev FILE] -- COMMAND [ARGS...]
+set -euo pipefail
+
+umockdev_file=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --umockdev) umockdev_file=$2; shift 2 ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+[ $# -gt 0 ] || { echo "usage: $0 [--umockdev FILE] -- COMMAND..." >&2; exit 2; }
+
+# sun_path holds 108 bytes: keep the socket in a short folder under /tmp.
+tmp=$(mktemp -d /tmp/orvb.XXXXXX)
+bus_pid=
+cleanup() {
+  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+cat > "$tmp/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$tmp/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="method_call"/>
+    <allow send_type="signal"/>
+    <allow send_requested_reply="true" send_type="method_return"/>
+    <allow send_requested_reply="true" send_type="error"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="error"/>
+    <allow receive_type="signal"/>
+    <allow send_destination="org.freedesktop.DBus"/>
+  </policy>
+</busconfig>
+CONF
+
+dbus-daemon --config-file="$tmp/bus.conf" --fork --nosyslog \
+  --print-address=3 --print-pid=4 3>"$tmp/addr" 4>"$tmp/pid"
+bus_pid=$(cat "$tmp/pid")
+# The bus socket and folder must be usable by tests that drop to nobody.
+chmod 0755 "$tmp"
+
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$tmp/bus"
+export DBUS_SESSION_BUS_ADDRESS="$DBUS_SYSTEM_BUS_ADDRESS"
+export ORVEL_TEST_TMP="$tmp"
+mkdir -p "$tmp/etc/morvsvc" "$tmp/data" "$tmp/run" "$tmp/install"
+chmod 0700 "$tmp/run"
+export MORVSVC_CONFIG_DIR="$tmp/etc/morvsvc"
+export MORVSVC_DATA_ROOT="$tmp/data"
+export MORVSVC_SHM_NAME="morvsvc_test_$$_${RANDOM}"
+export MORVSVC_LOG_STDERR=1
+export ORVEL_INSTALL_ROOT="$tmp/install"
+export XDG_RUNTIME_DIR="$tmp/run"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+export ORVEL_PRIVATE_BUS=1
+# ASan's link-order check trips over umockdev's preload library.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-verify_asan_link_order=0:detect_leaks=1}"
+
+if [ -n "$umockdev_file" ]; then
+  umockdev-run -d "$umockdev_file" -- "$@"
+else
+  "$@"
+fi

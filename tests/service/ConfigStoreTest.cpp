@@ -10,28 +10,16 @@
 
 #include "ConfigStore.hpp"
 #include "Harness.hpp"
+#include "ServiceTestSupport.hpp"
 #include "PasswordMask.hpp"
 
 using com::tavolab::ConfigStore;
+using orvel::test::readWholeFile;
+using orvel::test::serviceErrorOf;
 using com::tavolab::kPasswordMask;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const sdbus::Error& e) {
-        EXPECT_EQ(e.getName(), "com.tavolab.MorvSvc");
-        return e.getMessage();
-    }
-    return "";
-}
 
 std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
@@ -65,8 +53,8 @@ TEST_F(ConfigStoreTest, ReadOnAMissingFolderCreatesItAndGivesAnEmptyObject) {
 TEST_F(ConfigStoreTest, SaveStoresTheTextUnchangedPrivatelyAndSetsTheFlag) {
     const std::string text = "{\n    \"Devices\" : [\n\n    ],\n    \"MaxTerminals\" : 2\n}\n";
     store_->saveConfig(text);
-    EXPECT_EQ(slurp(settings()), text);
-    EXPECT_EQ(slurp(flag()), "1");
+    EXPECT_EQ(readWholeFile(settings()), text);
+    EXPECT_EQ(readWholeFile(flag()), "1");
     struct stat st {};
     ASSERT_EQ(stat(settings().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -95,12 +83,12 @@ TEST_F(ConfigStoreTest, InvalidTextIsRefusedWithBothFilesUntouched) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(errorOf([&] { store_->saveConfig(c.text); }), c.message);
-        EXPECT_EQ(slurp(settings()), stored);
+        EXPECT_EQ(serviceErrorOf([&] { store_->saveConfig(c.text); }), c.message);
+        EXPECT_EQ(readWholeFile(settings()), stored);
         EXPECT_FALSE(fs::exists(flag()));
     }
     store_->saveConfig(nested(32));
-    EXPECT_EQ(slurp(settings()), nested(32));
+    EXPECT_EQ(readWholeFile(settings()), nested(32));
 }
 
 TEST_F(ConfigStoreTest, UnreadableOrEmptySettingsFailTheRead) {
@@ -112,12 +100,12 @@ TEST_F(ConfigStoreTest, UnreadableOrEmptySettingsFailTheRead) {
     for (const Case& c : {Case{"", "Error reading morvqv settings file"},
                           Case{"\n\n", "Error reading morvqv settings file"}, Case{"{", "incomplete JSON"}}) {
         std::ofstream(settings()) << c.content;
-        EXPECT_EQ(errorOf([&] { store_->readConfig(); }), c.message);
+        EXPECT_EQ(serviceErrorOf([&] { store_->readConfig(); }), c.message);
     }
     fs::remove(settings());
     fs::remove(dir_);
     std::ofstream(dir_.string()) << "not a folder";
-    EXPECT_EQ(errorOf([&] { store_->readConfig(); }), dir_.string() + " is not directory!");
+    EXPECT_EQ(serviceErrorOf([&] { store_->readConfig(); }), dir_.string() + " is not directory!");
 }
 
 TEST_F(ConfigStoreTest, PasswordsAreMaskedOnReadAndKeptOnAMaskedSave) {
@@ -129,10 +117,10 @@ TEST_F(ConfigStoreTest, PasswordsAreMaskedOnReadAndKeptOnAMaskedSave) {
 
     // The client sends back what it read: the stored password stays.
     store_->saveConfig(read);
-    EXPECT_NE(slurp(settings()).find("s3cret"), std::string::npos);
+    EXPECT_NE(readWholeFile(settings()).find("s3cret"), std::string::npos);
     // A changed password replaces it; a mask with nothing stored means no password.
     store_->saveConfig(terminals("n3w", kPasswordMask));
-    const std::string stored = slurp(settings());
+    const std::string stored = readWholeFile(settings());
     EXPECT_NE(stored.find("n3w"), std::string::npos);
     EXPECT_EQ(stored.find("s3cret"), std::string::npos);
     EXPECT_EQ(stored.find(kPasswordMask), std::string::npos) << stored;

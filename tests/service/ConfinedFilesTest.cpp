@@ -17,30 +17,16 @@
 
 #include "ConfinedFiles.hpp"
 #include "Harness.hpp"
+#include "ServiceTestSupport.hpp"
 
 using com::tavolab::ConfinedFiles;
+using orvel::test::readWholeFile;
+using orvel::test::serviceErrorOf;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void spit(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// The error message of a refused call, or "" when it was not refused.
-template <typename Call>
-std::string refusal(Call call) {
-    try {
-        call();
-    } catch (const sdbus::Error& e) {
-        EXPECT_EQ(e.getName(), "com.tavolab.MorvSvc");
-        return e.getMessage();
-    }
-    return "";
-}
 
 // A snapshot of a tree: every entry with its type, mode and content.
 std::string describeTree(const fs::path& top) {
@@ -50,7 +36,7 @@ std::string describeTree(const fs::path& top) {
         lstat(it->path().c_str(), &st);
         text += it->path().string() + " " + std::to_string(st.st_mode) + " ";
         if (S_ISREG(st.st_mode)) {
-            text += slurp(it->path());
+            text += readWholeFile(it->path());
         } else if (S_ISLNK(st.st_mode)) {
             text += fs::read_symlink(it->path()).string();
         }
@@ -95,7 +81,7 @@ TEST_F(ConfinedFilesTest, WritesCreateParentsAndReadsReturnEveryByte) {
 
     EXPECT_TRUE(files_->readFile(in("missing")).empty());
     EXPECT_TRUE(files_->readFile(in("no/such/folder/file")).empty());
-    EXPECT_EQ(refusal([&] { files_->readFile(in("a/b")); }), in("a/b") + " is not regular file");
+    EXPECT_EQ(serviceErrorOf([&] { files_->readFile(in("a/b")); }), in("a/b") + " is not regular file");
 }
 
 TEST_F(ConfinedFilesTest, WhatIsCreatedBelongsToTheAdminGroupAndNobodyElse) {
@@ -122,7 +108,7 @@ TEST_F(ConfinedFilesTest, WhatIsCreatedBelongsToTheAdminGroupAndNobodyElse) {
     files_->writeFile(in("data/startstations"), {'0', 'x', '1'});
     lstat(in("data/startstations").c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(refusal([&] { files_->createDir(in("data/startstations")); }),
+    EXPECT_EQ(serviceErrorOf([&] { files_->createDir(in("data/startstations")); }),
               in("data/startstations") + " exists and it is not directory");
 }
 
@@ -132,7 +118,7 @@ TEST_F(ConfinedFilesTest, RemovesTreesFilesAndLinksButNeverWhatALinkPointsTo) {
     fs::create_directory_symlink(outside_, in("tree/a/escape"));
     files_->removePath(in("tree"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(in("tree"))));
-    EXPECT_EQ(slurp(outside_ / "secret"), "outside");
+    EXPECT_EQ(readWholeFile(outside_ / "secret"), "outside");
 
     fs::create_symlink(in("nowhere"), in("dangling"));
     files_->removePath(in("dangling"));
@@ -190,7 +176,7 @@ TEST_F(ConfinedFilesTest, RefusesEverythingOutsideTheRootOrBehindALinkAndChanges
     const std::string before = describeTree(top_);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string message = refusal(c.call);
+        const std::string message = serviceErrorOf(c.call);
         ASSERT_FALSE(message.empty()) << "not refused";
         if (!c.expected.empty()) {
             EXPECT_EQ(message, c.expected);
@@ -236,5 +222,5 @@ TEST_F(ConfinedFilesTest, LinkPlantedWhileCallsRunIsNeverFollowed) {
     EXPECT_EQ(outsideEntries, std::vector<std::string>{"secret"});
     struct stat st {};
     lstat((outside_ / "secret").c_str(), &st);
-    EXPECT_EQ(slurp(outside_ / "secret"), "outside");
+    EXPECT_EQ(readWholeFile(outside_ / "secret"), "outside");
 }

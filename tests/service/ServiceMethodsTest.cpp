@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class MorvSvcClient : public sdbus::ProxyInterfaces<com::tavolab::MorvSvc_proxy> {
 public:
     MorvSvcClient() : ProxyInterfaces("com.tavolab.morvsvc", "/com/tavolab/morvsvc") { registerProxy(); }
@@ -44,7 +39,7 @@ std::string snapshot() {
             struct stat st {};
             lstat(it->path().c_str(), &st);
             text += it->path().string() + " " + std::to_string(st.st_mode) + " " +
-                    (S_ISREG(st.st_mode) ? slurp(it->path()) : "") + "\n";
+                    (S_ISREG(st.st_mode) ? readWholeFile(it->path()) : "") + "\n";
         }
     }
     return text;
@@ -188,7 +183,7 @@ TEST(ServiceMethods, AdminGroupMembersNeedNoPolkitAndWithoutPolkitOthersAreRefus
         SCOPED_TRACE(identity[1] + " " + identity[2]);
         const std::string out = callAs(identity, "write_file", {"string:" + file, "boolean:false", "array:byte:65"});
         EXPECT_EQ(out.find("Error"), std::string::npos) << out;
-        EXPECT_EQ(slurp(file), "A");
+        EXPECT_EQ(readWholeFile(file), "A");
         fs::remove(file);
     }
 }
@@ -221,7 +216,7 @@ TEST(ServiceMethods, KilledDuringABurstOfSavesLeavesOneWholeText) {
     stop = true;
     burst.join();
 
-    const std::string stored = slurp(configDir() + "/morvqv_settings.json");
+    const std::string stored = readWholeFile(configDir() + "/morvqv_settings.json");
     EXPECT_NE(std::find(texts.begin(), texts.end(), stored), texts.end())
         << "stored " << stored.size() << " bytes: " << stored.substr(0, 40);
 }

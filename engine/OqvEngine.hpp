@@ -26,7 +26,6 @@ private:
     OqvEngine() = default;
 
     void discardDeviceList();
-    static void linkUsbParents();
 
     OqvAdminCallback callback_ = nullptr;
     ORVEL_DEVICE rejected_{};

@@ -123,7 +123,8 @@ bool OqvEngine::queryDeviceListUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** remo
     return usbChanged || udevChanged;
 }
 
-const ORVEL_DEVICE* OqvEngine::validateSettings(const ORVEL_DEVICE* device, std::uint32_t stationsMask, bool* out) {
+const ORVEL_DEVICE* OqvEngine::validateSettings(const ORVEL_DEVICE* device, std::uint32_t stationsMask,
+                                                bool* out) noexcept {
     if (out) {
         *out = false;
     }

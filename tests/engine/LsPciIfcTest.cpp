@@ -23,7 +23,7 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 std::string fixture(const char* name) {
-    std::ifstream in(fs::path(ORVEL_FIXTURES_DIR) / "lspci" / name);
+    std::ifstream in(fs::path(ORVEL_FIXTURES_DIR) / "engine" / "lspci" / name);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -103,7 +103,7 @@ TEST_F(LsPciRun, RunsTheFirstExecutableLspciOnPathWithItsOneArgument) {
     writeProgram(bin / "a", "#!/bin/sh\necho 'Slot: 0000:09:00.0'\n", fs::perms::owner_read);
     fs::create_directories(bin / "b" / "lspci");
     writeProgram(bin / "c", "#!/bin/sh\nprintf '%s|' \"$@\" >> " + calls.string() + "\necho >> " + calls.string() +
-                                "\n/bin/cat " + (fs::path(ORVEL_FIXTURES_DIR) / "lspci" / "two-cards.txt").string() + "\n");
+                                "\n/bin/cat " + (fs::path(ORVEL_FIXTURES_DIR) / "engine" / "lspci" / "two-cards.txt").string() + "\n");
     writeProgram(bin / "d", "#!/bin/sh\necho 'Slot: 0000:09:00.0'\n");
     setenv("PATH", ((bin / "a").string() + ":" + (bin / "b").string() + ":" + (bin / "c").string() + ":" +
                     (bin / "d").string()).c_str(), 1);

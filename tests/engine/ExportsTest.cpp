@@ -8,6 +8,7 @@
 #include "DeviceList.hpp"
 #include "MorvqvSettings.hpp"
 #include "OqvExports.hpp"
+#include "TestFolder.hpp"
 #include "UdevEnumerator.hpp"
 
 namespace fs = std::filesystem;
@@ -18,9 +19,7 @@ namespace {
 class Exports : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(std::getenv("ORVEL_TEST_TMP")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(dir);
-        fs::current_path(dir);
+        dir = enterTestFolder();
     }
     void TearDown() override {
         OqvUninitialize();

@@ -131,6 +131,18 @@ TEST_F(Exports, WithoutTheServiceTheEngineCarriesOn) {
     EXPECT_EQ(calls.size(), 3u);
 }
 
+TEST_F(Exports, AFailedSwitchLeavesTheModeAsItWas) {
+    slots(2);  // kept by the failed load below
+    OqvInitialize(nullptr);
+    ASSERT_NE(TerminalsList, nullptr);
+    ORVEL_DEVICE* hub = morvqvAllocateOrvelDevice(nullptr, "/usb1", nullptr, 0);
+    hub->ClassGuid = UUID_DEVINTERFACE_USB_HUB;
+    appendNewOrvelDevicesToFullList(hub);
+    EXPECT_FALSE(EnableServices(true, false));
+    EXPECT_EQ(MorvqvSettings::instance()->serviceEnabled(), 0u);
+    EXPECT_EQ(OqvStatus.RebootPending, 0);
+}
+
 TEST_F(Exports, WithoutASystemBusTheEngineCarriesOn) {
     const std::string bus = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
     setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (dir / "no-bus").string()).c_str(), 1);

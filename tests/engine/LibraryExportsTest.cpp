@@ -6,6 +6,7 @@
 #include <iterator>
 #include <gtest/gtest.h>
 
+#include "TestFolder.hpp"
 #include "morvqv/orvel_abi.h"
 
 namespace {
@@ -13,7 +14,10 @@ namespace {
 class Library : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { handle = dlopen(MORVQV_LIBRARY, RTLD_NOW | RTLD_LOCAL); }
-    void SetUp() override { ASSERT_NE(handle, nullptr) << dlerror(); }
+    void SetUp() override {
+        ASSERT_NE(handle, nullptr) << dlerror();
+        enterTestFolder();
+    }
 
     template <typename T>
     static T symbol(const char* name) {

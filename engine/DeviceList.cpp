@@ -1,0 +1,133 @@
+#include "DeviceList.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "OqvExports.hpp"
+#include "UdevEnumerator.hpp"
+
+namespace {
+
+constexpr std::uint8_t hexValue(char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c - 'A' + 10;
+}
+
+// The bytes of an identifier in the order of its canonical text.
+constexpr ORVEL_GUID guidFromText(const char (&text)[37]) {
+    ORVEL_GUID guid{};
+    int byte = 0;
+    for (int i = 0; i < 36; ++i) {
+        if (text[i] == '-') {
+            continue;
+        }
+        guid.Bytes[byte / 2] = static_cast<std::uint8_t>(guid.Bytes[byte / 2] << 4 | hexValue(text[i]));
+        ++byte;
+    }
+    return guid;
+}
+
+char* copyText(char*& cursor, const char* text) {
+    const std::size_t length = text ? std::strlen(text) : 0;
+    char* start = cursor;
+    if (text) {
+        std::memcpy(cursor, text, length);
+    }
+    cursor += length + 1;
+    return text ? start : nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+OQV_STATUS OqvStatus = {};
+ORVEL_DEVICE* DeviceListFirst = nullptr;
+ORVEL_TERMINAL* TerminalsList = nullptr;
+
+const ORVEL_GUID UUID_DEVINTERFACE_USB_HUB = guidFromText("f18a0e88-c30c-11d0-8815-00a0c906bed8");
+const ORVEL_GUID UUID_DEVINTERFACE_VIDEO_CAPTURE = guidFromText("eaca086a-320a-4b0e-850f-6ed61be1b612");
+const ORVEL_GUID UUID_DEVINTERFACE_AUDIO_CAPTURE = guidFromText("f3f459b9-597a-4f0a-9e46-71642eff8048");
+const ORVEL_GUID UUID_DEVINTERFACE_AUDIO_RENDER = guidFromText("b5b6dcec-79e1-483e-a46d-1e1f85eedf2f");
+const ORVEL_GUID UUID_DEVINTERFACE_MONITOR = guidFromText("e6f07b5f-ee97-4a90-b076-33f57bf4eaa7");
+const ORVEL_GUID UUID_DEVINTERFACE_DISPLAY_ADAPTER = guidFromText("5b45201d-f2f2-4f3b-85bb-30ff1f953599");
+const ORVEL_GUID UUID_DEVINTERFACE_HID = guidFromText("4d1e55b2-f16f-11cf-88cb-001111000030");
+const ORVEL_GUID UUID_DEVINTERFACE_MOUSE = guidFromText("378de44c-56ef-11d1-bc8c-00a0c91405dd");
+const ORVEL_GUID UUID_DEVINTERFACE_KEYBOARD = guidFromText("884b96c3-56ef-11d1-bc8c-00a0c91405dd");
+}
+
+const char* const usbSysfsDevicesDir = "/sys/bus/usb/devices";
+
+bool sameClass(const ORVEL_GUID& a, const ORVEL_GUID& b) { return std::memcmp(a.Bytes, b.Bytes, 16) == 0; }
+
+ORVEL_DEVICE* morvqvAllocateOrvelDevice(const char* name, const char* path, const char* devNode,
+                                        std::size_t extraBytes) {
+    const auto textSize = [](const char* text) { return (text ? std::strlen(text) : 0) + 1; };
+    const std::size_t size = sizeof(ORVEL_DEVICE) + extraBytes + textSize(name) + textSize(path) + textSize(devNode);
+    auto* device = static_cast<ORVEL_DEVICE*>(std::calloc(1, size));
+    if (!device) {
+        return nullptr;
+    }
+    char* cursor = reinterpret_cast<char*>(device) + sizeof(ORVEL_DEVICE) + extraBytes;
+    device->Name = copyText(cursor, name);
+    device->Path = copyText(cursor, path);
+    device->DevNode = copyText(cursor, devNode);
+    return device;
+}
+
+void appendNewOrvelDevicesToFullList(ORVEL_DEVICE* batch) {
+    if (!batch) {
+        return;
+    }
+    for (ORVEL_DEVICE* d = batch; d; d = d->NextInBatch) {
+        d->Next = d->NextInBatch;
+    }
+    UdevEnumerator* log = UdevEnumerator::instance();
+    if (log->logStream()) {
+        log->logPrintf("appendNewOrvelDevicesToFullList:\n%s\n", "<<<<");
+        log->printDevs(batch, false);
+        log->logPrintf("%s\n", ">>>>");
+    }
+    ORVEL_DEVICE** tail = &DeviceListFirst;
+    while (*tail) {
+        tail = &(*tail)->Next;
+    }
+    *tail = batch;
+}
+
+void removeLeftOrvelDevicesFromFullList(ORVEL_DEVICE* batch) {
+    UdevEnumerator* log = UdevEnumerator::instance();
+    if (log->logStream()) {
+        log->logPrintf("removeLeftOrvelDevicesFromFullList:\n%s\n", "--[[");
+        log->printDevs(batch, true);
+        log->logPrintf("%s\n", "]]--");
+    }
+    for (ORVEL_DEVICE* r = batch; r && DeviceListFirst; r = r->NextInBatch) {
+        for (ORVEL_DEVICE** link = &DeviceListFirst; *link;) {
+            if (*link == r) {
+                *link = r->Next;
+            } else {
+                link = &(*link)->Next;
+            }
+        }
+    }
+}
+
+ORVEL_DEVICE* locateOrvelDeviceInFullListByPath(const char* path) {
+    if (!path) {
+        return nullptr;
+    }
+    for (ORVEL_DEVICE* d = DeviceListFirst; d; d = d->Next) {
+        if (d->Path && std::strcmp(d->Path, path) == 0) {
+            return d;
+        }
+    }
+    return nullptr;
+}
+
+void freeDeviceChain(ORVEL_DEVICE* first) {
+    while (first) {
+        ORVEL_DEVICE* next = first->Next;
+        std::free(first);
+        first = next;
+    }
+}

@@ -41,6 +41,9 @@ MorvqvSettings* MorvqvSettings::instance() {
 bool MorvqvSettings::init(unsigned maxTerms) {
     ServiceEnabled_ = 0;
     OqvStatus.SettingsState = OQV_SETTINGS_LOADING;
+    // Known even when the service cannot be reached.
+    const unsigned threads = std::thread::hardware_concurrency();
+    OqvStatus.AllCpusMask = lowBitsMask(threads ? threads : 1);
     proxy_.reset();
     try {
         proxy_ = std::make_unique<com::tavolab::MorvSvcProxy>(kServiceName, kServicePath);
@@ -49,8 +52,6 @@ bool MorvqvSettings::init(unsigned maxTerms) {
         OqvStatus.SettingsState = OQV_SETTINGS_FAILED;
         return false;
     }
-    const unsigned threads = std::thread::hardware_concurrency();
-    OqvStatus.AllCpusMask = lowBitsMask(threads ? threads : 1);
 
     std::string text;
     try {

@@ -123,32 +123,8 @@ bool OqvEngine::queryDeviceListUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** remo
     return usbChanged || udevChanged;
 }
 
-// Hangs every USB record without a parent below the hub with the longest path
-// that is a prefix of its own.
-void OqvEngine::linkUsbParents() {
-    for (ORVEL_DEVICE* record = DeviceListFirst; record; record = record->Next) {
-        if (record->Parent || !record->Path || !std::strstr(record->Path, "/usb")) {
-            continue;
-        }
-        const std::size_t pathLength = std::strlen(record->Path);
-        ORVEL_DEVICE* best = nullptr;
-        std::size_t bestLength = 0;
-        for (ORVEL_DEVICE* hub = DeviceListFirst; hub; hub = hub->Next) {
-            if (hub == record || !hub->Path || !isClass(hub, UUID_DEVINTERFACE_USB_HUB)) {
-                continue;
-            }
-            const std::size_t hubLength = std::strlen(hub->Path);
-            if (hubLength < pathLength && std::strncmp(hub->Path, record->Path, hubLength) == 0 &&
-                (!best || hubLength > bestLength)) {
-                best = hub;
-                bestLength = hubLength;
-            }
-        }
-        record->Parent = best;
-    }
-}
-
-const ORVEL_DEVICE* OqvEngine::validateSettings(const ORVEL_DEVICE* device, std::uint32_t stationsMask, bool* out) {
+const ORVEL_DEVICE* OqvEngine::validateSettings(const ORVEL_DEVICE* device, std::uint32_t stationsMask,
+                                                bool* out) noexcept {
     if (out) {
         *out = false;
     }

@@ -16,7 +16,7 @@ public:
     int initialize(OqvAdminCallback callback);
     void uninitialize();
     bool queryDeviceListUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** removed);
-    const ORVEL_DEVICE* validateSettings(const ORVEL_DEVICE* device, std::uint32_t stationsMask, bool* out);
+    const ORVEL_DEVICE* validateSettings(const ORVEL_DEVICE* device, std::uint32_t stationsMask, bool* out) noexcept;
     // 0 when the settings were saved, 1 when saving failed.
     int applySettings(bool* out);
     bool enableServices(bool enable, bool reboot);
@@ -26,7 +26,6 @@ private:
     OqvEngine() = default;
 
     void discardDeviceList();
-    static void linkUsbParents();
 
     OqvAdminCallback callback_ = nullptr;
     ORVEL_DEVICE rejected_{};

@@ -72,7 +72,11 @@ bool EnableServices(bool enable, bool reboot) {
 }
 
 int64_t OqvCallAdmin(uint32_t context, void* data, uint64_t size) {
-    return OqvEngine::instance()->callAdmin(context, data, size);
+    try {
+        return OqvEngine::instance()->callAdmin(context, data, size);
+    } catch (...) {
+        return 1;  // as when nobody handles the call
+    }
 }
 
 void OqvLocalFree(void* pointer) { std::free(pointer); }

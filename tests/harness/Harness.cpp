@@ -1,0 +1,217 @@
+#include "Harness.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace orvel::test {
+namespace {
+
+std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const auto& x : extra)
+            if (x.substr(0, x.find('=')) == name) replaced = true;
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+std::vector<char*> cStrings(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (auto& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+int decodeStatus(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+std::string testTmp() {
+    const char* tmp = std::getenv("ORVEL_TEST_TMP");
+    if (!tmp) throw std::runtime_error("ORVEL_TEST_TMP is not set: run through with-private-bus.sh");
+    return tmp;
+}
+
+std::string harnessProgram(const std::string& name) {
+    return std::string(ORVEL_HARNESS_BIN_DIR) + "/" + name;
+}
+
+ChildProcess::ChildProcess(std::vector<std::string> argv, std::vector<std::string> extraEnv) {
+    static std::atomic<int> counter{0};
+    outputFile_ = testTmp() + "/child-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".out";
+    std::vector<std::string> env = mergedEnvironment(extraEnv);
+    std::vector<char*> cargv = cStrings(argv);
+    std::vector<char*> cenv = cStrings(env);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const int rc = posix_spawn(&pid_, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
+}
+
+ChildProcess::~ChildProcess() {
+    if (!status_ && pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+}
+
+bool ChildProcess::running() {
+    if (status_) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = decodeStatus(status);
+        return false;
+    }
+    return true;
+}
+
+void ChildProcess::signal(int sig) {
+    if (running()) ::kill(pid_, sig);
+}
+
+std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (running()) {
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(5ms);
+    }
+    return status_;
+}
+
+std::string ChildProcess::output() const {
+    std::ifstream in(outputFile_);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool ChildProcess::waitForOutput(const std::string& text, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (output().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+bool busNameHasOwner(const std::string& name) {
+    auto connection = sdbus::createSystemBusConnection();
+    auto proxy = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    bool owned = false;
+    proxy->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(owned);
+    return owned;
+}
+
+bool waitForBusName(const std::string& name, std::chrono::milliseconds timeout) {
+    auto connection = sdbus::createSystemBusConnection();
+    auto proxy = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        bool owned = false;
+        proxy->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(owned);
+        if (owned) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+namespace {
+constexpr const char* kControl = "com.tavolab.test.Standin";
+}
+
+StandinControl::StandinControl(std::string busName, std::string objectPath)
+    : connection_(sdbus::createSystemBusConnection()),
+      proxy_(sdbus::createProxy(*connection_, std::move(busName), std::move(objectPath))) {}
+
+StandinControl::~StandinControl() = default;
+
+std::vector<RecordedCall> StandinControl::calls() {
+    std::vector<sdbus::Struct<std::string, std::string>> raw;
+    proxy_->callMethod("Calls").onInterface(kControl).storeResultsTo(raw);
+    std::vector<RecordedCall> out;
+    for (const auto& r : raw) out.push_back({r.get<0>(), r.get<1>()});
+    return out;
+}
+
+std::vector<RecordedCall> StandinControl::calls(const std::string& member) {
+    std::vector<RecordedCall> out;
+    for (auto& c : calls())
+        if (c.member == member) out.push_back(c);
+    return out;
+}
+
+void StandinControl::clearCalls() { proxy_->callMethod("ClearCalls").onInterface(kControl); }
+
+void StandinControl::failCall(const std::string& member, const std::string& errorName, const std::string& message) {
+    proxy_->callMethod("FailCall").onInterface(kControl).withArguments(member, errorName, message);
+}
+
+void StandinControl::emitPrepareForShutdown(bool start) {
+    proxy_->callMethod("EmitPrepareForShutdown").onInterface(kControl).withArguments(start);
+}
+
+unsigned StandinControl::inhibitorsHeld() {
+    uint32_t n = 0;
+    proxy_->callMethod("InhibitorsHeld").onInterface(kControl).storeResultsTo(n);
+    return n;
+}
+
+unsigned StandinControl::releases() {
+    uint32_t n = 0;
+    proxy_->callMethod("Releases").onInterface(kControl).storeResultsTo(n);
+    return n;
+}
+
+void StandinControl::setAllow(bool allow) {
+    proxy_->callMethod("SetAllow").onInterface(kControl).withArguments(allow);
+}
+
+LogindStandin::LogindStandin(std::vector<std::string> extraArgs) {
+    std::vector<std::string> argv{harnessProgram("logind_standin")};
+    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+    process_ = std::make_unique<ChildProcess>(argv);
+    if (!waitForBusName("org.freedesktop.login1"))
+        throw std::runtime_error("logind stand-in did not start: " + process_->output());
+    control_ = std::make_unique<StandinControl>("org.freedesktop.login1", "/org/freedesktop/login1");
+}
+
+PolkitStandin::PolkitStandin(bool allow) {
+    process_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{harnessProgram("polkit_standin"), allow ? "--allow" : "--deny"});
+    if (!waitForBusName("org.freedesktop.PolicyKit1"))
+        throw std::runtime_error("polkit stand-in did not start: " + process_->output());
+    control_ = std::make_unique<StandinControl>("org.freedesktop.PolicyKit1", "/org/freedesktop/PolicyKit1/Authority");
+}
+
+}  // namespace orvel::test

@@ -1,0 +1,112 @@
+#pragma once
+
+// What integration tests use to start real processes on the private bus and
+// to read and steer the logind and polkit stand-ins.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sdbus {
+class IConnection;
+class IProxy;
+}  // namespace sdbus
+
+namespace orvel::test {
+
+using namespace std::chrono_literals;
+
+// A child process with standard output and error captured to a file. It is
+// killed (SIGKILL) and reaped on destruction when still running.
+class ChildProcess {
+public:
+    // extraEnv entries "NAME=value" are added to (or replace in) the inherited environment.
+    explicit ChildProcess(std::vector<std::string> argv, std::vector<std::string> extraEnv = {});
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    void signal(int sig);
+    // The exit status (or 128 + signal number) once the process has ended
+    // within the timeout, else nothing.
+    std::optional<int> wait(std::chrono::milliseconds timeout = 10s);
+    // Everything the process wrote so far.
+    std::string output() const;
+    // Waits until output() contains the text.
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout = 10s) const;
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    std::string outputFile_;
+};
+
+// Polls the bus until the name has an owner.
+bool waitForBusName(const std::string& name, std::chrono::milliseconds timeout = 10s);
+bool busNameHasOwner(const std::string& name);
+
+// Folder of the running test's temporary files (the wrapper's ORVEL_TEST_TMP).
+std::string testTmp();
+
+// Path of a helper program built beside the tests (set by CMake at build time).
+std::string harnessProgram(const std::string& name);
+
+struct RecordedCall {
+    std::string member;
+    std::string args;
+    bool operator==(const RecordedCall& o) const { return member == o.member && args == o.args; }
+};
+
+// The control side of a stand-in (interface com.tavolab.test.Standin).
+class StandinControl {
+public:
+    StandinControl(std::string busName, std::string objectPath);
+    ~StandinControl();
+    std::vector<RecordedCall> calls();
+    // Only the calls of one member, in order.
+    std::vector<RecordedCall> calls(const std::string& member);
+    void clearCalls();
+    // Every later call of member fails with this error; an empty name clears it.
+    void failCall(const std::string& member, const std::string& errorName, const std::string& message);
+    // logind only
+    void emitPrepareForShutdown(bool start);
+    unsigned inhibitorsHeld();
+    unsigned releases();
+    // polkit only
+    void setAllow(bool allow);
+
+private:
+    std::unique_ptr<sdbus::IConnection> connection_;
+    std::unique_ptr<sdbus::IProxy> proxy_;
+};
+
+// The stand-ins started as processes; each waits for its bus name.
+class LogindStandin {
+public:
+    explicit LogindStandin(std::vector<std::string> extraArgs = {});
+    StandinControl& control() { return *control_; }
+    ChildProcess& process() { return *process_; }
+
+private:
+    std::unique_ptr<ChildProcess> process_;
+    std::unique_ptr<StandinControl> control_;
+};
+
+class PolkitStandin {
+public:
+    explicit PolkitStandin(bool allow);
+    StandinControl& control() { return *control_; }
+
+private:
+    std::unique_ptr<ChildProcess> process_;
+    std::unique_ptr<StandinControl> control_;
+};
+
+}  // namespace orvel::test

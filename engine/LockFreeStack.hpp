@@ -16,9 +16,13 @@ public:
         } while (!head_.compare_exchange_weak(top, node, std::memory_order_release, std::memory_order_relaxed));
     }
 
+    // The whole stack as it lies, newest node first (NULL when empty). The
+    // chain is not walked, so its nodes may already be gone.
+    Node* takeAllNewestFirst() { return head_.exchange(nullptr, std::memory_order_acquire); }
+
     // The whole stack, oldest node first (NULL when empty).
     Node* takeAllOldestFirst() {
-        Node* chain = head_.exchange(nullptr, std::memory_order_acquire);
+        Node* chain = takeAllNewestFirst();
         Node* reversed = nullptr;
         while (chain) {
             Node* next = chain->*Link;

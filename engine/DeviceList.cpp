@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "OqvExports.hpp"
 #include "UdevEnumerator.hpp"
@@ -13,16 +14,23 @@ constexpr std::uint8_t hexValue(char c) {
     return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c - 'A' + 10;
 }
 
-// The bytes of an identifier in the order of its canonical text.
-constexpr ORVEL_GUID guidFromText(const char (&text)[37]) {
+// The bytes of a class identifier in the order of its canonical text, taken
+// from the shared table by export name (an unknown name does not compile).
+constexpr ORVEL_GUID classGuid(std::string_view exportName) {
+    const char* text = nullptr;
+    for (const orvel::ClassIdentifier& id : orvel::kClassIdentifiers) {
+        if (exportName == id.exportName) {
+            text = id.text;
+        }
+    }
     ORVEL_GUID guid{};
-    int byte = 0;
+    int digit = 0;
     for (int i = 0; i < 36; ++i) {
         if (text[i] == '-') {
             continue;
         }
-        guid.Bytes[byte / 2] = static_cast<std::uint8_t>(guid.Bytes[byte / 2] << 4 | hexValue(text[i]));
-        ++byte;
+        guid.Bytes[digit / 2] = static_cast<std::uint8_t>(guid.Bytes[digit / 2] << 4 | hexValue(text[i]));
+        ++digit;
     }
     return guid;
 }
@@ -39,20 +47,25 @@ char* copyText(char*& cursor, const char* text) {
 
 }  // namespace
 
+// The constexpr copy makes the lookup happen at compile time.
+#define ORVEL_CLASS_GUID(name)                            \
+    static constexpr ORVEL_GUID name##_ = classGuid(#name); \
+    const ORVEL_GUID name = name##_;
+
 extern "C" {
 OQV_STATUS OqvStatus = {};
 ORVEL_DEVICE* DeviceListFirst = nullptr;
 ORVEL_TERMINAL* TerminalsList = nullptr;
 
-const ORVEL_GUID UUID_DEVINTERFACE_USB_HUB = guidFromText("f18a0e88-c30c-11d0-8815-00a0c906bed8");
-const ORVEL_GUID UUID_DEVINTERFACE_VIDEO_CAPTURE = guidFromText("eaca086a-320a-4b0e-850f-6ed61be1b612");
-const ORVEL_GUID UUID_DEVINTERFACE_AUDIO_CAPTURE = guidFromText("f3f459b9-597a-4f0a-9e46-71642eff8048");
-const ORVEL_GUID UUID_DEVINTERFACE_AUDIO_RENDER = guidFromText("b5b6dcec-79e1-483e-a46d-1e1f85eedf2f");
-const ORVEL_GUID UUID_DEVINTERFACE_MONITOR = guidFromText("e6f07b5f-ee97-4a90-b076-33f57bf4eaa7");
-const ORVEL_GUID UUID_DEVINTERFACE_DISPLAY_ADAPTER = guidFromText("5b45201d-f2f2-4f3b-85bb-30ff1f953599");
-const ORVEL_GUID UUID_DEVINTERFACE_HID = guidFromText("4d1e55b2-f16f-11cf-88cb-001111000030");
-const ORVEL_GUID UUID_DEVINTERFACE_MOUSE = guidFromText("378de44c-56ef-11d1-bc8c-00a0c91405dd");
-const ORVEL_GUID UUID_DEVINTERFACE_KEYBOARD = guidFromText("884b96c3-56ef-11d1-bc8c-00a0c91405dd");
+ORVEL_CLASS_GUID(UUID_DEVINTERFACE_USB_HUB)
+ORVEL_CLASS_GUID(UUID_DEVINTERFACE_VIDEO_CAPTURE)
+ORVEL_CLASS_GUID(UUID_DEVINTERFACE_AUDIO_CAPTURE)
+ORVEL_CLASS_GUID(UUID_DEVINTERFACE_AUDIO_RENDER)
+ORVEL_CLASS_GUID(UUID_DEVINTERFACE_MONITOR)
+ORVEL_CLASS_GUID(UUID_DEVINTERFACE_DISPLAY_ADAPTER)
+ORVEL_CLASS_GUID(UUID_DEVINTERFACE_HID)
+ORVEL_CLASS_GUID(UUID_DEVINTERFACE_MOUSE)
+ORVEL_CLASS_GUID(UUID_DEVINTERFACE_KEYBOARD)
 }
 
 const char* const usbSysfsDevicesDir = "/sys/bus/usb/devices";

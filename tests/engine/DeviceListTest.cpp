@@ -8,6 +8,7 @@
 
 #include "DeviceList.hpp"
 #include "OqvExports.hpp"
+#include "TestFolder.hpp"
 #include "SysfsReaders.hpp"
 #include "UdevEnumerator.hpp"
 
@@ -19,9 +20,7 @@ namespace {
 class DeviceList : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(std::getenv("ORVEL_TEST_TMP")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(dir);
-        fs::current_path(dir);
+        dir = enterTestFolder();
     }
     void TearDown() override {
         freeDeviceChain(DeviceListFirst);

@@ -8,6 +8,7 @@
 #include "DeviceList.hpp"
 #include "MorvqvSettings.hpp"
 #include "OqvExports.hpp"
+#include "TestFolder.hpp"
 #include "UdevEnumerator.hpp"
 
 namespace fs = std::filesystem;
@@ -18,9 +19,7 @@ namespace {
 class Exports : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(std::getenv("ORVEL_TEST_TMP")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(dir);
-        fs::current_path(dir);
+        dir = enterTestFolder();
     }
     void TearDown() override {
         OqvUninitialize();
@@ -130,6 +129,18 @@ TEST_F(Exports, WithoutTheServiceTheEngineCarriesOn) {
     OqvUninitialize();
     EXPECT_EQ(OqvCallAdmin(21, &mask, sizeof mask), 1);
     EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST_F(Exports, AFailedSwitchLeavesTheModeAsItWas) {
+    slots(2);  // kept by the failed load below
+    OqvInitialize(nullptr);
+    ASSERT_NE(TerminalsList, nullptr);
+    ORVEL_DEVICE* hub = morvqvAllocateOrvelDevice(nullptr, "/usb1", nullptr, 0);
+    hub->ClassGuid = UUID_DEVINTERFACE_USB_HUB;
+    appendNewOrvelDevicesToFullList(hub);
+    EXPECT_FALSE(EnableServices(true, false));
+    EXPECT_EQ(MorvqvSettings::instance()->serviceEnabled(), 0u);
+    EXPECT_EQ(OqvStatus.RebootPending, 0);
 }
 
 TEST_F(Exports, WithoutASystemBusTheEngineCarriesOn) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "LsPciIfc.hpp"
+#include "TestFolder.hpp"
 
 namespace fs = std::filesystem;
 
@@ -82,8 +83,7 @@ protected:
     void SetUp() override {
         const char* path = std::getenv("PATH");
         savedPath = path ? path : "";
-        bin = fs::path(std::getenv("ORVEL_TEST_TMP")) / "bin" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(bin);
+        bin = enterTestFolder();
     }
     void TearDown() override { setenv("PATH", savedPath.c_str(), 1); }
 

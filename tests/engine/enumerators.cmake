@@ -6,3 +6,22 @@ orvel_add_gtest(engine_enumerator_parts_test
     ${CMAKE_CURRENT_LIST_DIR}/InputAndHubNamesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UsbParentLinksTest.cpp
   LIBS morvqv_core)
+
+# Tests over umockdev test beds built in the test program itself (through
+# libumockdev), so that devices can come and go while the engine polls; they
+# run under umockdev-wrapper, which preloads the mocking library.
+pkg_check_modules(UMOCKDEV REQUIRED IMPORTED_TARGET umockdev-1.0)
+find_program(UMOCKDEV_WRAPPER umockdev-wrapper REQUIRED)
+add_library(engine_mock_machine STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/MockMachine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EnginePoller.cpp)
+target_link_libraries(engine_mock_machine PUBLIC morvqv_core PkgConfig::UMOCKDEV GTest::gtest)
+target_compile_definitions(engine_mock_machine PRIVATE ORVEL_FIXTURES_DIR="${ORVEL_FIXTURES_DIR}")
+
+function(enum_add_mocked_test target)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE orvel_test_main engine_mock_machine)
+  orvel_add_test(NAME ${target} COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:${target}>)
+endfunction()
+
+enum_add_mocked_test(engine_first_poll_test ${CMAKE_CURRENT_LIST_DIR}/SamplePcFirstPollTest.cpp)

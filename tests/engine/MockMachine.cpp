@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <umockdev.h>
 #include <vector>
 
@@ -22,40 +20,15 @@ void MockMachine::addFixture(const std::string& name) {
     }
 }
 
-void MockMachine::addFixtureDevices(const std::string& name, const std::string& pathPart) {
-    std::ifstream file(fixturePath(name));
-    std::stringstream all;
-    all << file.rdbuf();
-    std::string chosen, block, line;
-    const auto take = [&] {
-        const std::size_t end = block.find('\n');
-        if (!block.empty() && block.substr(0, end).find(pathPart) != std::string::npos) {
-            chosen += block + "\n";
-        }
-        block.clear();
-    };
-    while (std::getline(all, line)) {
-        if (line.empty()) {
-            take();
-        } else {
-            block += line + "\n";
-        }
-    }
-    take();
-    GError* error = nullptr;
-    if (chosen.empty() || !umockdev_testbed_add_from_string(testbed_, chosen.c_str(), &error)) {
-        ADD_FAILURE() << name << " " << pathPart << ": " << (error ? error->message : "no such devices");
-        g_clear_error(&error);
-    }
-}
-
 void MockMachine::uevent(const std::string& syspath, const char* action) {
     umockdev_testbed_uevent(testbed_, syspath.c_str(), action);
 }
 
-void MockMachine::unplug(const std::string& syspath) {
-    // Inside the mocked environment /sys is the test bed's: collect every
-    // device directory (one with a uevent file) below the device.
+namespace {
+
+// The device and every device directory (one with a uevent file) below it,
+// deepest first. Inside the mocked environment /sys is the test bed's.
+std::vector<std::string> deviceTree(const std::string& syspath) {
     std::vector<std::string> devices{syspath};
     std::error_code error;
     for (std::filesystem::recursive_directory_iterator it(syspath, error), end; !error && it != end;
@@ -67,8 +40,27 @@ void MockMachine::unplug(const std::string& syspath) {
     std::sort(devices.begin(), devices.end(), [](const std::string& a, const std::string& b) {
         return a.size() != b.size() ? a.size() > b.size() : a > b;
     });
+    return devices;
+}
+
+}  // namespace
+
+void MockMachine::ueventTree(const std::string& syspath, const char* action) {
+    std::vector<std::string> devices = deviceTree(syspath);
+    if (std::string(action) != "remove") {
+        std::reverse(devices.begin(), devices.end());
+    }
+    for (const std::string& device : devices) {
+        umockdev_testbed_uevent(testbed_, device.c_str(), action);
+    }
+}
+
+void MockMachine::unplug(const std::string& syspath) {
+    const std::vector<std::string> devices = deviceTree(syspath);
+    // One device at a time: removing a parent alone leaves its children's
+    // bus links and device nodes registered, and they could not come back.
     for (const std::string& device : devices) {
         umockdev_testbed_uevent(testbed_, device.c_str(), "remove");
+        umockdev_testbed_remove_device(testbed_, device.c_str());
     }
-    umockdev_testbed_remove_device(testbed_, syspath.c_str());
 }

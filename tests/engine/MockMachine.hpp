@@ -15,11 +15,14 @@ public:
 
     // Adds the devices of a file in tests/fixtures; each sends an "add" uevent.
     void addFixture(const std::string& name);
-    // Adds the blocks of a fixture file whose path contains the text.
-    void addFixtureDevices(const std::string& name, const std::string& pathPart);
     // Sends "remove" for the device and everything below it (deepest first)
-    // and takes them out of the test bed.
+    // and takes them out of the test bed. They cannot be added again.
     void unplug(const std::string& syspath);
+    // Sends the uevent for the device and everything below it (deepest first
+    // for "remove", top first otherwise), leaving the test bed as it is.
+    // umockdev cannot add a device with a node again once it was removed, so
+    // a device that comes and goes repeatedly does so this way.
+    void ueventTree(const std::string& syspath, const char* action);
     // Sends one uevent for one device, leaving the test bed as it is.
     void uevent(const std::string& syspath, const char* action);
 

@@ -25,3 +25,12 @@ function(enum_add_mocked_test target)
 endfunction()
 
 enum_add_mocked_test(engine_first_poll_test ${CMAKE_CURRENT_LIST_DIR}/SamplePcFirstPollTest.cpp)
+# One process per case: a removed umockdev device cannot be added again.
+add_executable(engine_hotplug_test ${CMAKE_CURRENT_LIST_DIR}/HotplugTest.cpp)
+target_link_libraries(engine_hotplug_test PRIVATE orvel_test_main engine_mock_machine PkgConfig::LIBUSB)
+foreach(case KeyboardComesAndGoes HubWithChildrenComesAndGoes CardRemovalTakesItsOutputsAndMonitors
+             ArrivalAndDepartureWithinOnePollLeaveNothing SecondArrivalAndSecondRemovalChangeNothing
+             RepeatedInitializeReportsEverythingAgain ManyCycles)
+  orvel_add_test(NAME engine_hotplug_test.${case}
+    COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:engine_hotplug_test> --gtest_filter=Hotplug.${case})
+endforeach()

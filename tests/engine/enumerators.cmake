@@ -34,3 +34,13 @@ foreach(case KeyboardComesAndGoes HubWithChildrenComesAndGoes CardRemovalTakesIt
   orvel_add_test(NAME engine_hotplug_test.${case}
     COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:engine_hotplug_test> --gtest_filter=Hotplug.${case})
 endforeach()
+
+# The same cycles under valgrind, in builds without sanitizers.
+find_program(VALGRIND valgrind)
+if(VALGRIND AND NOT ORVEL_SANITIZE AND NOT ORVEL_TSAN)
+  orvel_add_test(NAME engine_hotplug_test.ManyCyclesUnderValgrind
+    COMMAND ${UMOCKDEV_WRAPPER} ${VALGRIND} --error-exitcode=9 --leak-check=full
+            --errors-for-leak-kinds=definite,indirect
+            $<TARGET_FILE:engine_hotplug_test> --gtest_filter=Hotplug.ManyCycles
+    LABELS valgrind)
+endif()

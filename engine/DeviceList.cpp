@@ -137,29 +137,6 @@ ORVEL_DEVICE* locateOrvelDeviceInFullListByPath(const char* path) {
     return nullptr;
 }
 
-void linkUsbParents() {
-    for (ORVEL_DEVICE* record = DeviceListFirst; record; record = record->Next) {
-        if (record->Parent || !record->Path || !std::strstr(record->Path, "/usb")) {
-            continue;
-        }
-        const std::size_t pathLength = std::strlen(record->Path);
-        ORVEL_DEVICE* best = nullptr;
-        std::size_t bestLength = 0;
-        for (ORVEL_DEVICE* hub = DeviceListFirst; hub; hub = hub->Next) {
-            if (hub == record || !hub->Path || !isClass(hub, UUID_DEVINTERFACE_USB_HUB)) {
-                continue;
-            }
-            const std::size_t hubLength = std::strlen(hub->Path);
-            if (hubLength < pathLength && std::strncmp(hub->Path, record->Path, hubLength) == 0 &&
-                (!best || hubLength > bestLength)) {
-                best = hub;
-                bestLength = hubLength;
-            }
-        }
-        record->Parent = best;
-    }
-}
-
 void freeDeviceChain(ORVEL_DEVICE* first) {
     while (first) {
         ORVEL_DEVICE* next = first->Next;

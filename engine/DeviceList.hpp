@@ -23,10 +23,6 @@ void removeLeftOrvelDevicesFromFullList(ORVEL_DEVICE* batch);
 // The first record of the device list whose Path equals the text, or NULL.
 ORVEL_DEVICE* locateOrvelDeviceInFullListByPath(const char* path);
 
-// Hangs every USB record of the list that has no Parent below the hub whose
-// Path is the longest prefix of its own (plain text comparison).
-void linkUsbParents();
-
 // Frees every record of a list chained through Next.
 void freeDeviceChain(ORVEL_DEVICE* first);
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <sdbus-c++/IConnection.h>
-#include <sdbus-c++/IProxy.h>
+#include <sdbus-c++/sdbus-c++.h>
 #include <string>
+
+#include "MorvSvc_proxy.h"
 
 namespace com::tavolab {
 
@@ -14,28 +15,21 @@ struct dont_run_event_loop_thread_t {
 };
 inline constexpr dont_run_event_loop_thread_t dont_run_event_loop_thread{};
 
-// The engine's client of the service's configuration methods. Calls are
-// synchronous and throw sdbus::Error on an error reply or a lost connection.
-class MorvSvcProxy {
-public:
-    static constexpr const char* kInterface = "com.tavolab.MorvSvc";
+namespace detail {
+// Constructed before the proxy that uses it and destroyed after it.
+struct OwnedConnection {
+    std::unique_ptr<sdbus::IConnection> connection;
+};
+}  // namespace detail
 
+// The engine's client of the service, generated from the interface file. Calls
+// are synchronous and throw sdbus::Error on an error reply or a lost connection.
+class MorvSvcProxy : private detail::OwnedConnection, public sdbus::ProxyInterfaces<MorvSvc_proxy> {
+public:
     // A system-bus connection of its own whose event loop runs on its own thread.
     MorvSvcProxy(std::string destination, std::string objectPath);
     MorvSvcProxy(std::string destination, std::string objectPath, dont_run_event_loop_thread_t);
     ~MorvSvcProxy();
-
-    MorvSvcProxy(const MorvSvcProxy&) = delete;
-    MorvSvcProxy& operator=(const MorvSvcProxy&) = delete;
-
-    std::string read_config();
-    void save_config(const std::string& settings);
-    void reboot();
-
-private:
-    std::unique_ptr<sdbus::IConnection> connection_;  // only without the loop thread
-    std::unique_ptr<sdbus::IProxy> owned_;
-    sdbus::IProxy& proxy_;
 };
 
 }  // namespace com::tavolab

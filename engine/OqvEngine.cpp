@@ -9,6 +9,7 @@
 #include "OqvExports.hpp"
 #include "UdevEnumerator.hpp"
 #include "UsbEnumerator.hpp"
+#include "UsbParentLinks.hpp"
 
 namespace {
 
@@ -112,7 +113,11 @@ bool OqvEngine::queryDeviceListUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** remo
     }
     if (*added) {
         appendNewOrvelDevicesToFullList(*added);
-        linkUsbParents();
+    }
+    if (*added || *removed) {
+        // No Parent may outlive the hub it points at, and a hub that comes
+        // back takes its children again.
+        relinkUsbParents(DeviceListFirst, *removed);
     }
     UdevEnumerator* log = UdevEnumerator::instance();
     if ((*added || *removed) && log->logStream()) {

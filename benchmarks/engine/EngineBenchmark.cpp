@@ -10,6 +10,7 @@
 #include "DeviceList.hpp"
 #include "MorvqvSettings.hpp"
 #include "OqvExports.hpp"
+#include "UsbParentLinks.hpp"
 
 namespace {
 
@@ -40,7 +41,7 @@ void appendAndLinkParents(benchmark::State& state) {
         ORVEL_DEVICE* batch = usbBatch(static_cast<int>(state.range(0)));
         state.ResumeTiming();
         appendNewOrvelDevicesToFullList(batch);
-        linkUsbParents();
+        relinkUsbParents(DeviceListFirst, nullptr);
         state.PauseTiming();
         freeDeviceChain(DeviceListFirst);
         DeviceListFirst = nullptr;

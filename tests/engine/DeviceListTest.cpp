@@ -157,44 +157,6 @@ TEST_F(DeviceList, ListChangesAreDumpedToTheOpenLog) {
     EXPECT_EQ(listPaths(), (std::vector<std::string>{"/a", "/b", "/c"}));
 }
 
-TEST_F(DeviceList, UsbRecordsHangBelowTheLongestHubPrefix) {
-    struct Entry {
-        const ORVEL_GUID& guid;
-        const char* path;
-    };
-    const Entry entries[] = {
-        {UUID_DEVINTERFACE_USB_HUB, "/sys/devices/pci0/usb1"},
-        {UUID_DEVINTERFACE_USB_HUB, "/sys/devices/pci0/usb1/1-1"},
-        {UUID_DEVINTERFACE_KEYBOARD, "/sys/devices/pci0/usb1/1-1/1-1.2/input/input5"},
-        {UUID_DEVINTERFACE_USB_HUB, "/sys/devices/pci0/usb1/1-1"},  // same path, later in the list
-        {UUID_DEVINTERFACE_MOUSE, "/sys/devices/pci0/usb1/1-10/input/input6"},  // plain text prefix 1-1
-        {UUID_DEVINTERFACE_MOUSE, "/sys/devices/platform/i8042/input/input2"},
-        {UUID_DEVINTERFACE_DISPLAY_ADAPTER, "/sys/devices/pci0/usb1/1-1/drm/card1"},
-    };
-    std::vector<ORVEL_DEVICE*> records;
-    ORVEL_DEVICE* first = nullptr;
-    ORVEL_DEVICE** link = &first;
-    for (const Entry& e : entries) {
-        ORVEL_DEVICE* d = morvqvAllocateOrvelDevice(nullptr, e.path, nullptr, 0);
-        d->ClassGuid = e.guid;
-        records.push_back(d);
-        *link = d;
-        link = &d->NextInBatch;
-    }
-    ORVEL_DEVICE sentinel{};
-    records[6]->Parent = &sentinel;  // already linked: untouched
-    appendNewOrvelDevicesToFullList(first);
-    linkUsbParents();
-
-    EXPECT_EQ(records[0]->Parent, nullptr);
-    EXPECT_EQ(records[1]->Parent, records[0]);
-    EXPECT_EQ(records[2]->Parent, records[1]);
-    EXPECT_EQ(records[3]->Parent, records[0]);
-    EXPECT_EQ(records[4]->Parent, records[1]);
-    EXPECT_EQ(records[5]->Parent, nullptr);
-    EXPECT_EQ(records[6]->Parent, &sentinel);
-}
-
 TEST_F(DeviceList, ReadSysfsData) {
     const struct {
         const char* content;  // nullptr: no such file

@@ -62,7 +62,7 @@ TEST(RealEngine, DeviceObjectsMirrorTheSamplePc) {
     const DevIfcList outputs = enumerator->enumDevices(UUID_DEVINTERFACE_DISPLAY_ADAPTER);
     EXPECT_EQ(outputs.size(), 3);
     EXPECT_EQ(enumerator->enumDevices(UUID_DEVINTERFACE_MONITOR).size(), 3);
-    EXPECT_EQ(enumerator->enumDevices(UUID_DEVINTERFACE_USB_HUB).size(), 4);
+    EXPECT_EQ(enumerator->enumDevices(UUID_DEVINTERFACE_USB_HUB).size(), 5);
     EXPECT_FALSE(enumerator->enumDevices(UUID_DEVINTERFACE_KEYBOARD).isEmpty());
     EXPECT_FALSE(enumerator->enumDevices(UUID_DEVINTERFACE_MOUSE).isEmpty());
 

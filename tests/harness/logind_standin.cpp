@@ -47,10 +47,12 @@ void checkDeviceLikeLogind(const std::string& path) {
         return;
     udev* u = udev_new();
     udev_device* dev = u ? udev_device_new_from_syspath(u, path.c_str()) : nullptr;
+    // umockdev does not mock udev's tag database, so the tags are read from
+    // the TAGS property (":seat:uaccess:") that the test beds carry.
     bool tagged = false;
     if (dev) {
-        for (auto* e = udev_device_get_tags_list_entry(dev); e; e = udev_list_entry_get_next(e))
-            if (std::strcmp(udev_list_entry_get_name(e), "seat") == 0) tagged = true;
+        const char* tags = udev_device_get_property_value(dev, "TAGS");
+        tagged = tags && std::strstr(tags, ":seat:") != nullptr;
         udev_device_unref(dev);
     }
     if (u) udev_unref(u);

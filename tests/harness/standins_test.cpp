@@ -116,3 +116,20 @@ TEST(PolkitStandin, AnswersAsSetAndRecordsTheSubject) {
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].args, "system-bus-name :1.42 com.tavolab.morvsvc.manage 1");
 }
+
+// Run under umockdev on the sample PC (the test registered with the sample
+// bed): like logind, only existing seat-tagged devices may be attached.
+TEST(LogindStandin, OnTheSamplePcRefusesMissingAndUntaggedDevices) {
+    if (!std::getenv("UMOCKDEV_DIR")) GTEST_SKIP() << "needs the sample PC test bed";
+    LogindStandin logind;
+    auto connection = sdbus::createSystemBusConnection();
+    auto proxy = sdbus::createProxy(*connection, "org.freedesktop.login1", "/org/freedesktop/login1");
+    auto attach = [&](const char* path) {
+        return errorNameOf([&] {
+            proxy->callMethod("AttachDevice").onInterface(kManager).withArguments("seat1", path, false);
+        });
+    };
+    EXPECT_EQ(attach("/sys/devices/pci0000:00/0000:00:02.0/drm/card0"), "");
+    EXPECT_EQ(attach("/sys/devices/pci0000:00/0000:00:02.0/drm/card9"), "System.Error.ENODEV");
+    EXPECT_EQ(attach("/sys/devices/pci0000:00/0000:00:02.0"), "org.freedesktop.DBus.Error.InvalidArgs");
+}

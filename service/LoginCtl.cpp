@@ -1,0 +1,113 @@
+#include "LoginCtl.hpp"
+
+#include <chrono>
+#include <thread>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include "ServiceError.hpp"
+#include "ServiceLog.hpp"
+
+namespace com::tavolab {
+namespace {
+
+constexpr const char* kLogindName = "org.freedesktop.login1";
+constexpr const char* kLogindPath = "/org/freedesktop/login1";
+constexpr const char* kManagerInterface = "org.freedesktop.login1.Manager";
+
+}  // namespace
+
+LoginCtl& LoginCtl::instance() {
+    static LoginCtl client;
+    return client;
+}
+
+LoginCtl::~LoginCtl() { disconnect(); }
+
+void LoginCtl::connect() { proxy(); }
+
+sdbus::IProxy& LoginCtl::proxy() {
+    // Both the main thread and the proxy's own thread can get here first.
+    std::lock_guard<std::mutex> guard(proxyMutex_);
+    if (proxy_) {
+        return *proxy_;
+    }
+    logLine(LOG_INFO, "LoginCtl: Creating proxy to %s", kLogindPath);
+    auto connection = sdbus::createSystemBusConnection();
+    auto proxy = sdbus::createProxy(*connection, kLogindName, kLogindPath);
+    if (!proxy) {
+        logLine(LOG_ERR, "LoginCtl: Can't create proxy");
+        throw sdbus::Error(kLoginCtlErrorName, "Can't create proxy");
+    }
+    proxy->uponSignal("PrepareForShutdown").onInterface(kManagerInterface).call([this](bool start) {
+        prepareForShutdown(start);
+    });
+    proxy->finishRegistration();
+    connection_ = std::move(connection);
+    proxy_ = std::move(proxy);
+    // The loop runs in a thread of ours rather than the library's: when the
+    // bus goes away its exception is logged here instead of ending the
+    // process through std::terminate.
+    loopThread_ = std::thread([connection = connection_.get()] {
+        try {
+            connection->enterEventLoop();
+        } catch (const std::exception& e) {
+            logLine(LOG_ERR, "LoginCtl: event loop has raised exception: %s", e.what());
+        }
+    });
+    return *proxy_;
+}
+
+void LoginCtl::disconnect() {
+    std::unique_ptr<sdbus::IConnection> connection;
+    std::unique_ptr<sdbus::IProxy> proxy;
+    std::thread loopThread;
+    {
+        std::lock_guard<std::mutex> guard(proxyMutex_);
+        if (!proxy_) {
+            return;
+        }
+        connection = std::move(connection_);
+        proxy = std::move(proxy_);
+        loopThread = std::move(loopThread_);
+    }
+    logLine(LOG_INFO, "LoginCtl: disconnecting from %s", kLogindPath);
+    proxy->unregister();
+    connection->leaveEventLoop();
+    if (loopThread.joinable()) {
+        loopThread.join();
+    }
+}
+
+void LoginCtl::flushDevices() {
+    auto& logind = proxy();
+    logLine(LOG_INFO, "LoginCtl: Flushing devices");
+    logind.callMethod("FlushDevices").onInterface(kManagerInterface).withArguments(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+int LoginCtl::inhibit(const std::string& what, const std::string& who, const std::string& why,
+                      const std::string& mode) {
+    auto& logind = proxy();
+    sdbus::UnixFd lock;
+    logind.callMethod("Inhibit").onInterface(kManagerInterface).withArguments(what, who, why, mode).storeResultsTo(lock);
+    return lock.release();
+}
+
+void LoginCtl::attachDevice(const std::string& seat, const std::string& path) {
+    auto& logind = proxy();
+    logLine(LOG_INFO, "Attaching device '%s' to seat '%s'", path.c_str(), seat.c_str());
+    try {
+        logind.callMethod("AttachDevice").onInterface(kManagerInterface).withArguments(seat, path, false);
+    } catch (const std::exception&) {
+        logLine(LOG_WARNING, "Can't attach device '%s' to seat '%s'", path.c_str(), seat.c_str());
+    }
+}
+
+void LoginCtl::reboot() {
+    auto& logind = proxy();
+    logLine(LOG_INFO, "LoginCtl: Rebooting system");
+    logind.callMethod("Reboot").onInterface(kManagerInterface).withArguments(false);
+}
+
+}  // namespace com::tavolab

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <boost/signals2/signal.hpp>
+
+namespace sdbus {
+class IConnection;
+class IProxy;
+}
+
+namespace com::tavolab {
+
+// The service's one client of logind's manager interface. Its proxy has a
+// bus connection and event-loop thread of its own, so the shutdown
+// notification arrives there while the main thread serves method calls.
+class LoginCtl {
+public:
+    static LoginCtl& instance();
+
+    // Creates and subscribes the proxy once; later calls do nothing.
+    void connect();
+    void disconnect();
+
+    // Drops every earlier device-to-seat assignment, then waits 100 ms so
+    // that logind has settled before devices are attached again.
+    void flushDevices();
+    // Returns the descriptor of an inhibitor lock; the caller owns it.
+    int inhibit(const std::string& what, const std::string& who, const std::string& why, const std::string& mode);
+    // A refusal is logged as a warning and swallowed, so one bad device
+    // does not stop the others.
+    void attachDevice(const std::string& seat, const std::string& path);
+    void reboot();
+
+    // Carries the argument of every PrepareForShutdown, in the proxy's thread.
+    boost::signals2::signal<void(bool)> prepareForShutdown;
+
+    LoginCtl(const LoginCtl&) = delete;
+    LoginCtl& operator=(const LoginCtl&) = delete;
+
+private:
+    LoginCtl() = default;
+    ~LoginCtl();
+
+    sdbus::IProxy& proxy();
+
+    std::mutex proxyMutex_;
+    std::unique_ptr<sdbus::IConnection> connection_;
+    std::unique_ptr<sdbus::IProxy> proxy_;
+    std::thread loopThread_;
+};
+
+}  // namespace com::tavolab

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <boost/signals2/connection.hpp>
+#include <sdbus-c++/sdbus-c++.h>
+
+#include "MorvSvc_adaptor.h"
+#include "UniqueFd.hpp"
+
+namespace com::tavolab {
+
+inline constexpr const char* kServiceBusName = "com.tavolab.morvsvc";
+inline constexpr const char* kServiceObjectPath = "/com/tavolab/morvsvc";
+
+// The service object on "/com/tavolab/morvsvc". Constructing it publishes
+// the interface, connects the logind client, takes the shutdown delay lock
+// and subscribes to logind's shutdown notification.
+class MorvSvcServer final : public sdbus::AdaptorInterfaces<MorvSvc_adaptor> {
+public:
+    MorvSvcServer(sdbus::IConnection& connection, std::string objectPath);
+    ~MorvSvcServer();
+
+    MorvSvcServer(const MorvSvcServer&) = delete;
+    MorvSvcServer& operator=(const MorvSvcServer&) = delete;
+
+private:
+    void save_config(const std::string& config) override;
+    std::string read_config() override;
+    void reboot() override;
+    void create_dir(const std::string& path, const bool& interactive) override;
+    void set_permissions(const std::string& path, const int32_t& permissions, const bool& interactive) override;
+    void write_file(const std::string& file_name, const bool& interactive,
+                    const std::vector<uint8_t>& file_data) override;
+    std::vector<uint8_t> read_file(const std::string& file_name, const bool& interactive) override;
+    void remove_path(const std::string& path, const bool& interactive) override;
+
+    // Runs in the logind client's thread.
+    void onPrepareForShutdown(bool start);
+
+    // Shared with the slot, so that a notification already on its way when
+    // the object is destroyed finds the object marked gone instead of freed.
+    struct ShutdownGate {
+        std::mutex mutex;
+        bool objectGone = false;
+    };
+
+    sdbus::IConnection& connection_;
+    std::shared_ptr<ShutdownGate> shutdownGate_ = std::make_shared<ShutdownGate>();
+    boost::signals2::connection shutdownConnection_;
+    UniqueFd delayLock_;
+};
+
+}  // namespace com::tavolab

@@ -1,0 +1,36 @@
+#include "ServiceSettings.hpp"
+
+#include <cstdlib>
+
+#include <morvsvc/SharedGlobalMutex.hpp>
+
+namespace com::tavolab {
+namespace {
+
+std::string envOr(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return (value != nullptr && *value != '\0') ? value : fallback;
+}
+
+}  // namespace
+
+ServiceSettings ServiceSettings::fromEnvironment() {
+    ServiceSettings s;
+    s.configDir = envOr("MORVSVC_CONFIG_DIR", "/etc/morvsvc");
+    s.dataRoot = envOr("MORVSVC_DATA_ROOT", "/etc/tavolabs/orvelmultiseat");
+    s.shmName = envOr("MORVSVC_SHM_NAME", kDefaultShmName);
+    s.adminGroup = envOr("MORVSVC_ADMIN_GROUP", "sudo");
+    s.logToStderr = envOr("MORVSVC_LOG_STDERR", "0") == "1";
+    return s;
+}
+
+const ServiceSettings& ServiceSettings::current() {
+    static const ServiceSettings settings = fromEnvironment();
+    return settings;
+}
+
+std::string ServiceSettings::settingsFilePath() const { return configDir + "/morvqv_settings.json"; }
+
+std::string ServiceSettings::flagFilePath() const { return configDir + "/seat_info_updated"; }
+
+}  // namespace com::tavolab

@@ -1,0 +1,3 @@
+#include "ServiceMain.hpp"
+
+int main() { return com::tavolab::runService(); }

@@ -1,0 +1,48 @@
+#pragma once
+
+// Starting the real morvsvc on the private bus and reading what it logs.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Harness.hpp"
+
+namespace orvel::test {
+
+// The service's log lines (LOG_PERROR copies), without the "morvsvc[pid]: " prefix.
+std::vector<std::string> serviceLogLines(const std::string& output);
+std::size_t countLines(const std::vector<std::string>& lines, const std::string& line);
+bool containsLine(const std::vector<std::string>& lines, const std::string& line);
+
+// The shared-memory object of the test's segment.
+std::string shmPath();
+bool shmExists();
+
+// One morvsvc process; the destructor kills it when it still runs.
+class ServiceProcess {
+public:
+    explicit ServiceProcess(std::vector<std::string> extraEnv = {});
+    // Waits until the service serves its name on the bus.
+    bool waitUntilServing(std::chrono::milliseconds timeout = 10s);
+    ChildProcess& process() { return *process_; }
+    std::vector<std::string> logLines() const { return serviceLogLines(process_->output()); }
+
+private:
+    std::unique_ptr<ChildProcess> process_;
+};
+
+// Redirects this process's standard error into a file while it lives.
+class StderrCapture {
+public:
+    StderrCapture();
+    ~StderrCapture();
+    std::string text() const;
+
+private:
+    int savedFd_ = -1;
+    std::string file_;
+};
+
+}  // namespace orvel::test

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The installed D-Bus policy on a bus configured like a real system bus:
+# only root may own the service's name, and others may call the service's
+# interface but nothing else on it.
+#   bus_policy_test.sh POLICY_FILE MORVSVC LOGIND_STANDIN
+set -euo pipefail
+policy=$1 morvsvc=$2 logind=$3
+
+dir=$ORVEL_TEST_TMP/policy-bus
+mkdir -p "$dir" && chmod 0755 "$dir"
+cat > "$dir/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$dir/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <deny own="*"/>
+    <deny send_type="method_call"/>
+    <allow send_type="signal"/>
+    <allow send_requested_reply="true" send_type="method_return"/>
+    <allow send_requested_reply="true" send_type="error"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="error"/>
+    <allow receive_type="signal"/>
+    <allow send_destination="org.freedesktop.DBus" send_interface="org.freedesktop.DBus"/>
+  </policy>
+  <policy user="root">
+    <allow own="org.freedesktop.login1"/>
+    <allow send_type="method_call"/>
+  </policy>
+  <include>$policy</include>
+</busconfig>
+CONF
+dbus-daemon --config-file="$dir/bus.conf" --fork --nosyslog --print-pid=3 3>"$dir/pid"
+pids=($(cat "$dir/pid"))
+cleanup() { kill "${pids[@]}" 2>/dev/null || true; }
+trap cleanup EXIT
+export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$dir/bus
+
+as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+call() { dbus-send --system --print-reply "$@" 2>&1 || true; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+out=$(as_nobody dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+  org.freedesktop.DBus.RequestName string:com.tavolab.morvsvc uint32:0 2>&1 || true)
+grep -q AccessDenied <<<"$out" || fail "nobody could own the name: $out"
+
+"$logind" & pids+=($!)
+for _ in $(seq 100); do
+  call --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.login1 \
+    | grep -q "boolean true" && break
+  sleep 0.05
+done
+"$morvsvc" 2>"$dir/morvsvc.log" & pids+=($!)
+for _ in $(seq 100); do
+  grep -q "Enterind event loop" "$dir/morvsvc.log" && break
+  sleep 0.05
+done
+grep -q "Enterind event loop" "$dir/morvsvc.log" || fail "root could not start the service: $(cat "$dir/morvsvc.log")"
+
+out=$(as_nobody dbus-send --system --print-reply --dest=com.tavolab.morvsvc /com/tavolab/morvsvc \
+  com.tavolab.MorvSvc.read_config 2>&1 || true)
+grep -q "Rejected send message" <<<"$out" && fail "nobody could not reach the interface: $out"
+
+out=$(as_nobody dbus-send --system --print-reply --dest=com.tavolab.morvsvc /com/tavolab/morvsvc \
+  org.freedesktop.DBus.Properties.GetAll string:com.tavolab.MorvSvc 2>&1 || true)
+grep -q "AccessDenied" <<<"$out" || fail "nobody could call outside the interface: $out"
+echo "policy holds"

@@ -1,11 +1,5 @@
 # The service client, the cross-process mutex, the data store and the
 # persistent record of the control program.
-# It needs the service's mutex type and generated proxy; until those targets
-# exist in the tree it is left out.
-if(NOT TARGET morvsvc_shm OR NOT TARGET morvsvc_proxy)
-  message(STATUS "Service targets missing: the data store is not built")
-  return()
-endif()
 find_package(Protobuf REQUIRED)
 
 target_sources(orvelctl_core PRIVATE

@@ -36,6 +36,17 @@ QString installRoot() {
 
 std::string servicePath(const QString& path) { return path.toStdString(); }
 
+// Takes the cross-process mutex; a failure gives the guard's text and, when
+// a code is wanted, its code.
+QString takeMutex(MorvSvcGlobalMutexToken& token, int* code) {
+    int lockCode = kOk;
+    const QString error = MorvSvcGlobalMutexGuard(token, lockCode);
+    if (!error.isEmpty() && code != nullptr) {
+        *code = lockCode;
+    }
+    return error;
+}
+
 struct Resolution {
     QString folder;  // empty on failure
     QString error;
@@ -57,7 +68,7 @@ Resolution resolve(bool create) {
 
     MorvSvcGlobalMutexToken token;
     int code = kOk;
-    const QString lockError = MorvSvcGlobalMutexGuard(token, code);
+    const QString lockError = takeMutex(token, &code);
     if (!lockError.isEmpty()) {
         return failed(lockError, code);
     }
@@ -86,12 +97,8 @@ Resolution resolve(bool create) {
 template <typename Step>
 QString withContextFile(const QString& suffix, int* code, Step&& step) {
     MorvSvcGlobalMutexToken token;
-    int lockCode = kOk;
-    const QString lockError = MorvSvcGlobalMutexGuard(token, lockCode);
+    const QString lockError = takeMutex(token, code);
     if (!lockError.isEmpty()) {
-        if (code != nullptr) {
-            *code = lockCode;
-        }
         return lockError;
     }
     const Resolution r = resolve(true);
@@ -183,8 +190,7 @@ void remove(SettingsPtr& settings, const QString& key) {
 
 std::uint32_t readStartStationsMask() {
     MorvSvcGlobalMutexToken token;
-    int code = kOk;
-    if (!MorvSvcGlobalMutexGuard(token, code).isEmpty()) {
+    if (!takeMutex(token, nullptr).isEmpty()) {
         return kStartStationsWithoutMutex;
     }
     instance();
@@ -193,12 +199,8 @@ std::uint32_t readStartStationsMask() {
 
 QString writeStartStationsMask(std::uint32_t mask, int* code) {
     MorvSvcGlobalMutexToken token;
-    int lockCode = kOk;
-    const QString lockError = MorvSvcGlobalMutexGuard(token, lockCode);
+    const QString lockError = takeMutex(token, code);
     if (!lockError.isEmpty()) {
-        if (code != nullptr) {
-            *code = lockCode;
-        }
         return lockError;
     }
     instance();
@@ -207,8 +209,7 @@ QString writeStartStationsMask(std::uint32_t mask, int* code) {
 
 bool startStationsExists() {
     MorvSvcGlobalMutexToken token;
-    int code = kOk;
-    if (!MorvSvcGlobalMutexGuard(token, code).isEmpty()) {
+    if (!takeMutex(token, nullptr).isEmpty()) {
         return false;
     }
     instance();

@@ -27,12 +27,11 @@ public:
     ~MorvSvcProxy() { unregisterProxy(); }
 };
 
-// A connection of its own to the system bus and the proxy over it.
+// A connection of its own to the system bus and the proxy over it (destroyed
+// first, as it borrows the connection).
 struct ServiceLink {
     std::unique_ptr<sdbus::IConnection> connection;
     std::unique_ptr<MorvSvcProxy> proxy;
-
-    ~ServiceLink() { proxy.reset(); }
 };
 
 std::mutex linkMutex;

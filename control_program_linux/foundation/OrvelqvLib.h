@@ -32,7 +32,7 @@ public:
     virtual void OqvLocalFree(void* pointer) = 0;
     virtual bool OqvInitialize(OqvAdminCallback callback) = 0;
     virtual std::int64_t OqvCallAdminI(std::uint32_t context, void* data, std::uint64_t size) = 0;
-    virtual int OqvGetSetPathCaps(void* data, std::uint32_t flags) = 0;
+    virtual int OqvGetSetPathCaps(void* data) = 0;
     virtual bool initialize() = 0;
     virtual void shutdown() = 0;
 

@@ -29,7 +29,7 @@ public:
     void OqvLocalFree(void* pointer) override;
     bool OqvInitialize(OqvAdminCallback callback) override;
     std::int64_t OqvCallAdminI(std::uint32_t context, void* data, std::uint64_t size) override;
-    int OqvGetSetPathCaps(void* data, std::uint32_t flags) override;
+    int OqvGetSetPathCaps(void* data) override;
     bool initialize() override;
     void shutdown() override;
 

@@ -216,7 +216,7 @@ FAKE_EXPORT uint32_t OqvGetTickCount(void) {
     return g_script.tickCount;
 }
 
-FAKE_EXPORT int IndicateDevice(const ORVEL_DEVICE*, uint32_t) {
+FAKE_EXPORT int IndicateDevice(const ORVEL_DEVICE*, bool) {
     count("IndicateDevice");
     return 0;
 }
@@ -231,7 +231,7 @@ FAKE_EXPORT void* GetSuppInfoBuffer(void) {
 }
 
 #ifndef FAKE_ENGINE_WITHOUT_PATH_CAPS
-FAKE_EXPORT int OqvGetSetPathCaps(void*, uint32_t) {
+FAKE_EXPORT int OqvGetSetPathCaps(void*) {
     count("OqvGetSetPathCaps");
     return 0;
 }

@@ -90,7 +90,7 @@ TEST_F(BindingTest, ForwardsEveryOperationToTheEngine) {
     engine.OqvLocalFree(info);
     EXPECT_EQ(fakeEngineFreedCount(), 2);
 
-    EXPECT_EQ(engine.OqvGetSetPathCaps(nullptr, 0), 0);
+    EXPECT_EQ(engine.OqvGetSetPathCaps(nullptr), 0);
     EXPECT_EQ(fakeEngineCallCount("OqvGetSetPathCaps"), 1);
 
     // Hardware indication does not exist on this platform: the engine is not asked.

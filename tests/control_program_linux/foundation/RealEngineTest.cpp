@@ -39,7 +39,7 @@ TEST(RealEngine, EveryNameResolvesAndCallsAreForwarded) {
     EXPECT_EQ(engine.OqvCallAdminI(AdminContextResetSettings, &data, sizeof data), 1);
     EXPECT_EQ(engine.OqvGetTickCount(), 0u);
     EXPECT_EQ(engine.GetSuppInfoBuffer(), nullptr);
-    EXPECT_EQ(engine.OqvGetSetPathCaps(nullptr, 0), 0);
+    EXPECT_EQ(engine.OqvGetSetPathCaps(nullptr), 0);
     engine.OqvLocalFree(nullptr);
 }
 

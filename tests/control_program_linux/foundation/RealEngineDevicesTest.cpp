@@ -38,7 +38,15 @@ TEST(RealEngine, DeviceObjectsMirrorTheSamplePc) {
     const DevIfcList outputs = enumerator->enumDevices(UUID_DEVINTERFACE_DISPLAY_ADAPTER);
     EXPECT_EQ(outputs.size(), 3);
     EXPECT_EQ(enumerator->enumDevices(UUID_DEVINTERFACE_MONITOR).size(), 3);
-    EXPECT_EQ(enumerator->enumDevices(UUID_DEVINTERFACE_USB_HUB).size(), 4);
+    // Two root hubs, the external hub and the hub below it, the USB 3 hub.
+    const DevIfcList hubs = enumerator->enumDevices(UUID_DEVINTERFACE_USB_HUB);
+    EXPECT_EQ(hubs.size(), 5);
+    for (const DevIfcPtr& hub : hubs) {
+        if (hub->path().endsWith(QStringLiteral("/1-3.4"))) {
+            ASSERT_TRUE(hub->parentDevice());
+            EXPECT_TRUE(hub->parentDevice()->path().endsWith(QStringLiteral("/usb1/1-3")));
+        }
+    }
     EXPECT_FALSE(enumerator->enumDevices(UUID_DEVINTERFACE_KEYBOARD).isEmpty());
     EXPECT_FALSE(enumerator->enumDevices(UUID_DEVINTERFACE_MOUSE).isEmpty());
 

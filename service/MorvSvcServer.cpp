@@ -64,8 +64,7 @@ void MorvSvcServer::finishShutdown() {
     }
     shutdownConnection_.disconnect();
     logLine(LOG_INFO, "Leaving event loop");
-    // The lock goes before the loop is told to end: once the loop ends, the
-    // main thread tears this object down.
+    // After the attachment and exactly once (the destructor finds -1).
     delayLock_.reset();
     connection_.leaveEventLoop();
 }

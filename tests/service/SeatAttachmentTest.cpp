@@ -12,7 +12,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "Harness.hpp"
-#include "MorvSvc_proxy.h"
+#include "MorvSvcClient.hpp"
 #include "ServiceTestSupport.hpp"
 
 using namespace orvel::test;
@@ -33,12 +33,6 @@ const std::string kInnerHub = kHub + "/1-3.4";
 const std::string kInnerKeyboard = kInnerHub + "/1-3.4.1";
 const std::string kInnerMouse = kInnerHub + "/1-3.4.3";
 const std::string kUsb3Hub = kUsb2 + "/2-2";
-
-class MorvSvcClient : public sdbus::ProxyInterfaces<com::tavolab::MorvSvc_proxy> {
-public:
-    MorvSvcClient() : ProxyInterfaces("com.tavolab.morvsvc", "/com/tavolab/morvsvc") { registerProxy(); }
-    ~MorvSvcClient() { unregisterProxy(); }
-};
 
 std::string settingsPath() { return std::string(std::getenv("MORVSVC_CONFIG_DIR")) + "/morvqv_settings.json"; }
 std::string flagPath() { return std::string(std::getenv("MORVSVC_CONFIG_DIR")) + "/seat_info_updated"; }

@@ -14,19 +14,13 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "Harness.hpp"
-#include "MorvSvc_proxy.h"
+#include "MorvSvcClient.hpp"
 #include "ServiceTestSupport.hpp"
 
 using namespace orvel::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-class MorvSvcClient : public sdbus::ProxyInterfaces<com::tavolab::MorvSvc_proxy> {
-public:
-    MorvSvcClient() : ProxyInterfaces("com.tavolab.morvsvc", "/com/tavolab/morvsvc") { registerProxy(); }
-    ~MorvSvcClient() { unregisterProxy(); }
-};
 
 std::string dataRoot() { return std::getenv("MORVSVC_DATA_ROOT"); }
 std::string configDir() { return std::getenv("MORVSVC_CONFIG_DIR"); }

@@ -247,3 +247,27 @@ TEST(SeatAttachment, RebootAndShutdownNotificationTogetherAttachOnce) {
         EXPECT_EQ(logind.control().releases(), 1u);
     }
 }
+
+// A save that comes in while a pass attaches the older settings waits for
+// it, and its flag survives the pass: the new settings are attached next time.
+TEST(SeatAttachment, ASaveDuringAnAttachmentIsLeftForTheNextPass) {
+    storeConfig(kThreeSeats, true);
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    const std::string newer = config({device(kCard1, "2")}, 2);
+
+    logind.control().emitPrepareForShutdown(true);
+    // The pass takes at least 100 ms of flush and 3 x 200 ms of seats.
+    ASSERT_TRUE(service.process().waitForOutput("tpl attachDevices:Attaching devices to seat 'seat0'"));
+    try {
+        MorvSvcClient client;
+        client.save_config(newer);
+    } catch (const sdbus::Error& e) {
+        FAIL() << e.what();
+    }
+    ASSERT_EQ(service.process().wait(), 0) << service.process().output();
+    EXPECT_EQ(seatCalls(logind.control()), kThreeSeatCalls);
+    EXPECT_EQ(readWholeFile(settingsPath()), newer);
+    EXPECT_TRUE(fs::exists(flagPath()));
+}

@@ -149,15 +149,13 @@ TEST(ServiceMethods, OthersNeedPolkitsYesForEverythingButReadingTheConfiguration
 
     polkit.control().setAllow(true);
     for (const auto& call : changingCalls()) {
-        if (call.method == "reboot") {
-            continue;  // attaching seats and rebooting have tests of their own
-        }
         SCOPED_TRACE(call.method);
         const std::string out = callAs(kNobody, call.method, call.args);
         EXPECT_EQ(out.find("Error"), std::string::npos) << out;
     }
     EXPECT_FALSE(fs::exists(dataRoot() + "/present"));
     EXPECT_TRUE(fs::is_directory(dataRoot() + "/made"));
+    EXPECT_EQ(logind.control().calls("Reboot").size(), 1u);
 }
 
 TEST(ServiceMethods, AdminGroupMembersNeedNoPolkitAndWithoutPolkitOthersAreRefused) {

@@ -135,9 +135,9 @@ typedef bool (*PFN_EnableServices)(bool enable, bool reboot);
 typedef int64_t (*PFN_OqvCallAdmin)(uint32_t context, void* data, uint64_t size);
 typedef void (*PFN_OqvLocalFree)(void* pointer);
 typedef uint32_t (*PFN_OqvGetTickCount)(void);
-typedef int (*PFN_IndicateDevice)(const ORVEL_DEVICE* device, uint32_t flags);
+typedef int (*PFN_IndicateDevice)(const ORVEL_DEVICE* device, bool on);
 typedef void* (*PFN_GetSuppInfoBuffer)(void);
-typedef int (*PFN_OqvGetSetPathCaps)(void* data, uint32_t flags);
+typedef int (*PFN_OqvGetSetPathCaps)(void* data);
 
 }  // extern "C"
 

@@ -1,0 +1,282 @@
+#include "MorvqvSettings.hpp"
+
+#include <arpa/inet.h>
+#include <boost/json.hpp>
+#include <cstring>
+#include <exception>
+#include <sstream>
+#include <string_view>
+#include <thread>
+
+#include "ConfigJson.hpp"
+#include "DeviceList.hpp"
+#include "OqvExports.hpp"
+
+namespace json = boost::json;
+
+namespace {
+
+constexpr const char* kServiceName = "com.tavolab.morvsvc";
+constexpr const char* kServicePath = "/com/tavolab/morvsvc";
+
+void copyTextField(char (&field)[ORVEL_TEXT_FIELD_SIZE], const std::string& text) {
+    // A cut inside a UTF-8 sequence would make every later save invalid.
+    const std::string_view kept = utf8Prefix(text, ORVEL_TEXT_FIELD_SIZE - 1);
+    std::memcpy(field, kept.data(), kept.size());
+    field[kept.size()] = '\0';
+}
+
+// The control program writes these fields in place; never read past them.
+std::string_view fieldText(const char (&field)[ORVEL_TEXT_FIELD_SIZE]) {
+    return std::string_view(field, strnlen(field, ORVEL_TEXT_FIELD_SIZE));
+}
+
+}  // namespace
+
+MorvqvSettings* MorvqvSettings::instance() {
+    static MorvqvSettings settings;
+    return &settings;
+}
+
+bool MorvqvSettings::init(unsigned maxTerms) {
+    ServiceEnabled_ = 0;
+    OqvStatus.SettingsState = OQV_SETTINGS_LOADING;
+    // Known even when the service cannot be reached.
+    const unsigned threads = std::thread::hardware_concurrency();
+    OqvStatus.AllCpusMask = lowBitsMask(threads ? threads : 1);
+    proxy_.reset();
+    try {
+        proxy_ = std::make_unique<com::tavolab::MorvSvcProxy>(kServiceName, kServicePath);
+    } catch (const std::exception&) {
+        // No system bus: the engine works on without settings.
+        OqvStatus.SettingsState = OQV_SETTINGS_FAILED;
+        return false;
+    }
+
+    std::string text;
+    try {
+        text = proxy_->read_config();
+    } catch (const std::exception&) {
+        OqvStatus.SettingsState = OQV_SETTINGS_FAILED;
+        return false;
+    }
+    const std::optional<json::value> value = parseConfigText(text);
+    if (!value) {
+        OqvStatus.SettingsState = OQV_SETTINGS_FAILED;
+        return false;
+    }
+    const bool parsed = parseFromJson(*value, maxTerms ? maxTerms : kDefaultWorkplaces);
+    OqvStatus.SettingsState = parsed ? OQV_SETTINGS_LOADED : OQV_SETTINGS_FAILED;
+    OqvStatus.ServiceEnabled = static_cast<std::uint8_t>(ServiceEnabled_);
+    return parsed;
+}
+
+bool MorvqvSettings::parseFromJson(const json::value& value, unsigned maxTerms) {
+    stationMasks_.clear();
+    terminals_.clear();
+    ServiceEnabled_ = 0;
+    if (!value.is_object()) {
+        createDefaultTerms(maxTerms);
+        return true;
+    }
+    if (const json::value* devices = value.get_object().if_contains("Devices"); devices && devices->is_array()) {
+        for (const json::value& element : devices->get_array()) {
+            const std::string path = jsonStringOr(element, "Path", "");
+            if (!path.empty()) {
+                stationMasks_[path] = jsonUnsignedOr(element, "StationsMask", 1);
+            }
+        }
+    }
+    ServiceEnabled_ = jsonUnsignedOr(value, "ServiceEnabled", 0);
+    // An explicit 0 leaves the workplaces to the "Terminals" entries alone.
+    if (const std::uint32_t maxTerminals = jsonUnsignedOr(value, "MaxTerminals", kDefaultWorkplaces)) {
+        createDefaultTerms(std::min<std::uint32_t>(maxTerminals, kMaxWorkplaces));
+    }
+    readTerminals(value);
+    return true;
+}
+
+void MorvqvSettings::readTerminals(const json::value& value) {
+    const json::value* list = value.get_object().if_contains("Terminals");
+    if (!list || !list->is_array()) {
+        return;
+    }
+    for (const json::value& element : list->get_array()) {
+        ORVEL_TERMINAL record{};
+        record.index = jsonUnsignedOr(element, "index", 0);
+        // Masks have 32 bits: a workplace beyond them could never get a device.
+        if (record.index == 0 || record.index > kMaxWorkplaces) {
+            continue;
+        }
+        if (record.index > terminals_.size()) {
+            terminals_.resize(record.index, ORVEL_TERMINAL{});
+        }
+        copyTextField(record.DefaultUserName, jsonStringOr(element, "DefaultUserName", ""));
+        copyTextField(record.DefaultDomainName, jsonStringOr(element, "DefaultDomainName", ""));
+        if (!jsonStringOr(element, "DefaultPassword", "").empty()) {
+            copyTextField(record.DefaultPassword, kPasswordMask);
+        }
+        const std::string ip4 = jsonStringOr(element, "IPAddress", "");
+        if (!ip4.empty() && inet_pton(AF_INET, ip4.c_str(), record.IPAddress) != 1) {
+            std::memset(record.IPAddress, 0, sizeof record.IPAddress);
+        }
+        const std::string ip6 = jsonStringOr(element, "IPv6Address", "");
+        if (!ip6.empty() && inet_pton(AF_INET6, ip6.c_str(), record.IPv6Address) != 1) {
+            std::memset(record.IPv6Address, 0, sizeof record.IPv6Address);
+        }
+        const std::uint32_t affinity = jsonUnsignedOr(element, "Affinity", 0);
+        record.Affinity = affinity ? affinity & OqvStatus.AllCpusMask : OqvStatus.AllCpusMask;
+        terminals_[record.index - 1] = record;
+    }
+}
+
+std::string MorvqvSettings::configText() const {
+    json::array devices;
+    for (const auto& [path, mask] : stationMasks_) {
+        devices.push_back(json::object{{"Path", path}, {"StationsMask", mask}});
+    }
+    json::array terminals;
+    for (const ORVEL_TERMINAL& slot : terminals_) {
+        json::object entry;
+        entry["index"] = slot.index;
+        entry["DefaultUserName"] = fieldText(slot.DefaultUserName);
+        entry["DefaultDomainName"] = fieldText(slot.DefaultDomainName);
+        entry["DefaultPassword"] = fieldText(slot.DefaultPassword);
+        terminals.push_back(std::move(entry));
+    }
+    json::object config;
+    config["Devices"] = std::move(devices);
+    config["Terminals"] = std::move(terminals);
+    config["MaxTerminals"] = static_cast<std::uint64_t>(terminals_.size());
+    config["ServiceEnabled"] = ServiceEnabled_;
+    std::ostringstream out;
+    printJsonPretty(out, config);
+    return out.str();
+}
+
+bool MorvqvSettings::save() {
+    refreshStationsMasks();
+    refreshTerminals();
+    if (!proxy_) {
+        return false;
+    }
+    try {
+        proxy_->save_config(configText());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string MorvqvSettings::startService(bool reboot) { return switchService(1, reboot); }
+
+std::string MorvqvSettings::stopService(bool reboot) { return switchService(0, reboot); }
+
+std::string MorvqvSettings::switchService(std::uint32_t enabled, bool reboot) {
+    const std::uint32_t previous = ServiceEnabled_;
+    ServiceEnabled_ = enabled;
+    if (!save()) {
+        ServiceEnabled_ = previous;
+        return kSettingsSaveError;
+    }
+    if (reboot) {
+        try {
+            proxy_->reboot();
+        } catch (const std::exception& error) {
+            // The caller reports the mode as unchanged, so the stored one must be too.
+            ServiceEnabled_ = previous;
+            save();
+            return error.what();
+        }
+    }
+    return "";
+}
+
+std::uint32_t MorvqvSettings::getStationsMask(const ORVEL_DEVICE* device) const {
+    const std::string path = canonicalPath(device);
+    if (path.empty()) {
+        return 1;
+    }
+    if (const auto found = stationMasks_.find(path); found != stationMasks_.end()) {
+        return found->second;
+    }
+    return isClass(device, UUID_DEVINTERFACE_USB_HUB) ? lowBitsMask(maxTerminalNo()) : 1;
+}
+
+bool MorvqvSettings::setStationsMask(const ORVEL_DEVICE* device, std::uint32_t mask) {
+    if (isClass(device, UUID_DEVINTERFACE_MONITOR)) {
+        return false;
+    }
+    std::string path = canonicalPath(device);
+    if (path.empty()) {
+        return false;
+    }
+    stationMasks_[std::move(path)] = mask;
+    return true;
+}
+
+void MorvqvSettings::refreshStationsMasks() {
+    for (const ORVEL_DEVICE* device = DeviceListFirst; device; device = device->Next) {
+        setStationsMask(device, device->StationsMask);
+    }
+}
+
+void MorvqvSettings::getTerminal(unsigned index, ORVEL_TERMINAL* record) const {
+    if (index >= 1 && index <= terminals_.size()) {
+        *record = terminals_[index - 1];
+    } else {
+        *record = ORVEL_TERMINAL{};
+    }
+}
+
+bool MorvqvSettings::updateTerminal(const ORVEL_TERMINAL* record) {
+    if (record->index == 0 || record->index > kMaxWorkplaces) {
+        return false;
+    }
+    if (record->index > terminals_.size()) {
+        terminals_.resize(record->index, ORVEL_TERMINAL{});
+    }
+    ORVEL_TERMINAL& slot = terminals_[record->index - 1];
+    slot = *record;
+    slot.Next = nullptr;  // a slot is not on any list
+    return true;
+}
+
+void MorvqvSettings::refreshTerminals() {
+    for (const ORVEL_TERMINAL* record = TerminalsList; record; record = record->Next) {
+        updateTerminal(record);
+    }
+}
+
+void MorvqvSettings::createDefaultTerms(unsigned count) {
+    if (count == 0) {
+        count = kDefaultWorkplaces;
+    }
+    count = std::min(count, kMaxWorkplaces);
+    // A default workplace has no password, and says so: the mask would claim
+    // one and be sent back as if a password were stored.
+    terminals_.assign(count, ORVEL_TERMINAL{});
+    for (unsigned i = 0; i < count; ++i) {
+        terminals_[i].index = i + 1;
+    }
+}
+
+std::uint32_t MorvqvSettings::maxTerminalNo() const {
+    return terminals_.empty() ? kDefaultWorkplaces : static_cast<std::uint32_t>(terminals_.size());
+}
+
+std::string MorvqvSettings::canonicalPath(const ORVEL_DEVICE* device) {
+    if (!device->Path) {
+        return "";
+    }
+    const std::string_view path(device->Path);
+    std::size_t end = std::string_view::npos;
+    if (isClass(device, UUID_DEVINTERFACE_DISPLAY_ADAPTER) || isClass(device, UUID_DEVINTERFACE_MONITOR)) {
+        end = path.rfind("/drm/");
+    } else if (isClass(device, UUID_DEVINTERFACE_USB_HUB)) {
+        end = path.size();
+    } else if (isClass(device, UUID_DEVINTERFACE_KEYBOARD) || isClass(device, UUID_DEVINTERFACE_MOUSE)) {
+        end = path.find("/input/");
+    }
+    return end == std::string_view::npos ? "" : std::string(path.substr(0, end));
+}

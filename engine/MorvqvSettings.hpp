@@ -1,0 +1,74 @@
+#pragma once
+
+#include <boost/json/value.hpp>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MorvSvcProxy.hpp"
+#include "morvqv/orvel_abi.h"
+
+// (1 << count) - 1, with every bit set from 32 on.
+inline std::uint32_t lowBitsMask(unsigned count) { return count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1; }
+
+// The engine's settings: the stored station mask of every device and the
+// workplace records, loaded from and saved through the service.
+class MorvqvSettings {
+public:
+    using orvel_terminal = ORVEL_TERMINAL;
+
+    // Station masks are 32 bits wide, so there are never more workplaces.
+    static constexpr unsigned kMaxWorkplaces = 32;
+    static constexpr unsigned kDefaultWorkplaces = 12;
+    // Eight U+2022 BULLET characters: stands for a stored password that is
+    // never shown; the service keeps the stored password when it gets it back.
+    static constexpr const char kPasswordMask[] =
+        "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
+    static constexpr const char* kSettingsSaveError = "Settings Save Errror";
+
+    static MorvqvSettings* instance();
+
+    MorvqvSettings(const MorvqvSettings&) = delete;
+    MorvqvSettings& operator=(const MorvqvSettings&) = delete;
+
+    // Loads the configuration through the service; on failure the previous
+    // contents stay and OqvStatus.SettingsState becomes 4.
+    bool init(unsigned maxTerms);
+    bool parseFromJson(const boost::json::value& value, unsigned maxTerms);
+    // Takes the edits back from the engine's lists and stores the configuration.
+    bool save();
+    // Switch the multiseat mode; empty text on success. A failed switch leaves
+    // the mode as it was.
+    std::string startService(bool reboot);
+    std::string stopService(bool reboot);
+
+    std::uint32_t getStationsMask(const ORVEL_DEVICE* device) const;
+    bool setStationsMask(const ORVEL_DEVICE* device, std::uint32_t mask);
+    void refreshStationsMasks();
+    void getTerminal(unsigned index, ORVEL_TERMINAL* record) const;
+    bool updateTerminal(const ORVEL_TERMINAL* record);
+    void refreshTerminals();
+    void createDefaultTerms(unsigned count);
+    std::uint32_t maxTerminalNo() const;
+    static std::string canonicalPath(const ORVEL_DEVICE* device);
+
+    // The configuration as the service stores it, from the current contents.
+    std::string configText() const;
+    std::uint32_t serviceEnabled() const { return ServiceEnabled_; }
+    const std::map<std::string, std::uint32_t>& stationMasks() const { return stationMasks_; }
+    const std::vector<orvel_terminal>& terminals() const { return terminals_; }
+
+private:
+    MorvqvSettings() = default;
+    ~MorvqvSettings() = default;
+
+    std::string switchService(std::uint32_t enabled, bool reboot);
+    void readTerminals(const boost::json::value& value);
+
+    std::map<std::string, std::uint32_t> stationMasks_;
+    std::vector<orvel_terminal> terminals_;
+    std::unique_ptr<com::tavolab::MorvSvcProxy> proxy_;
+    std::uint32_t ServiceEnabled_ = 0;
+};

@@ -1,0 +1,185 @@
+#include "OqvEngine.hpp"
+
+#include <bitset>
+#include <cstdlib>
+#include <cstring>
+
+#include "DeviceList.hpp"
+#include "MorvqvSettings.hpp"
+#include "OqvExports.hpp"
+#include "UdevEnumerator.hpp"
+#include "UsbEnumerator.hpp"
+#include "UsbParentLinks.hpp"
+
+namespace {
+
+void freeTerminals() {
+    while (TerminalsList) {
+        ORVEL_TERMINAL* next = TerminalsList->Next;
+        std::free(TerminalsList);
+        TerminalsList = next;
+    }
+}
+
+void initEnumerators() {
+    UdevEnumerator::instance()->init();
+    UsbEnumerator::instance()->init();
+}
+
+}  // namespace
+
+OqvEngine* OqvEngine::instance() {
+    static OqvEngine engine;
+    return &engine;
+}
+
+void OqvEngine::discardDeviceList() {
+    freeDeviceChain(DeviceListFirst);
+    DeviceListFirst = nullptr;
+    // The enumerators must not hand over again, or give as Parent, a record
+    // that has just been freed.
+    UdevEnumerator::instance()->deviceListDiscarded();
+    UsbEnumerator::instance()->deviceListDiscarded();
+    enumeratorsStale_ = true;
+}
+
+int OqvEngine::initialize(OqvAdminCallback callback) {
+    MorvqvSettings* settings = MorvqvSettings::instance();
+    settings->init(0);
+
+    freeTerminals();
+    ORVEL_TERMINAL** tail = &TerminalsList;
+    for (unsigned i = 1;; ++i) {
+        auto* record = static_cast<ORVEL_TERMINAL*>(std::calloc(1, sizeof(ORVEL_TERMINAL)));
+        if (!record) {
+            break;
+        }
+        settings->getTerminal(i, record);
+        if (record->index == 0) {
+            std::free(record);
+            break;
+        }
+        record->Next = nullptr;
+        *tail = record;
+        tail = &record->Next;
+    }
+
+    discardDeviceList();
+    initEnumerators();
+    callback_ = callback;
+    return 1;
+}
+
+void OqvEngine::uninitialize() {
+    callback_ = nullptr;
+    discardDeviceList();
+    freeTerminals();
+}
+
+bool OqvEngine::queryDeviceListUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** removed) {
+    if (!DeviceListFirst && enumeratorsStale_) {
+        initEnumerators();
+        enumeratorsStale_ = false;
+    }
+    *added = nullptr;
+    *removed = nullptr;
+
+    ORVEL_DEVICE* usbAdded = nullptr;
+    ORVEL_DEVICE* usbRemoved = nullptr;
+    ORVEL_DEVICE* udevAdded = nullptr;
+    ORVEL_DEVICE* udevRemoved = nullptr;
+    const bool usbChanged = UsbEnumerator::instance()->checkUpdates(&usbAdded, &usbRemoved);
+    const bool udevChanged = UdevEnumerator::instance()->checkUpdates(&udevAdded, &udevRemoved);
+
+    const auto concat = [](ORVEL_DEVICE* first, ORVEL_DEVICE* second) {
+        if (!first) {
+            return second;
+        }
+        ORVEL_DEVICE* last = first;
+        while (last->NextInBatch) {
+            last = last->NextInBatch;
+        }
+        last->NextInBatch = second;
+        return first;
+    };
+    *added = concat(usbAdded, udevAdded);
+    *removed = concat(udevRemoved, usbRemoved);
+
+    if (*removed) {
+        removeLeftOrvelDevicesFromFullList(*removed);
+        for (ORVEL_DEVICE* r = *removed; r; r = r->NextInBatch) {
+            r->Next = r->NextInBatch;
+        }
+    }
+    if (*added) {
+        appendNewOrvelDevicesToFullList(*added);
+    }
+    if (*added || *removed) {
+        // No Parent may outlive the hub it points at, and a hub that comes
+        // back takes its children again.
+        relinkUsbParents(DeviceListFirst, *removed);
+    }
+    UdevEnumerator* log = UdevEnumerator::instance();
+    if ((*added || *removed) && log->logStream()) {
+        log->logPrintf("Current Full List:\n%s\n", "[[[[");
+        log->printDevs(DeviceListFirst, false);
+        log->logPrintf("%s\n", "]]]]");
+    }
+    return usbChanged || udevChanged;
+}
+
+const ORVEL_DEVICE* OqvEngine::validateSettings(const ORVEL_DEVICE* device, std::uint32_t stationsMask,
+                                                bool* out) noexcept {
+    if (out) {
+        *out = false;
+    }
+    if (!device) {
+        return nullptr;
+    }
+    const std::uint32_t allWorkplaces = lowBitsMask(MorvqvSettings::instance()->maxTerminalNo());
+    const bool oneBit = std::bitset<32>(stationsMask).count() == 1;
+    bool acceptable;
+    if (stationsMask == 0 || (stationsMask & ~allWorkplaces) != 0) {
+        // A bit beyond the workplaces would give the device to a seat nobody has.
+        acceptable = false;
+    } else if (isClass(device, UUID_DEVINTERFACE_USB_HUB)) {
+        acceptable = oneBit || stationsMask == allWorkplaces;
+    } else if (!oneBit) {
+        acceptable = false;
+    } else if (isClass(device, UUID_DEVINTERFACE_DISPLAY_ADAPTER) &&
+               (device->u.Display.Flags & ORVEL_DISPLAY_FLAG_BOOT_VGA)) {
+        acceptable = stationsMask == 1;
+    } else {
+        acceptable = true;
+    }
+    if (acceptable) {
+        return nullptr;
+    }
+    std::memcpy(&rejected_, device, sizeof rejected_);
+    rejected_.Next = nullptr;
+    return &rejected_;
+}
+
+int OqvEngine::applySettings(bool* out) {
+    const bool saved = MorvqvSettings::instance()->save();
+    if (out) {
+        *out = saved;
+    }
+    return saved ? 0 : 1;
+}
+
+bool OqvEngine::enableServices(bool enable, bool reboot) {
+    if (!DeviceListFirst || !TerminalsList) {
+        return false;
+    }
+    MorvqvSettings* settings = MorvqvSettings::instance();
+    const std::string error = enable ? settings->startService(reboot) : settings->stopService(reboot);
+    if (!reboot && error.empty()) {
+        OqvStatus.RebootPending = 1;
+    }
+    return error.empty();
+}
+
+std::int64_t OqvEngine::callAdmin(std::uint32_t context, void* data, std::uint64_t size) {
+    return callback_ ? callback_(context, data, size) : 1;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "morvqv/orvel_abi.h"
+
+// What the exported functions do. The exports themselves only keep C++
+// exceptions from reaching the host program.
+class OqvEngine {
+public:
+    static OqvEngine* instance();
+
+    OqvEngine(const OqvEngine&) = delete;
+    OqvEngine& operator=(const OqvEngine&) = delete;
+
+    int initialize(OqvAdminCallback callback);
+    void uninitialize();
+    bool queryDeviceListUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** removed);
+    const ORVEL_DEVICE* validateSettings(const ORVEL_DEVICE* device, std::uint32_t stationsMask, bool* out) noexcept;
+    // 0 when the settings were saved, 1 when saving failed.
+    int applySettings(bool* out);
+    bool enableServices(bool enable, bool reboot);
+    std::int64_t callAdmin(std::uint32_t context, void* data, std::uint64_t size);
+
+private:
+    OqvEngine() = default;
+
+    void discardDeviceList();
+
+    OqvAdminCallback callback_ = nullptr;
+    ORVEL_DEVICE rejected_{};
+    // Set when the device list has been thrown away, so that the next poll
+    // starts the enumerators over once, and not on every poll of a machine
+    // that simply has no devices.
+    bool enumeratorsStale_ = true;
+};

@@ -1,0 +1,62 @@
+#include "SysfsReaders.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <libudev.h>
+#include <unistd.h>
+
+namespace {
+
+// Reads until the count is reached or the file ends; sysfs may deliver an
+// attribute in several pieces.
+ssize_t readFully(int fd, char* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, buffer + done, count - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+bool isTrailingSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
+ssize_t readSysfsData(const char* directory, const char* attribute, char* buffer, std::size_t size, bool trim) {
+    const std::string file = std::string(directory) + "/" + attribute;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (trim && size > 0) {
+            buffer[0] = '\0';
+        }
+        return -1;
+    }
+    if (!trim) {
+        const ssize_t n = readFully(fd, buffer, size);
+        ::close(fd);
+        return n;
+    }
+    if (size == 0) {
+        // No room even for the terminating NUL.
+        ::close(fd);
+        return 0;
+    }
+    ssize_t length = readFully(fd, buffer, size - 1);
+    ::close(fd);
+    buffer[length] = '\0';
+    while (length > 0 && isTrailingSpace(buffer[length - 1])) {
+        buffer[--length] = '\0';
+    }
+    return length;
+}
+
+std::string readPropertyFromUdev(udev_device* device, const char* name) {
+    const char* value = device ? udev_device_get_property_value(device, name) : nullptr;
+    return value ? value : "";
+}

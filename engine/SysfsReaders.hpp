@@ -1,0 +1,18 @@
+#pragma once
+
+// Small readers the enumerators share.
+
+#include <string>
+#include <sys/types.h>
+
+struct udev_device;
+
+// Reads directory + "/" + attribute. Trim mode: at most size - 1 bytes,
+// NUL-terminated, trailing white space removed; -1 and an empty buffer when the
+// file cannot be opened; the remaining length otherwise. Raw mode: at most size
+// bytes, nothing terminated; -1 with the buffer untouched when the file cannot
+// be opened; the number of bytes read otherwise.
+ssize_t readSysfsData(const char* directory, const char* attribute, char* buffer, std::size_t size, bool trim);
+
+// The device's udev property of that name, or the empty text.
+std::string readPropertyFromUdev(udev_device* device, const char* name);

@@ -1,0 +1,468 @@
+#include "UdevEnumerator.hpp"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <libudev.h>
+#include <poll.h>
+
+#include "DeviceList.hpp"
+#include "Edid.hpp"
+#include "InputClassifier.hpp"
+#include "MorvqvSettings.hpp"
+#include "OqvExports.hpp"
+
+namespace {
+
+constexpr const char kSubsystems[] = "drm input";
+constexpr const char kCardMarker[] = "/drm/card";
+constexpr const char kInputMarker[] = "/input/input";
+
+// Splits a subsystem list at every space, comma and semicolon; two separators
+// in a row give an empty name, which is kept like any other.
+std::vector<std::string> splitSubsystems(const char* list) {
+    std::vector<std::string> names;
+    if (!list || !*list) {
+        return names;
+    }
+    std::string current;
+    for (const char* c = list; *c; ++c) {
+        if (*c == ' ' || *c == ',' || *c == ';') {
+            names.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(*c);
+        }
+    }
+    names.push_back(current);
+    return names;
+}
+
+bool hasPrefix(const char* text, const std::string& prefix) {
+    return text && std::strncmp(text, prefix.c_str(), prefix.size()) == 0;
+}
+
+}  // namespace
+
+UdevEnumerator* UdevEnumerator::instance() {
+    static UdevEnumerator enumerator;
+    return &enumerator;
+}
+
+// At process exit only the lister's table goes; the handles go with the process.
+UdevEnumerator::~UdevEnumerator() = default;
+
+int UdevEnumerator::init() {
+    shutdown();
+    enumerated_ = false;
+    udev_ = udev_new();
+    if (udev_) {
+        startMonitoring(kSubsystems);
+    }
+    log_ = std::fopen("morvqv.log", "w");
+    return 0;
+}
+
+void UdevEnumerator::startMonitoring(const char* subsystems) {
+    if (!udev_) {
+        return;
+    }
+    const std::vector<std::string> names = splitSubsystems(subsystems);
+    if (names.empty()) {
+        return;
+    }
+    monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
+    if (!monitor_) {
+        return;
+    }
+    for (const std::string& name : names) {
+        udev_monitor_filter_add_match_subsystem_devtype(monitor_, name.c_str(), nullptr);
+    }
+    udev_monitor_enable_receiving(monitor_);
+    monitorFd_ = udev_monitor_get_fd(monitor_);
+    if (monitorFd_ == -1) {
+        monitor_ = udev_monitor_unref(monitor_);
+    }
+}
+
+void UdevEnumerator::enumerate(const char* subsystems, DeviceCallback callback, void* user) {
+    if (!udev_) {
+        return;
+    }
+    const std::vector<std::string> names = splitSubsystems(subsystems);
+    if (names.empty()) {
+        return;
+    }
+    udev_enumerate* enumeration = udev_enumerate_new(udev_);
+    if (!enumeration) {
+        return;
+    }
+    for (const std::string& name : names) {
+        udev_enumerate_add_match_subsystem(enumeration, name.c_str());
+    }
+    udev_enumerate_scan_devices(enumeration);
+    udev_list_entry* entry;
+    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumeration)) {
+        udev_device* device = udev_device_new_from_syspath(udev_, udev_list_entry_get_name(entry));
+        if (!device) {
+            continue;
+        }
+        if (udev_device_get_devnode(device)) {
+            callback(device, user);
+        }
+        udev_device_unref(device);
+    }
+    udev_enumerate_unref(enumeration);
+}
+
+void UdevEnumerator::checkMonitorEvents(DeviceCallback callback, void* user) {
+    if (!monitor_) {
+        return;
+    }
+    for (;;) {
+        pollfd readable{monitorFd_, POLLIN, 0};
+        if (::poll(&readable, 1, 0) <= 0 || !(readable.revents & POLLIN)) {
+            return;
+        }
+        while (udev_device* device = udev_monitor_receive_device(monitor_)) {
+            if (udev_device_get_devnode(device)) {
+                callback(device, user);
+            }
+            udev_device_unref(device);
+        }
+    }
+}
+
+bool UdevEnumerator::checkUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** removed) {
+    if (!udev_) {
+        init();
+        if (!udev_) {
+            return false;
+        }
+    }
+    if (!enumerated_) {
+        lsPci_.refresh();
+        enumerate(kSubsystems, &UdevEnumerator::firstEnumeration, this);
+        enumerated_ = true;
+    }
+    checkMonitorEvents(&UdevEnumerator::enumChanges, this);
+    *added = collectAdded();
+    *removed = removed_.takeAllOldestFirst();
+    return *added || *removed;
+}
+
+ORVEL_DEVICE* UdevEnumerator::collectAdded() {
+    ORVEL_DEVICE* chain = added_.takeAllOldestFirst();
+    if (dropped_.empty()) {
+        return chain;
+    }
+    ORVEL_DEVICE* first = nullptr;
+    ORVEL_DEVICE** tail = &first;
+    while (chain) {
+        ORVEL_DEVICE* next = chain->NextInBatch;
+        if (dropped(chain)) {
+            std::free(chain);
+        } else {
+            *tail = chain;
+            tail = &chain->NextInBatch;
+        }
+        chain = next;
+    }
+    *tail = nullptr;
+    dropped_.clear();
+    return first;
+}
+
+void UdevEnumerator::firstEnumeration(udev_device* device, void* user) {
+    auto* self = static_cast<UdevEnumerator*>(user);
+    const char* syspath = udev_device_get_syspath(device);
+    if (!syspath) {
+        return;
+    }
+    if (std::strstr(syspath, kCardMarker)) {
+        self->createGraphicsCard(device, syspath);
+    } else if (std::strstr(syspath, kInputMarker)) {
+        self->createInput(device, syspath);
+    }
+}
+
+void UdevEnumerator::enumChanges(udev_device* device, void* user) {
+    auto* self = static_cast<UdevEnumerator*>(user);
+    const char* syspath = udev_device_get_syspath(device);
+    const char* action = udev_device_get_action(device);
+    if (!syspath || !action) {
+        return;
+    }
+    const bool add = std::strcmp(action, "add") == 0;
+    const bool remove = std::strcmp(action, "remove") == 0;
+    if (!add && !remove) {
+        return;
+    }
+    const bool card = std::strstr(syspath, kCardMarker) != nullptr;
+    if (!card && !std::strstr(syspath, kInputMarker)) {
+        return;
+    }
+    self->logPrintf(add ? "mon: add dev %s\n" : "mon: remove dev %s\n", syspath);
+    if (card) {
+        add ? self->createGraphicsCard(device, syspath) : self->removeGraphicsCard(device, syspath);
+    } else {
+        add ? self->createInput(device, syspath) : self->removeInput(device, syspath);
+    }
+}
+
+void UdevEnumerator::printDevs(const ORVEL_DEVICE* list, bool followBatch) {
+    if (!log_) {
+        return;
+    }
+    logPrintf("%s\n", "<<<<<");
+    for (const ORVEL_DEVICE* d = list; d; d = followBatch ? d->NextInBatch : d->Next) {
+        logPrintf("  DEV %s\n", d->Path ? d->Path : "");
+    }
+    logPrintf("%s\n", ">>>>>");
+}
+
+void UdevEnumerator::shutdown() {
+    if (log_) {
+        std::fclose(log_);
+        log_ = nullptr;
+    }
+    if (monitor_) {
+        monitor_ = udev_monitor_unref(monitor_);
+    }
+    monitorFd_ = -1;
+    if (udev_) {
+        udev_ = udev_unref(udev_);
+    }
+    enumerated_ = false;
+}
+
+void UdevEnumerator::deviceListDiscarded() {
+    // Removal candidates were list records, already freed with the list: drop
+    // the chain without walking it.
+    removed_.takeAllNewestFirst();
+    for (ORVEL_DEVICE* record = added_.takeAllNewestFirst(); record;) {
+        ORVEL_DEVICE* next = record->NextInBatch;
+        std::free(record);
+        record = next;
+    }
+    dropped_.clear();
+}
+
+void UdevEnumerator::logPrintf(const char* format, ...) {
+    if (!log_) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(log_, format, args);
+    va_end(args);
+    std::fflush(log_);
+}
+
+// ---------------------------------------------------------------------------
+// Which records a device event refers to. The handlers run only inside
+// checkUpdates, on the polling thread, so the stacks can be walked here.
+
+bool UdevEnumerator::pendingRemoval(const ORVEL_DEVICE* record) const {
+    for (const ORVEL_DEVICE* r = removed_.peek(); r; r = r->NextInBatch) {
+        if (r == record) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool UdevEnumerator::dropped(const ORVEL_DEVICE* record) const {
+    return std::find(dropped_.begin(), dropped_.end(), record) != dropped_.end();
+}
+
+ORVEL_DEVICE* UdevEnumerator::findCurrent(const char* path) const {
+    for (ORVEL_DEVICE* r = DeviceListFirst; r; r = r->Next) {
+        if (r->Path && std::strcmp(r->Path, path) == 0 && !pendingRemoval(r)) {
+            return r;
+        }
+    }
+    for (ORVEL_DEVICE* r = added_.peek(); r; r = r->NextInBatch) {
+        if (r->Path && std::strcmp(r->Path, path) == 0 && !dropped(r)) {
+            return r;
+        }
+    }
+    return nullptr;
+}
+
+void UdevEnumerator::dropPendingAddition(ORVEL_DEVICE* record) {
+    if (!dropped(record)) {
+        dropped_.push_back(record);
+    }
+}
+
+// A record is either on the list (it goes into the removed batch) or made in
+// this poll (it is dropped before it is handed over); never both, so no record
+// ends up in two batches and none is picked twice.
+void UdevEnumerator::pickForRemoval(ORVEL_DEVICE* record) {
+    for (const ORVEL_DEVICE* r = added_.peek(); r; r = r->NextInBatch) {
+        if (r == record) {
+            dropPendingAddition(record);
+            return;
+        }
+    }
+    if (!pendingRemoval(record)) {
+        pushRemoved(record);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Graphics cards, video outputs and monitors.
+
+std::vector<UdevEnumerator::VideoOut> UdevEnumerator::videoOutputs(const std::string& cardPath) const {
+    return ::videoOutputs(cardPath, lsPci_);
+}
+
+std::string UdevEnumerator::findGpuName(const std::string& cardPath) const { return ::findGpuName(cardPath, lsPci_); }
+
+void UdevEnumerator::createGraphicsCard(udev_device*, const char* syspath) {
+    const int cardNumber = drmCardNumber(syspath);
+    if (cardNumber < 0) {
+        return;
+    }
+    // An "add" for a card whose records are still current (the first
+    // enumeration and the monitor can both report a card that appeared in
+    // between) must not list the card twice.
+    const std::string below = std::string(syspath) + "/";
+    for (ORVEL_DEVICE* r = DeviceListFirst; r; r = r->Next) {
+        if (isClass(r, UUID_DEVINTERFACE_DISPLAY_ADAPTER) && hasPrefix(r->Path, below) && !pendingRemoval(r)) {
+            return;
+        }
+    }
+    for (ORVEL_DEVICE* r = added_.peek(); r; r = r->NextInBatch) {
+        if (isClass(r, UUID_DEVINTERFACE_DISPLAY_ADAPTER) && hasPrefix(r->Path, below) && !dropped(r)) {
+            return;
+        }
+    }
+
+    const bool bootVga = isBootVga(syspath);
+    std::vector<VideoOut> outputs = videoOutputs(syspath);
+    if (outputs.empty()) {
+        outputs.push_back(allMonitorsOutput(syspath));
+    }
+    std::uint16_t outputIndex = 0;
+    for (const VideoOut& output : outputs) {
+        ORVEL_DEVICE* record = morvqvAllocateOrvelDevice(output.name.c_str(), output.path.c_str(), nullptr, 0);
+        if (!record) {
+            break;
+        }
+        record->ClassGuid = UUID_DEVINTERFACE_DISPLAY_ADAPTER;
+        record->u.Display.OutputIndex = ++outputIndex;
+        record->u.Display.AdapterIndex = static_cast<std::uint16_t>(cardNumber + 1);
+        record->u.Display.Flags = bootVga ? ORVEL_DISPLAY_FLAG_BOOT_VGA : 0;
+        record->StationsMask = MorvqvSettings::instance()->getStationsMask(record);
+        pushAdded(record);
+        createMonitor(record, output.path);
+    }
+}
+
+void UdevEnumerator::removeGraphicsCard(udev_device*, const char* syspath) {
+    if (drmCardNumber(syspath) < 0) {
+        return;
+    }
+    // Every display record of the card has a path below the card's own.
+    const std::string below = std::string(syspath) + "/";
+    std::vector<ORVEL_DEVICE*> displays;
+    for (ORVEL_DEVICE* r = DeviceListFirst; r; r = r->Next) {
+        if (isClass(r, UUID_DEVINTERFACE_DISPLAY_ADAPTER) && hasPrefix(r->Path, below) && !pendingRemoval(r)) {
+            displays.push_back(r);
+        }
+    }
+    for (ORVEL_DEVICE* r = added_.peek(); r; r = r->NextInBatch) {
+        if (isClass(r, UUID_DEVINTERFACE_DISPLAY_ADAPTER) && hasPrefix(r->Path, below) && !dropped(r)) {
+            displays.push_back(r);
+        }
+    }
+    for (ORVEL_DEVICE* display : displays) {
+        removeMonitors(display);
+        pickForRemoval(display);
+    }
+}
+
+void UdevEnumerator::createMonitor(ORVEL_DEVICE* display, const std::string& outputPath) {
+    const std::string name = monitorNameFromEdid(outputPath);
+    const std::string path = std::string(display->Path) + "/monitor";
+    ORVEL_DEVICE* record = morvqvAllocateOrvelDevice(name.c_str(), path.c_str(), nullptr, 0);
+    if (!record) {
+        return;
+    }
+    record->ClassGuid = UUID_DEVINTERFACE_MONITOR;
+    record->u.Monitor.CurrentName = record->Name;
+    record->u.Monitor.CurrentOutput = display->u.Display.OutputIndex;
+    record->u.Monitor.OutputIndex = display->u.Display.OutputIndex;
+    record->u.Monitor.AdapterIndex = display->u.Display.AdapterIndex;
+    record->StationsMask = display->StationsMask;
+    pushAdded(record);
+}
+
+void UdevEnumerator::removeMonitors(const ORVEL_DEVICE* display) {
+    const auto onDisplay = [display](const ORVEL_DEVICE* r) {
+        return isClass(r, UUID_DEVINTERFACE_MONITOR) &&
+               r->u.Monitor.AdapterIndex == display->u.Display.AdapterIndex &&
+               r->u.Monitor.OutputIndex == display->u.Display.OutputIndex;
+    };
+    std::vector<ORVEL_DEVICE*> monitors;
+    for (ORVEL_DEVICE* r = DeviceListFirst; r; r = r->Next) {
+        if (onDisplay(r) && !pendingRemoval(r)) {
+            monitors.push_back(r);
+        }
+    }
+    for (ORVEL_DEVICE* r = added_.peek(); r; r = r->NextInBatch) {
+        if (onDisplay(r) && !dropped(r)) {
+            monitors.push_back(r);
+        }
+    }
+    for (ORVEL_DEVICE* monitor : monitors) {
+        pickForRemoval(monitor);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Keyboards and mice.
+
+void UdevEnumerator::createInput(udev_device* device, const char* syspath) {
+    if (!isInputEventPath(syspath) || findCurrent(syspath)) {
+        return;
+    }
+    switch (classifyInput(udev_device_get_property_value(device, "ID_INPUT_KEYBOARD"),
+                          udev_device_get_property_value(device, "ID_INPUT_MOUSE"))) {
+    case InputKind::Keyboard:
+        createInputRecord(device, syspath, UUID_DEVINTERFACE_KEYBOARD);
+        break;
+    case InputKind::Mouse:
+        createInputRecord(device, syspath, UUID_DEVINTERFACE_MOUSE);
+        break;
+    case InputKind::None:
+        break;
+    }
+}
+
+void UdevEnumerator::createInputRecord(udev_device* device, const char* syspath, const ORVEL_GUID& classGuid) {
+    const char* vendor = udev_device_get_property_value(device, "ID_VENDOR");
+    const char* model = udev_device_get_property_value(device, "ID_MODEL");
+    const char* devNode = udev_device_get_property_value(device, "DEVNAME");
+    const std::string name = vendor && model ? std::string(vendor) + " " + model : std::string();
+    ORVEL_DEVICE* record = morvqvAllocateOrvelDevice(name.c_str(), syspath, devNode ? devNode : "", 0);
+    if (!record) {
+        return;
+    }
+    record->ClassGuid = classGuid;
+    record->StationsMask = MorvqvSettings::instance()->getStationsMask(record);
+    pushAdded(record);
+}
+
+void UdevEnumerator::removeInput(udev_device*, const char* syspath) {
+    ORVEL_DEVICE* record = findCurrent(syspath);
+    if (!record) {
+        logPrintf("UdevEnumerator::removeInput NOT FOUND %s\n", syspath);
+        return;
+    }
+    logPrintf("UdevEnumerator::removeInput found %s\n", syspath);
+    pickForRemoval(record);
+}

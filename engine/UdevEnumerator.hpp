@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GraphicsCard.hpp"
+#include "LockFreeStack.hpp"
+#include "LsPciIfc.hpp"
+#include "morvqv/orvel_abi.h"
+
+struct udev;
+struct udev_device;
+struct udev_monitor;
+
+// Finds graphics cards and input devices through udev and hands their records
+// to the engine's poll. The first poll after init() enumerates the "drm" and
+// "input" subsystems in full; later polls drain a netlink monitor of the same
+// subsystems without waiting. It also owns the engine's debug log
+// "morvqv.log", which the device-list functions and the USB enumerator write
+// to as well.
+//
+// Everything runs on the thread that calls the engine; the handlers push the
+// records they make or pick onto two lock-free stacks that checkUpdates hands
+// over whole.
+class UdevEnumerator {
+public:
+    using VideoOut = ::VideoOut;
+    using DeviceCallback = void (*)(udev_device* device, void* user);
+
+    static UdevEnumerator* instance();
+
+    UdevEnumerator(const UdevEnumerator&) = delete;
+    UdevEnumerator& operator=(const UdevEnumerator&) = delete;
+
+    // Starts over: a fresh udev context, monitor and log; the next poll
+    // enumerates in full. Always 0.
+    int init();
+    void startMonitoring(const char* subsystems);
+    // Calls back for every present device of the subsystems that has a node.
+    void enumerate(const char* subsystems, DeviceCallback callback, void* user);
+    // Calls back for every pending monitor event whose device has a node.
+    void checkMonitorEvents(DeviceCallback callback, void* user);
+    // One poll: hands over the added and removed batches (linked through
+    // NextInBatch, oldest first). Leaves the out-parameters untouched when
+    // there is no udev context. True when either batch is non-empty.
+    bool checkUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** removed);
+    static void firstEnumeration(udev_device* device, void* user);
+    static void enumChanges(udev_device* device, void* user);
+
+    // Writes a chain of records to the debug log, following NextInBatch when
+    // followBatch is true and Next otherwise.
+    void printDevs(const ORVEL_DEVICE* list, bool followBatch);
+    void shutdown();
+
+    // The engine has freed its whole device list: the stacks are emptied and
+    // records not yet handed over are freed.
+    void deviceListDiscarded();
+
+    // The debug log, or null when it is not open.
+    std::FILE* logStream() const { return log_; }
+    // One formatted write to the debug log, flushed at once; nothing when the
+    // log is not open.
+    void logPrintf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    void pushAdded(ORVEL_DEVICE* record) { added_.push(record); }
+    void pushRemoved(ORVEL_DEVICE* record) { removed_.push(record); }
+
+    // Graphics cards: one display record per taken output, each followed by
+    // its monitor record.
+    void createGraphicsCard(udev_device* device, const char* syspath);
+    void removeGraphicsCard(udev_device* device, const char* syspath);
+    std::vector<VideoOut> videoOutputs(const std::string& cardPath) const;
+    std::string findGpuName(const std::string& cardPath) const;
+    void createMonitor(ORVEL_DEVICE* display, const std::string& outputPath);
+    void removeMonitors(const ORVEL_DEVICE* display);
+
+    // Keyboards and mice: one record per input event node.
+    void createInput(udev_device* device, const char* syspath);
+    void removeInput(udev_device* device, const char* syspath);
+
+private:
+    UdevEnumerator() = default;
+    ~UdevEnumerator();
+
+    using Stack = LockFreeStack<ORVEL_DEVICE, &ORVEL_DEVICE::NextInBatch>;
+
+    void createInputRecord(udev_device* device, const char* syspath, const ORVEL_GUID& classGuid);
+
+    // A record a device event may refer to: on the device list and not yet
+    // picked for removal, or made during this poll and not dropped again.
+    ORVEL_DEVICE* findCurrent(const char* path) const;
+    bool pendingRemoval(const ORVEL_DEVICE* record) const;
+    bool dropped(const ORVEL_DEVICE* record) const;
+    // Takes out a record of this poll that has not been handed over yet: it
+    // is freed when the poll collects the added stack instead of being handed
+    // over, so it never reaches the list or either batch.
+    void dropPendingAddition(ORVEL_DEVICE* record);
+    void pickForRemoval(ORVEL_DEVICE* record);
+    ORVEL_DEVICE* collectAdded();
+
+    udev* udev_ = nullptr;
+    udev_monitor* monitor_ = nullptr;
+    int monitorFd_ = -1;
+    Stack added_;
+    Stack removed_;
+    bool enumerated_ = false;
+    LsPciIfc lsPci_;
+    std::FILE* log_ = nullptr;
+    std::vector<ORVEL_DEVICE*> dropped_;
+};

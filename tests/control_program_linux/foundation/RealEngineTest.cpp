@@ -1,0 +1,34 @@
+// The control program against the real libmorvqv.so, copied beside this test
+// program, on the sample PC's umockdev test bed and with no service on the
+// private bus.
+
+#include "foundation/EngineAdminCallback.h"
+#include "foundation/OrvelqvLibRealImplementation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RealEngine, EveryNameResolvesAndCallsAreForwarded) {
+    OrvelqvLibRealImplementation engine;
+    ASSERT_TRUE(engine.initialize());
+
+    const OQV_STATUS* status = engine.OqvStatus();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->ServiceEnabled, 0);
+    EXPECT_EQ(engine.DeviceListFirst(), nullptr);
+    EXPECT_EQ(engine.TerminalsList(), nullptr);
+    bool needReboot = true;
+    EXPECT_EQ(engine.ValidateSettings(nullptr, 0, &needReboot), nullptr);
+    EXPECT_FALSE(needReboot);
+    // Nothing is enumerated yet, so the multiseat mode cannot be switched.
+    EXPECT_FALSE(engine.EnableServices(true, false));
+    std::uint32_t data = 0;
+    EXPECT_EQ(engine.OqvCallAdminI(AdminContextResetSettings, &data, sizeof data), 1);
+    EXPECT_EQ(engine.OqvGetTickCount(), 0u);
+    EXPECT_EQ(engine.GetSuppInfoBuffer(), nullptr);
+    EXPECT_EQ(engine.OqvGetSetPathCaps(nullptr), 0);
+    engine.OqvLocalFree(nullptr);
+}
+
+}  // namespace

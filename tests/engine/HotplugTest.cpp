@@ -1,0 +1,245 @@
+// Devices coming and going on the sample PC while the engine polls. umockdev
+// cannot add a device with a node again once it was removed from the test bed,
+// so every test runs in a process of its own and adds each device once; the
+// cycles of one device come and go by uevents over an unchanged test bed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <libusb.h>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "DeviceList.hpp"
+#include "EnginePoller.hpp"
+#include "MockMachine.hpp"
+#include "OqvExports.hpp"
+#include "UsbEnumerator.hpp"
+
+namespace {
+
+using Polls = std::vector<EnginePoller::Poll>;
+
+const std::string kPci = "/sys/devices/pci0000:00";
+const std::string kUsb1 = kPci + "/0000:00:14.0/usb1";
+const std::string kCard1 = kPci + "/0000:00:01.0/0000:01:00.0/drm/card1";
+const std::string kRender1 = kPci + "/0000:00:01.0/0000:01:00.0/drm/renderD129";
+
+// hotplug-keyboard.umockdev: a keyboard on port 3 of the hub 1-3.
+const std::string kKeyboardUsb = kUsb1 + "/1-3/1-3.3";
+const std::string kKeyboard = kKeyboardUsb + "/1-3.3:1.0/0003:1C4F:0002.003C/input/input60/event60";
+// hotplug-hub.umockdev: a hub on root port 2 with a keyboard and a mouse.
+const std::string kHub = kUsb1 + "/1-2";
+const std::string kHubKeyboard = kHub + "/1-2.1/1-2.1:1.0/0003:04F2:0833.0028/input/input40/event40";
+const std::string kHubMouse = kHub + "/1-2.3/1-2.3:1.0/0003:093A:2510.0029/input/input41/event41";
+// A keyboard of the sample PC itself.
+const std::string kDellKeyboard = kUsb1 + "/1-3/1-3.1/1-3.1:1.0/0003:413C:2113.0004/input/input8/event6";
+
+std::unique_ptr<MockMachine> machine;
+
+class SamplePc : public ::testing::Environment {
+    void SetUp() override {
+        machine = std::make_unique<MockMachine>();
+        machine->addFixture("sample-pc.umockdev");
+        ASSERT_EQ(::chdir(std::getenv("ORVEL_TEST_TMP")), 0);
+    }
+    void TearDown() override { machine.reset(); }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SamplePc);
+
+auto addedAll(std::vector<std::string> paths) {
+    return [paths](const Polls& polls) {
+        for (const std::string& p : paths) {
+            if (!sawAdded(polls, p)) return false;
+        }
+        return true;
+    };
+}
+
+auto removedAll(std::vector<std::string> paths) {
+    return [paths](const Polls& polls) {
+        for (const std::string& p : paths) {
+            if (!sawRemoved(polls, p)) return false;
+        }
+        return true;
+    };
+}
+
+std::size_t removedCount(const Polls& polls) {
+    std::size_t n = 0;
+    for (const auto& p : polls) n += p.removedPaths.size();
+    return n;
+}
+
+std::size_t addedCount(const Polls& polls) {
+    std::size_t n = 0;
+    for (const auto& p : polls) n += p.added.size();
+    return n;
+}
+
+std::set<std::string> listedPaths() {
+    std::set<std::string> paths;
+    for (const ORVEL_DEVICE* d = DeviceListFirst; d; d = d->Next) paths.insert(d->Path);
+    return paths;
+}
+
+class Hotplug : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OqvInitialize(nullptr);
+        initial = poller.poll().added.size();
+        ASSERT_EQ(initial, 5u + 6u + 7u);
+    }
+    void TearDown() override {
+        poller.pollUntilQuiet(std::chrono::milliseconds(100));
+        EXPECT_EQ(EnginePoller::listSize(), initial);
+        OqvUninitialize();
+    }
+
+    EnginePoller poller;
+    std::size_t initial = 0;
+};
+
+}  // namespace
+
+TEST_F(Hotplug, KeyboardComesAndGoes) {
+    machine->addFixture("hotplug-keyboard.umockdev");
+    Polls seen;
+    ASSERT_TRUE(poller.pollUntil([&](const Polls& p) { seen = p; return addedAll({kKeyboard})(p); }));
+    EXPECT_EQ(addedCount(seen), 1u);
+    const ORVEL_DEVICE* keyboard = EnginePoller::listed(kKeyboard);
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_TRUE(isClass(keyboard, UUID_DEVINTERFACE_KEYBOARD));
+    EXPECT_STREQ(keyboard->Name, "SIGMACHIP USB_Keyboard");
+    ASSERT_NE(keyboard->Parent, nullptr);
+    EXPECT_EQ(keyboard->Parent->Path, kUsb1 + "/1-3");
+
+    machine->unplug(kKeyboardUsb);
+    ASSERT_TRUE(poller.pollUntil([&](const Polls& p) { seen = p; return removedAll({kKeyboard})(p); }));
+    EXPECT_EQ(removedCount(seen), 1u);
+    EXPECT_EQ(EnginePoller::listed(kKeyboard), nullptr);
+}
+
+TEST_F(Hotplug, HubWithChildrenComesAndGoes) {
+    machine->addFixture("hotplug-hub.umockdev");
+    ASSERT_TRUE(poller.pollUntil(addedAll({kHub, kHubKeyboard, kHubMouse})));
+    const ORVEL_DEVICE* hub = EnginePoller::listed(kHub);
+    ASSERT_NE(hub, nullptr);
+    EXPECT_STREQ(hub->Name, "USB2.0 Hub (VIA Labs, Inc.):1-2");
+    EXPECT_EQ(hub->Address, 2u);
+    ASSERT_NE(hub->Parent, nullptr);
+    EXPECT_EQ(hub->Parent->Path, kUsb1);
+    // Whichever came first, the children end up below the new hub.
+    EXPECT_EQ(EnginePoller::listed(kHubKeyboard)->Parent, hub);
+    EXPECT_EQ(EnginePoller::listed(kHubMouse)->Parent, hub);
+
+    machine->unplug(kHub);
+    Polls seen;
+    ASSERT_TRUE(poller.pollUntil([&](const Polls& p) { seen = p; return removedAll({kHub, kHubKeyboard, kHubMouse})(p); }));
+    EXPECT_EQ(removedCount(seen), 3u);
+}
+
+TEST_F(Hotplug, CardRemovalTakesItsOutputsAndMonitors) {
+    const std::string dvi = kCard1 + "/card1-DVI-D-1";
+    const std::string dp = kCard1 + "/card1-DP-1";
+    machine->ueventTree(kRender1, "remove");
+    machine->ueventTree(kCard1, "remove");
+    Polls seen;
+    ASSERT_TRUE(poller.pollUntil([&](const Polls& p) { seen = p; return removedAll({dvi, dp})(p); }));
+    // Each output after its monitor, outputs in their order on the card.
+    std::vector<std::string> removed;
+    for (const auto& p : seen) removed.insert(removed.end(), p.removedPaths.begin(), p.removedPaths.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{dvi + "/monitor", dvi, dp + "/monitor", dp}));
+    EXPECT_EQ(EnginePoller::listSize(), initial - 4);
+
+    // The card comes back with the same identities.
+    machine->ueventTree(kCard1, "add");
+    machine->ueventTree(kRender1, "add");
+    ASSERT_TRUE(poller.pollUntil(addedAll({dvi, dvi + "/monitor", dp, dp + "/monitor"})));
+    EXPECT_STREQ(EnginePoller::listed(dp + "/monitor")->Name, "GSM 24MP59G 24\u2033");
+}
+
+TEST_F(Hotplug, ArrivalAndDepartureWithinOnePollLeaveNothing) {
+    // Both events of each device wait for the same poll: the hub's in libusb
+    // (given time to take the arrival in before the departure), the input
+    // devices' in the udev monitor. (umockdev queues at most about ten events
+    // per listener, hence one device at a time.)
+    for (const auto& [fixture, top] : {std::pair{"hotplug-hub.umockdev", kHub},
+                                       std::pair{"hotplug-keyboard.umockdev", kKeyboardUsb}}) {
+        SCOPED_TRACE(fixture);
+        machine->addFixture(fixture);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        machine->unplug(top);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Polls polls = poller.pollUntilQuiet();
+        EXPECT_EQ(addedCount(polls), 0u);
+        EXPECT_EQ(removedCount(polls), 0u);
+    }
+}
+
+TEST_F(Hotplug, SecondArrivalAndSecondRemovalChangeNothing) {
+    // udev: an "add" for a keyboard that is listed.
+    machine->uevent(kDellKeyboard, "add");
+    EXPECT_EQ(addedCount(poller.pollUntilQuiet()), 0u);
+
+    // udev: a keyboard removed twice.
+    machine->addFixture("hotplug-keyboard.umockdev");
+    ASSERT_TRUE(poller.pollUntil(addedAll({kKeyboard})));
+    machine->uevent(kKeyboard, "remove");
+    machine->uevent(kKeyboard, "remove");
+    machine->unplug(kKeyboardUsb);
+    EXPECT_EQ(removedCount(poller.pollUntilQuiet()), 1u);
+
+    // USB: an arrival of a hub that was handed over already.
+    libusb_context* context = nullptr;
+    ASSERT_EQ(libusb_init(&context), 0);
+    libusb_device** devices = nullptr;
+    const ssize_t count = libusb_get_device_list(context, &devices);
+    int hubs = 0;
+    for (ssize_t i = 0; i < count; ++i) {
+        libusb_device_descriptor d;
+        if (libusb_get_device_descriptor(devices[i], &d) == 0 && d.bDeviceClass == LIBUSB_CLASS_HUB) {
+            ++hubs;
+            EXPECT_EQ(UsbEnumerator::instance()->addToCurrentDevs(devices[i]), nullptr);
+        }
+    }
+    EXPECT_EQ(hubs, 5);
+    libusb_free_device_list(devices, 1);
+    libusb_exit(context);
+    EXPECT_EQ(addedCount(poller.pollUntilQuiet()), 0u);
+}
+
+TEST_F(Hotplug, RepeatedInitializeReportsEverythingAgain) {
+    const std::set<std::string> before = listedPaths();
+    OqvInitialize(nullptr);
+    EXPECT_EQ(DeviceListFirst, nullptr);
+    const EnginePoller::Poll again = EnginePoller().poll();
+    EXPECT_EQ(again.added.size(), initial);
+    EXPECT_EQ(listedPaths(), before);
+    // The enumerators keep nothing of the freed list: devices still come and go.
+    machine->addFixture("hotplug-hub.umockdev");
+    EnginePoller fresh;
+    ASSERT_TRUE(fresh.pollUntil(addedAll({kHub, kHubKeyboard, kHubMouse})));
+    machine->unplug(kHub);
+    ASSERT_TRUE(fresh.pollUntil(removedAll({kHub, kHubKeyboard, kHubMouse})));
+}
+
+TEST_F(Hotplug, ManyCycles) {
+    const char* configured = std::getenv("ORVEL_HOTPLUG_CYCLES");
+    const int cycles = configured ? std::atoi(configured) : 200;
+    machine->addFixture("hotplug-hub.umockdev");
+    ASSERT_TRUE(poller.pollUntil(addedAll({kHub, kHubKeyboard, kHubMouse})));
+    for (int i = 0; i < cycles; ++i) {
+        SCOPED_TRACE(i);
+        machine->ueventTree(kHub, "remove");
+        ASSERT_TRUE(poller.pollUntil(removedAll({kHub, kHubKeyboard, kHubMouse})));
+        machine->ueventTree(kHub, "add");
+        ASSERT_TRUE(poller.pollUntil(addedAll({kHub, kHubKeyboard, kHubMouse})));
+    }
+    machine->unplug(kHub);
+    ASSERT_TRUE(poller.pollUntil(removedAll({kHub, kHubKeyboard, kHubMouse})));
+}

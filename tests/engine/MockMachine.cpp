@@ -1,0 +1,66 @@
+#include "MockMachine.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <umockdev.h>
+#include <vector>
+
+std::string fixturePath(const std::string& name) { return std::string(ORVEL_FIXTURES_DIR) + "/" + name; }
+
+MockMachine::MockMachine() : testbed_(umockdev_testbed_new()) {}
+
+MockMachine::~MockMachine() { g_object_unref(testbed_); }
+
+void MockMachine::addFixture(const std::string& name) {
+    GError* error = nullptr;
+    if (!umockdev_testbed_add_from_file(testbed_, fixturePath(name).c_str(), &error)) {
+        ADD_FAILURE() << name << ": " << (error ? error->message : "cannot load");
+        g_clear_error(&error);
+    }
+}
+
+void MockMachine::uevent(const std::string& syspath, const char* action) {
+    umockdev_testbed_uevent(testbed_, syspath.c_str(), action);
+}
+
+namespace {
+
+// The device and every device directory (one with a uevent file) below it,
+// deepest first. Inside the mocked environment /sys is the test bed's.
+std::vector<std::string> deviceTree(const std::string& syspath) {
+    std::vector<std::string> devices{syspath};
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(syspath, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->is_directory() && !it->is_symlink() && std::filesystem::exists(it->path() / "uevent")) {
+            devices.push_back(it->path().string());
+        }
+    }
+    std::sort(devices.begin(), devices.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() > b.size() : a > b;
+    });
+    return devices;
+}
+
+}  // namespace
+
+void MockMachine::ueventTree(const std::string& syspath, const char* action) {
+    std::vector<std::string> devices = deviceTree(syspath);
+    if (std::string(action) != "remove") {
+        std::reverse(devices.begin(), devices.end());
+    }
+    for (const std::string& device : devices) {
+        umockdev_testbed_uevent(testbed_, device.c_str(), action);
+    }
+}
+
+void MockMachine::unplug(const std::string& syspath) {
+    const std::vector<std::string> devices = deviceTree(syspath);
+    // One device at a time: removing a parent alone leaves its children's
+    // bus links and device nodes registered, and they could not come back.
+    for (const std::string& device : devices) {
+        umockdev_testbed_uevent(testbed_, device.c_str(), "remove");
+        umockdev_testbed_remove_device(testbed_, device.c_str());
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+typedef struct _UMockdevTestbed UMockdevTestbed;
+
+// The umockdev test bed of a test program run under umockdev-wrapper. It must
+// exist before anything in the process touches libudev or libusb.
+class MockMachine {
+public:
+    MockMachine();
+    ~MockMachine();
+    MockMachine(const MockMachine&) = delete;
+    MockMachine& operator=(const MockMachine&) = delete;
+
+    // Adds the devices of a file in tests/fixtures; each sends an "add" uevent.
+    void addFixture(const std::string& name);
+    // Sends "remove" for the device and everything below it (deepest first)
+    // and takes them out of the test bed. They cannot be added again.
+    void unplug(const std::string& syspath);
+    // Sends the uevent for the device and everything below it (deepest first
+    // for "remove", top first otherwise), leaving the test bed as it is.
+    // umockdev cannot add a device with a node again once it was removed, so
+    // a device that comes and goes repeatedly does so this way.
+    void ueventTree(const std::string& syspath, const char* action);
+    // Sends one uevent for one device, leaving the test bed as it is.
+    void uevent(const std::string& syspath, const char* action);
+
+private:
+    UMockdevTestbed* testbed_;
+};
+
+// Folder of the committed fixtures.
+std::string fixturePath(const std::string& name);

@@ -1,0 +1,223 @@
+// The first poll of the engine on the sample PC (tests/fixtures/README.md),
+// with a third card that has nothing connected.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "DeviceList.hpp"
+#include "EnginePoller.hpp"
+#include "MockMachine.hpp"
+#include "OqvExports.hpp"
+
+namespace {
+
+const std::string kCard0 = "/sys/devices/pci0000:00/0000:00:02.0/drm/card0";
+const std::string kCard1 = "/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.0/drm/card1";
+const std::string kCard2 = "/sys/devices/pci0000:00/0000:00:1c.4/0000:02:00.0/drm/card2";
+const std::string kUsb1 = "/sys/devices/pci0000:00/0000:00:14.0/usb1";
+const std::string kUsb2 = "/sys/devices/pci0000:00/0000:00:14.0/usb2";
+constexpr std::uint32_t kAllWorkplaces = 0xFFF;   // no settings: twelve workplaces
+
+std::unique_ptr<MockMachine> machine;
+
+class SamplePc : public ::testing::Environment {
+    void SetUp() override {
+        machine = std::make_unique<MockMachine>();
+        machine->addFixture("sample-pc.umockdev");
+        machine->addFixture("headless-card.umockdev");
+        // The engine's logs go to the current folder.
+        ASSERT_EQ(::chdir(std::getenv("ORVEL_TEST_TMP")), 0);
+    }
+    void TearDown() override { machine.reset(); }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SamplePc);
+
+const ORVEL_DEVICE* byPath(const std::vector<const ORVEL_DEVICE*>& records, const std::string& path) {
+    for (const ORVEL_DEVICE* r : records) {
+        if (path == r->Path) return r;
+    }
+    return nullptr;
+}
+
+std::size_t indexOf(const std::vector<const ORVEL_DEVICE*>& records, const ORVEL_DEVICE* record) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i] == record) return i;
+    }
+    return records.size();
+}
+
+class FirstPoll : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OqvInitialize(nullptr);
+        first = poller.poll();
+        records = first.added;
+    }
+    void TearDown() override { OqvUninitialize(); }
+
+    EnginePoller poller;
+    EnginePoller::Poll first;
+    std::vector<const ORVEL_DEVICE*> records;
+};
+
+}  // namespace
+
+TEST_F(FirstPoll, EveryDeviceIsAddedOnceAndTheNextPollIsQuiet) {
+    EXPECT_TRUE(first.changed);
+    EXPECT_TRUE(first.removedPaths.empty());
+    // 5 hubs, 4 outputs with their monitors, 7 keyboards and mice.
+    EXPECT_EQ(records.size(), 5u + 8u + 7u);
+    EXPECT_EQ(EnginePoller::listSize(), records.size());
+    EXPECT_EQ(DeviceListFirst, records.front());
+
+    const EnginePoller::Poll second = poller.poll();
+    EXPECT_FALSE(second.changed);
+    EXPECT_TRUE(second.added.empty() && second.removedPaths.empty());
+}
+
+TEST_F(FirstPoll, OutputsFollowedByTheirMonitorsInConnectorOrder) {
+    struct Expected {
+        std::string path;
+        const char* name;
+        std::uint16_t output, adapter;
+        bool bootVga;
+        const char* monitor;
+    };
+    const Expected outputs[] = {
+        {kCard0 + "/card0-HDMI-A-1", "HD Graphics 630->HDMI-A-1", 1, 1, true, "DEL DELL U2412M 24\u2033"},
+        // Connector ids 77 and 84: DVI-D-1 comes first although DP-1 is listed first.
+        {kCard1 + "/card1-DVI-D-1", "PH-GTX1050TI-4G->DVI-D-1", 1, 2, false, "SAM S22D300 22\u2033"},
+        {kCard1 + "/card1-DP-1", "PH-GTX1050TI-4G->DP-1", 2, 2, false, "GSM 24MP59G 24\u2033"},
+        {kCard2 + "/all-monitors", "All Monitors", 1, 3, false, "Monitor"},
+    };
+    for (const Expected& e : outputs) {
+        SCOPED_TRACE(e.path);
+        const ORVEL_DEVICE* display = byPath(records, e.path);
+        ASSERT_NE(display, nullptr);
+        EXPECT_TRUE(isClass(display, UUID_DEVINTERFACE_DISPLAY_ADAPTER));
+        EXPECT_STREQ(display->Name, e.name);
+        EXPECT_EQ(display->u.Display.OutputIndex, e.output);
+        EXPECT_EQ(display->u.Display.AdapterIndex, e.adapter);
+        EXPECT_EQ(display->u.Display.Flags, e.bootVga ? ORVEL_DISPLAY_FLAG_BOOT_VGA : 0u);
+        EXPECT_EQ(display->StationsMask, 1u);
+        EXPECT_EQ(display->DevNode, nullptr);
+        EXPECT_EQ(display->Parent, nullptr);
+
+        const std::size_t at = indexOf(records, display);
+        ASSERT_LT(at + 1, records.size());
+        const ORVEL_DEVICE* monitor = records[at + 1];
+        EXPECT_TRUE(isClass(monitor, UUID_DEVINTERFACE_MONITOR));
+        EXPECT_EQ(monitor->Path, e.path + "/monitor");
+        EXPECT_STREQ(monitor->Name, e.monitor);
+        EXPECT_EQ(monitor->u.Monitor.CurrentName, monitor->Name);
+        EXPECT_EQ(monitor->u.Monitor.CurrentOutput, e.output);
+        EXPECT_EQ(monitor->u.Monitor.OutputIndex, e.output);
+        EXPECT_EQ(monitor->u.Monitor.AdapterIndex, e.adapter);
+        EXPECT_EQ(monitor->StationsMask, display->StationsMask);
+    }
+    // Disconnected connectors give nothing.
+    EXPECT_EQ(byPath(records, kCard0 + "/card0-DP-1"), nullptr);
+    EXPECT_EQ(byPath(records, kCard1 + "/card1-HDMI-A-1"), nullptr);
+}
+
+TEST_F(FirstPoll, KeyboardsAndMice) {
+    const std::string receiver = kUsb1 + "/1-1/1-1:1.";
+    const std::string hubA = kUsb1 + "/1-3";
+    const std::string hubB = hubA + "/1-3.4";
+    struct Expected {
+        std::string path;          // null class: no record
+        const ORVEL_GUID* cls;
+        const char* name;
+        const char* node;
+        std::string parent;
+    };
+    const Expected inputs[] = {
+        {receiver + "0/0003:046D:C52B.0001/input/input5/event3", &UUID_DEVINTERFACE_KEYBOARD,
+         "Logitech USB_Receiver", "/dev/input/event3", kUsb1},
+        {receiver + "1/0003:046D:C52B.0002/input/input6/event4", &UUID_DEVINTERFACE_MOUSE,
+         "Logitech USB_Receiver", "/dev/input/event4", kUsb1},
+        // Marked as keyboard and mouse: a keyboard.
+        {receiver + "2/0003:046D:C52B.0003/input/input7/event5", &UUID_DEVINTERFACE_KEYBOARD,
+         "Logitech USB_Receiver", "/dev/input/event5", kUsb1},
+        {receiver + "1/0003:046D:C52B.0002/input/input6/mouse0", nullptr, "", "", ""},
+        {receiver + "1/0003:046D:C52B.0002/input/input6", nullptr, "", "", ""},
+        {hubA + "/1-3.1/1-3.1:1.0/0003:413C:2113.0004/input/input8/event6", &UUID_DEVINTERFACE_KEYBOARD,
+         "Dell Dell_KB216_Wired_Keyboard", "/dev/input/event6", hubA},
+        // Media keys: neither keyboard nor mouse.
+        {hubA + "/1-3.1/1-3.1:1.1/0003:413C:2113.0005/input/input9/event7", nullptr, "", "", ""},
+        {hubA + "/1-3.2/1-3.2:1.0/0003:046D:C05A.0006/input/input10/event8", &UUID_DEVINTERFACE_MOUSE,
+         "Logitech USB_Optical_Mouse", "/dev/input/event8", hubA},
+        {hubB + "/1-3.4.1/1-3.4.1:1.0/0003:046D:C31C.0007/input/input11/event9", &UUID_DEVINTERFACE_KEYBOARD,
+         "Logitech USB_Keyboard", "/dev/input/event9", hubB},
+        {hubB + "/1-3.4.3/1-3.4.3:1.0/0003:045E:00CB.0009/input/input13/event11", &UUID_DEVINTERFACE_MOUSE,
+         "Microsoft Microsoft_Basic_Optical_Mouse_v2.0", "/dev/input/event11", hubB},
+    };
+    for (const Expected& e : inputs) {
+        SCOPED_TRACE(e.path);
+        const ORVEL_DEVICE* record = byPath(records, e.path);
+        if (!e.cls) {
+            EXPECT_EQ(record, nullptr);
+            continue;
+        }
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(isClass(record, *e.cls));
+        EXPECT_STREQ(record->Name, e.name);
+        EXPECT_STREQ(record->DevNode, e.node);
+        EXPECT_EQ(record->StationsMask, 1u);
+        ASSERT_NE(record->Parent, nullptr);
+        EXPECT_EQ(record->Parent->Path, e.parent);
+        EXPECT_EQ(record->Address, 0u);
+    }
+}
+
+TEST_F(FirstPoll, HubsWithNamesAddressesPortsAndParents) {
+    struct Expected {
+        std::string path;
+        const char* name;
+        std::uint32_t address, ports;
+        std::uint16_t version, vendor, product;
+        std::string parent;
+    };
+    const Expected hubs[] = {
+        {kUsb1, "xHCI Host Controller (Linux 6.1.0-13-amd64 xhci-hcd):usb1", 0, 16, 0x200, 0x1D6B, 0x0002, ""},
+        {kUsb2, "xHCI Host Controller (Linux 6.1.0-13-amd64 xhci-hcd):usb2", 0, 10, 0x300, 0x1D6B, 0x0003, ""},
+        {kUsb1 + "/1-3", "USB2.0 Hub (GenesysLogic):1-3", 3, 4, 0x200, 0x05E3, 0x0608, kUsb1},
+        // No manufacturer attribute: the vendor from udev's database.
+        {kUsb1 + "/1-3/1-3.4", "USB 2.0 Hub (Terminus Technology Inc.):1-3.4", 4, 4, 0x200, 0x1A40, 0x0101,
+         kUsb1 + "/1-3"},
+        // Neither attributes nor database names.
+        {kUsb2 + "/2-2", "USB-3 Hub Pid:0612 (Vid:05e3):2-2", 2, 4, 0x300, 0x05E3, 0x0612, kUsb2},
+    };
+    std::size_t hubCount = 0;
+    for (const ORVEL_DEVICE* r : records) {
+        hubCount += isClass(r, UUID_DEVINTERFACE_USB_HUB);
+    }
+    EXPECT_EQ(hubCount, std::size(hubs));
+    for (const Expected& e : hubs) {
+        SCOPED_TRACE(e.path);
+        const ORVEL_DEVICE* hub = byPath(records, e.path);
+        ASSERT_NE(hub, nullptr);
+        EXPECT_TRUE(isClass(hub, UUID_DEVINTERFACE_USB_HUB));
+        EXPECT_STREQ(hub->Name, e.name);
+        EXPECT_EQ(hub->Address, e.address);
+        EXPECT_EQ(hub->u.Hub.NumberOfPorts, e.ports);
+        EXPECT_EQ(hub->u.Hub.UsbVersion, e.version);
+        EXPECT_EQ(hub->u.Hub.VendorId, e.vendor);
+        EXPECT_EQ(hub->u.Hub.ProductId, e.product);
+        EXPECT_EQ(hub->StationsMask, kAllWorkplaces);
+        EXPECT_EQ(hub->DevNode, nullptr);
+        if (e.parent.empty()) {
+            EXPECT_EQ(hub->Parent, nullptr);
+        } else {
+            ASSERT_NE(hub->Parent, nullptr);
+            EXPECT_EQ(hub->Parent->Path, e.parent);
+        }
+    }
+    // The hubs come first: the USB batch goes before the udev batch.
+    EXPECT_TRUE(isClass(records.front(), UUID_DEVINTERFACE_USB_HUB));
+}

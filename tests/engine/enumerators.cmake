@@ -1,0 +1,46 @@
+# Tests of the udev and USB enumerators.
+orvel_add_gtest(engine_enumerator_parts_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/EdidTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GraphicsCardTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InputAndHubNamesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UsbParentLinksTest.cpp
+  LIBS morvqv_core)
+
+# Tests over umockdev test beds built in the test program itself (through
+# libumockdev), so that devices can come and go while the engine polls; they
+# run under umockdev-wrapper, which preloads the mocking library.
+pkg_check_modules(UMOCKDEV REQUIRED IMPORTED_TARGET umockdev-1.0)
+find_program(UMOCKDEV_WRAPPER umockdev-wrapper REQUIRED)
+add_library(engine_mock_machine STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/MockMachine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EnginePoller.cpp)
+target_link_libraries(engine_mock_machine PUBLIC morvqv_core PkgConfig::UMOCKDEV GTest::gtest)
+target_compile_definitions(engine_mock_machine PRIVATE ORVEL_FIXTURES_DIR="${ORVEL_FIXTURES_DIR}")
+
+function(enum_add_mocked_test target)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE orvel_test_main engine_mock_machine)
+  orvel_add_test(NAME ${target} COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:${target}>)
+endfunction()
+
+enum_add_mocked_test(engine_first_poll_test ${CMAKE_CURRENT_LIST_DIR}/SamplePcFirstPollTest.cpp)
+# One process per case: a removed umockdev device cannot be added again.
+add_executable(engine_hotplug_test ${CMAKE_CURRENT_LIST_DIR}/HotplugTest.cpp)
+target_link_libraries(engine_hotplug_test PRIVATE orvel_test_main engine_mock_machine PkgConfig::LIBUSB)
+foreach(case KeyboardComesAndGoes HubWithChildrenComesAndGoes CardRemovalTakesItsOutputsAndMonitors
+             ArrivalAndDepartureWithinOnePollLeaveNothing SecondArrivalAndSecondRemovalChangeNothing
+             RepeatedInitializeReportsEverythingAgain ManyCycles)
+  orvel_add_test(NAME engine_hotplug_test.${case}
+    COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:engine_hotplug_test> --gtest_filter=Hotplug.${case})
+endforeach()
+
+# The same cycles under valgrind, in builds without sanitizers.
+find_program(VALGRIND valgrind)
+if(VALGRIND AND NOT ORVEL_SANITIZE AND NOT ORVEL_TSAN)
+  orvel_add_test(NAME engine_hotplug_test.ManyCyclesUnderValgrind
+    COMMAND ${UMOCKDEV_WRAPPER} ${VALGRIND} --error-exitcode=9 --leak-check=full
+            --errors-for-leak-kinds=definite,indirect
+            $<TARGET_FILE:engine_hotplug_test> --gtest_filter=Hotplug.ManyCycles
+    LABELS valgrind)
+endif()

@@ -5,7 +5,7 @@ ORVEL_TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 ORVEL_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qtbase5-dev qttools5-dev-tools
+  qtbase5-dev qttools5-dev qttools5-dev-tools
   libsdbus-c++-dev libsdbus-c++-bin libsystemd-dev libudev-dev libusb-1.0-0-dev
   libboost1.81-all-dev libboost-json1.81-dev
   libprotobuf-dev protobuf-compiler libzip-dev libssl-dev

@@ -49,6 +49,25 @@ sed 's/^/  /' "$ORVEL_TEST_TMP/morvsvc.log"
 step "busctl introspect com.tavolab.morvsvc /com/tavolab/morvsvc com.tavolab.MorvSvc"
 busctl --system introspect com.tavolab.morvsvc /com/tavolab/morvsvc com.tavolab.MorvSvc
 
+svc_call() { busctl --system call com.tavolab.morvsvc /com/tavolab/morvsvc com.tavolab.MorvSvc "$@"; }
+as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+
+step "root saves a configuration; read back, the password is masked"
+svc_call save_config s '{"Terminals":[{"index":1,"DefaultUserName":"ann","DefaultPassword":"s3cret"}],"ServiceEnabled":1}'
+svc_call read_config
+ls -l "$MORVSVC_CONFIG_DIR" | sed 's/^/  /'
+
+step "A user who is neither root nor an administrator: polkit decides"
+busctl --system call org.freedesktop.PolicyKit1 /org/freedesktop/PolicyKit1/Authority com.tavolab.test.Standin SetAllow b false
+as_nobody dbus-send --system --print-reply --dest=com.tavolab.morvsvc /com/tavolab/morvsvc \
+  com.tavolab.MorvSvc.create_dir string:"$MORVSVC_DATA_ROOT/orvelmultiseat" boolean:false 2>&1 | sed 's/^/  /' || true
+busctl --system call org.freedesktop.PolicyKit1 /org/freedesktop/PolicyKit1/Authority com.tavolab.test.Standin SetAllow b true
+as_nobody busctl --system call com.tavolab.morvsvc /com/tavolab/morvsvc com.tavolab.MorvSvc \
+  create_dir sb "$MORVSVC_DATA_ROOT/orvelmultiseat" false
+echo "  allowed: $(stat -c '%A %G %n' "$MORVSVC_DATA_ROOT/orvelmultiseat")"
+as_nobody busctl --system call com.tavolab.morvsvc /com/tavolab/morvsvc com.tavolab.MorvSvc \
+  write_file sbay /etc/passwd false 1 65 || true
+
 step "What logind was asked so far"
 sed 's/^/  /' "$LOGIND_STANDIN_RECORD"
 

@@ -3,11 +3,16 @@
 #include "LoginCtl.hpp"
 #include "ServiceError.hpp"
 #include "ServiceLog.hpp"
+#include "ServiceSettings.hpp"
 
 namespace com::tavolab {
 
 MorvSvcServer::MorvSvcServer(sdbus::IConnection& connection, std::string objectPath)
-    : AdaptorInterfaces(connection, std::move(objectPath)), connection_(connection) {
+    : AdaptorInterfaces(connection, std::move(objectPath)),
+      connection_(connection),
+      config_(ServiceSettings::current().configDir),
+      files_(ServiceSettings::current().dataRoot, ServiceSettings::current().adminGroupId()),
+      authorizer_(connection, ServiceSettings::current().adminGroupId()) {
     registerAdaptor();
 
     auto& logind = LoginCtl::instance();
@@ -47,25 +52,48 @@ void MorvSvcServer::onPrepareForShutdown(bool start) {
     connection_.leaveEventLoop();
 }
 
-namespace {
-
-[[noreturn]] void notImplemented(const char* method) {
-    throwServiceError(std::string(method) + " is not implemented yet");
+void MorvSvcServer::authorizeCaller(bool interactive) {
+    authorizer_.authorize(*getObject().getCurrentlyProcessedMessage(), interactive);
 }
 
-}  // namespace
+void MorvSvcServer::save_config(const std::string& config) {
+    authorizeCaller(false);
+    asServiceCall([&] { config_.saveConfig(config); });
+}
 
-void MorvSvcServer::save_config(const std::string&) { notImplemented("save_config"); }
-std::string MorvSvcServer::read_config() { notImplemented("read_config"); }
-void MorvSvcServer::reboot() { notImplemented("reboot"); }
-void MorvSvcServer::create_dir(const std::string&, const bool&) { notImplemented("create_dir"); }
-void MorvSvcServer::set_permissions(const std::string&, const int32_t&, const bool&) {
-    notImplemented("set_permissions");
+std::string MorvSvcServer::read_config() {
+    return asServiceCall([&] { return config_.readConfig(); });
 }
-void MorvSvcServer::write_file(const std::string&, const bool&, const std::vector<uint8_t>&) {
-    notImplemented("write_file");
+
+void MorvSvcServer::reboot() {
+    authorizeCaller(false);
+    throwServiceError("reboot is not implemented yet");
 }
-std::vector<uint8_t> MorvSvcServer::read_file(const std::string&, const bool&) { notImplemented("read_file"); }
-void MorvSvcServer::remove_path(const std::string&, const bool&) { notImplemented("remove_path"); }
+
+void MorvSvcServer::create_dir(const std::string& path, const bool& interactive) {
+    authorizeCaller(interactive);
+    asServiceCall([&] { files_.createDir(path); });
+}
+
+void MorvSvcServer::set_permissions(const std::string& path, const int32_t& permissions, const bool& interactive) {
+    authorizeCaller(interactive);
+    asServiceCall([&] { files_.setPermissions(path, permissions); });
+}
+
+void MorvSvcServer::write_file(const std::string& file_name, const bool& interactive,
+                               const std::vector<uint8_t>& file_data) {
+    authorizeCaller(interactive);
+    asServiceCall([&] { files_.writeFile(file_name, file_data); });
+}
+
+std::vector<uint8_t> MorvSvcServer::read_file(const std::string& file_name, const bool& interactive) {
+    authorizeCaller(interactive);
+    return asServiceCall([&] { return files_.readFile(file_name); });
+}
+
+void MorvSvcServer::remove_path(const std::string& path, const bool& interactive) {
+    authorizeCaller(interactive);
+    asServiceCall([&] { files_.removePath(path); });
+}
 
 }  // namespace com::tavolab

@@ -7,6 +7,9 @@
 #include <boost/signals2/connection.hpp>
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "CallerAuthorizer.hpp"
+#include "ConfigStore.hpp"
+#include "ConfinedFiles.hpp"
 #include "MorvSvc_adaptor.h"
 #include "UniqueFd.hpp"
 
@@ -39,6 +42,8 @@ private:
 
     // Runs in the logind client's thread.
     void onPrepareForShutdown(bool start);
+    // Raises AccessDenied unless the caller of the current method may change things.
+    void authorizeCaller(bool interactive);
 
     // Shared with the slot, so that a notification already on its way when
     // the object is destroyed finds the object marked gone instead of freed.
@@ -48,6 +53,9 @@ private:
     };
 
     sdbus::IConnection& connection_;
+    ConfigStore config_;
+    ConfinedFiles files_;
+    CallerAuthorizer authorizer_;
     std::shared_ptr<ShutdownGate> shutdownGate_ = std::make_shared<ShutdownGate>();
     boost::signals2::connection shutdownConnection_;
     UniqueFd delayLock_;

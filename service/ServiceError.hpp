@@ -1,6 +1,9 @@
 #pragma once
 
+#include <exception>
 #include <string>
+
+#include <sdbus-c++/Error.h>
 
 namespace com::tavolab {
 
@@ -13,5 +16,18 @@ inline constexpr const char* kAccessDeniedErrorName = "org.freedesktop.DBus.Erro
 // every error reply of the service's own code is made through it.
 [[noreturn]] void throwServiceError(const char* text);
 [[noreturn]] void throwServiceError(const std::string& text);
+
+// Runs a method body: the bus library's own errors pass unchanged, every
+// other standard exception becomes the service error with its text.
+template <typename Body>
+auto asServiceCall(Body&& body) -> decltype(body()) {
+    try {
+        return body();
+    } catch (const sdbus::Error&) {
+        throw;
+    } catch (const std::exception& e) {
+        throwServiceError(e.what());
+    }
+}
 
 }  // namespace com::tavolab

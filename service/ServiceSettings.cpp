@@ -1,6 +1,9 @@
 #include "ServiceSettings.hpp"
 
+#include <grp.h>
+
 #include <cstdlib>
+#include <vector>
 
 #include <morvsvc/SharedGlobalMutex.hpp>
 
@@ -27,6 +30,16 @@ ServiceSettings ServiceSettings::fromEnvironment() {
 const ServiceSettings& ServiceSettings::current() {
     static const ServiceSettings settings = fromEnvironment();
     return settings;
+}
+
+gid_t ServiceSettings::adminGroupId() const {
+    std::vector<char> buffer(16384);
+    group entry{};
+    group* found = nullptr;
+    if (getgrnam_r(adminGroup.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
+        return static_cast<gid_t>(-1);
+    }
+    return found->gr_gid;
 }
 
 std::string ServiceSettings::settingsFilePath() const { return configDir + "/morvqv_settings.json"; }

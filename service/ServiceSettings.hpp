@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace com::tavolab {
@@ -17,6 +19,9 @@ struct ServiceSettings {
     static ServiceSettings fromEnvironment();
     // The process-wide settings, read at first use.
     static const ServiceSettings& current();
+
+    // The admin group's id, or -1 when no such group exists.
+    gid_t adminGroupId() const;
 
     std::string settingsFilePath() const;
     std::string flagFilePath() const;

@@ -1,12 +1,10 @@
 #include "SharedSegment.hpp"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <system_error>
-#include <vector>
 
 #include <morvsvc/SharedGlobalMutex.hpp>
 
@@ -19,21 +17,10 @@ namespace bip = boost::interprocess;
 namespace com::tavolab {
 namespace {
 
-// The group's id, or -1 when no such group exists.
-gid_t lookUpGroup(const std::string& name) {
-    std::vector<char> buffer(16384);
-    group entry{};
-    group* found = nullptr;
-    if (getgrnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
-        return static_cast<gid_t>(-1);
-    }
-    return found->gr_gid;
-}
-
 // The segment is created 0600 and only then handed to the admin group, so
 // there is no moment in which a wider audience could open it.
 void restrictToAdminGroup(const std::string& shmName) {
-    const gid_t gid = lookUpGroup(ServiceSettings::current().adminGroup);
+    const gid_t gid = ServiceSettings::current().adminGroupId();
     if (gid == static_cast<gid_t>(-1)) {
         return;
     }

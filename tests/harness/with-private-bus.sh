@@ -58,13 +58,16 @@ chmod 0755 "$tmp"
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$tmp/bus"
 export DBUS_SESSION_BUS_ADDRESS="$DBUS_SYSTEM_BUS_ADDRESS"
 export ORVEL_TEST_TMP="$tmp"
-mkdir -p "$tmp/etc/morvsvc" "$tmp/data" "$tmp/run" "$tmp/install"
+mkdir -p "$tmp/etc/morvsvc" "$tmp/run" "$tmp/install"
 chmod 0700 "$tmp/run"
 export MORVSVC_CONFIG_DIR="$tmp/etc/morvsvc"
-export MORVSVC_DATA_ROOT="$tmp/data"
+# The control program derives its data root from its install root ("/opt/..."
+# becomes "/etc/..."); a temporary install root is its own data root, so the
+# service must serve that same folder.
+export MORVSVC_DATA_ROOT="$tmp/install"
 export MORVSVC_SHM_NAME="morvsvc_test_$$_${RANDOM}"
 export MORVSVC_LOG_STDERR=1
-export ORVEL_INSTALL_ROOT="$tmp/install"
+export ORVEL_INSTALL_ROOT="$MORVSVC_DATA_ROOT"
 export XDG_RUNTIME_DIR="$tmp/run"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export ORVEL_PRIVATE_BUS=1

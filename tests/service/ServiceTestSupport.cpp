@@ -10,6 +10,9 @@
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+#include <sdbus-c++/Error.h>
+
 namespace orvel::test {
 
 std::vector<std::string> serviceLogLines(const std::string& output) {
@@ -34,6 +37,21 @@ std::size_t countLines(const std::vector<std::string>& lines, const std::string&
 
 bool containsLine(const std::vector<std::string>& lines, const std::string& line) {
     return countLines(lines, line) > 0;
+}
+
+std::string readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string serviceErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const sdbus::Error& e) {
+        EXPECT_EQ(e.getName(), "com.tavolab.MorvSvc") << e.getMessage();
+        return e.getMessage();
+    }
+    return "";
 }
 
 std::string shmPath() { return std::string("/dev/shm/") + std::getenv("MORVSVC_SHM_NAME"); }

@@ -3,6 +3,7 @@
 // Starting the real morvsvc on the private bus and reading what it logs.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,13 @@ namespace orvel::test {
 std::vector<std::string> serviceLogLines(const std::string& output);
 std::size_t countLines(const std::vector<std::string>& lines, const std::string& line);
 bool containsLine(const std::vector<std::string>& lines, const std::string& line);
+
+// A file's whole content ("" when it can't be read).
+std::string readWholeFile(const std::string& path);
+
+// The message of the service error (com.tavolab.MorvSvc) the call raises,
+// or "" when it raises none; any other error fails the test.
+std::string serviceErrorOf(const std::function<void()>& call);
 
 // The shared-memory object of the test's segment.
 std::string shmPath();

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+#include <boost/interprocess/managed_shared_memory.hpp>
+
+namespace com::tavolab {
+class SharedGlobalMutex;
+}
+
+// The control program's view of the shared-memory segment that the service
+// creates: the mapping and the cross-process mutex in it.
+class MorvSvcSharedMemory {
+public:
+    // The segment the service offers now, mapped, or null when there is none
+    // or it holds no mutex (the service is not running, or is still starting).
+    // A segment stays mapped while the service keeps it; one the service has
+    // replaced (it restarted) is given up and the new one is opened, so a
+    // restart of the service never leaves the control program on a mutex that
+    // no newer process can see. Holders of the old mapping keep it alive.
+    static std::shared_ptr<MorvSvcSharedMemory> current();
+
+    // The segment's name: MORVSVC_SHM_NAME, read once, else "morvsvc_shm".
+    static const std::string& segmentName();
+
+    com::tavolab::SharedGlobalMutex& mutex() const { return *mutex_; }
+
+    MorvSvcSharedMemory(const MorvSvcSharedMemory&) = delete;
+    MorvSvcSharedMemory& operator=(const MorvSvcSharedMemory&) = delete;
+
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const Identity& o) const { return device == o.device && inode == o.inode; }
+    };
+
+private:
+    MorvSvcSharedMemory(const char* name, Identity identity);
+
+    boost::interprocess::managed_shared_memory segment_;
+    com::tavolab::SharedGlobalMutex* mutex_ = nullptr;
+    Identity identity_;
+};

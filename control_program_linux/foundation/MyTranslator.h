@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QTranslator>
+
+// The application's translator: every text it hands out, translated or not,
+// has its brand macros expanded and "Windows" replaced by "Linux".
+class MyTranslator : public QTranslator {
+    Q_OBJECT
+public:
+    explicit MyTranslator(QObject* parent = nullptr);
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
+                      int n = -1) const override;
+    // It answers every request even with no language file loaded, so the
+    // application must treat it as a full translator.
+    bool isEmpty() const override;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+class QSplashScreen;
+class QWidget;
+
+// Small helpers that the windows and dialogs share.
+namespace SomeGuiUtils {
+
+// A splash screen over the parent's window with the message centred in
+// black; the caller shows and deletes it.
+QSplashScreen* createSplashScreen(QWidget* parent, const QPixmap& picture, const QString& message);
+
+// Gives every widget of the tree that has a tool tip and no What's This help
+// its tool tip as help; existing help is kept.
+void setWhatIsFromToolTip(QWidget* widget);
+
+// The status texts the busy overlays show in turn.
+void addSplashMessage(const QString& text, bool clearFirst);
+QStringList& splashMessages();
+
+// Puts the busy overlay on the widget unless it has one, and shows the text
+// next. The caller ends it by removing the widget's graphics effect.
+void startBusyEffect(QWidget* widget, const QString& text);
+
+}  // namespace SomeGuiUtils

@@ -1,0 +1,3 @@
+#include "model/Terminal.h"
+
+StationMask Terminal::allStationsMask() { return stationsMaskOfCount(terminalsCount()); }

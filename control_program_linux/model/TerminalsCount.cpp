@@ -1,0 +1,21 @@
+#include "model/TerminalsCount.h"
+
+namespace {
+
+int g_terminalsCount = 12;
+
+}  // namespace
+
+void setTerminalsCount(int count) { g_terminalsCount = count; }
+
+int terminalsCount() { return g_terminalsCount; }
+
+int maxTerminalsCount() { return 12; }
+
+StationMask stationsMaskOfCount(int count) {
+    if (count <= 0)
+        return 0;
+    if (count >= 32)
+        return ~StationMask{0};
+    return (StationMask{1} << count) - 1;
+}

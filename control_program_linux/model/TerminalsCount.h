@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// A set of workplaces: bit n-1 stands for workplace n; 0 means none.
+using StationMask = std::uint32_t;
+
+// The number of workplaces: 12 until the workplace objects load the engine's
+// records.
+void setTerminalsCount(int count);
+int terminalsCount();
+int maxTerminalsCount();
+
+// The mask of the first `count` workplaces; a mask has 32 bits, so 32 or more
+// workplaces give all of them and none or fewer give 0.
+StationMask stationsMaskOfCount(int count);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "model/DevIfc.h"
+
+#include <QObject>
+#include <QSharedPointer>
+
+#include <cstdint>
+
+class VideoCard;
+using VideoCardPtr = QSharedPointer<VideoCard>;
+
+// One graphics card: its display outputs and the monitors on them, each in
+// the order they were added.
+class VideoCard : public QObject {
+    Q_OBJECT
+public:
+    VideoCard(int cardId, QObject* parent);
+
+    // The card with this id, made on first use and kept for the whole run.
+    static VideoCardPtr findOrCreate(int cardId);
+
+    int cardId() const { return cardId_; }
+    DevIfcList displays() const { return displays_; }
+    DevIfcList monitors() const { return monitors_; }
+    DevIfcList displaysWithIndex(std::uint16_t surface) const;
+
+    void addDisplay(DevIfcPtr display);
+    void removeDisplay(DevIfcPtr display);
+    void addMonitor(DevIfcPtr monitor);
+    void removeMonitor(DevIfcPtr monitor);
+
+    // Monitors that count for a surface: where they are connected
+    // (actualOnly), or where they are forced to when forced.
+    int monitorCount(std::uint16_t surface, bool actualOnly) const;
+    DevIfcList monitorsOn(std::uint16_t surface, bool actualOnly) const;
+
+    // The outputs' effective masks together name two or more workplaces.
+    bool isSharedBetweenWorkplaces() const;
+
+public slots:
+    void slotMonitorChanged();
+
+private:
+    friend struct VideoCardRegistry;
+
+    const int cardId_;
+    DevIfcList displays_;
+    DevIfcList monitors_;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLabel>
+#include <QUuid>
+
+// The picture of one kind of device in the workplace views.
+class DevImage : public QLabel {
+    Q_OBJECT
+public:
+    DevImage(QWidget* parent, bool flag);
+    ~DevImage() override;
+
+    virtual QUuid classGuid() const = 0;
+    // Recompose and show the picture.
+    virtual void updatePicture();
+
+public slots:
+    void slotDevImageChangeRequired();
+
+protected:
+    // A device of this picture asks for another picture; only classes whose
+    // picture depends on their device override it.
+    virtual void devImageChangeRequired(QObject* sender);
+};

@@ -1,0 +1,7 @@
+#include "views/HidImage.h"
+
+#include "foundation/DeviceClassIds.h"
+
+HidImage::HidImage(QWidget* parent, bool flag) : DevImage(parent, flag) {}
+
+QUuid HidImage::classGuid() const { return DevClassIds::UUID_DEVINTERFACE_HID; }

@@ -1,0 +1,7 @@
+#include "views/MicImage.h"
+
+#include "foundation/DeviceClassIds.h"
+
+MicImage::MicImage(QWidget* parent, bool flag) : DevImage(parent, flag) {}
+
+QUuid MicImage::classGuid() const { return DevClassIds::UUID_DEVINTERFACE_AUDIO_CAPTURE; }

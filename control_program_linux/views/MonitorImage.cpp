@@ -1,0 +1,7 @@
+#include "views/MonitorImage.h"
+
+#include "foundation/DeviceClassIds.h"
+
+MonitorImage::MonitorImage(QWidget* parent, bool flag) : DevImage(parent, flag) {}
+
+QUuid MonitorImage::classGuid() const { return DevClassIds::UUID_DEVINTERFACE_MONITOR; }

@@ -1,0 +1,7 @@
+#include "views/MouseImage.h"
+
+#include "foundation/DeviceClassIds.h"
+
+MouseImage::MouseImage(QWidget* parent, bool flag) : DevImage(parent, flag) {}
+
+QUuid MouseImage::classGuid() const { return DevClassIds::UUID_DEVINTERFACE_MOUSE; }

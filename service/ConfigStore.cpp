@@ -1,0 +1,137 @@
+#include "ConfigStore.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <boost/json/serialize.hpp>
+
+#include "AtomicFile.hpp"
+#include "JsonText.hpp"
+#include "PasswordMask.hpp"
+#include "ServiceError.hpp"
+#include "UniqueFd.hpp"
+
+namespace fs = std::filesystem;
+
+namespace com::tavolab {
+namespace {
+
+constexpr const char* kSettingsName = "morvqv_settings.json";
+constexpr const char* kFlagName = "seat_info_updated";
+
+}  // namespace
+
+ConfigStore::ConfigStore(std::string configDir)
+    : configDir_(std::move(configDir)),
+      settingsPath_(configDir_ + "/" + kSettingsName),
+      flagPath_(configDir_ + "/" + kFlagName) {}
+
+void ConfigStore::ensureConfigDir() {
+    const fs::file_status status = fs::status(configDir_);
+    if (fs::exists(status)) {
+        if (!fs::is_directory(status)) {
+            throwServiceError(configDir_ + " is not directory!");
+        }
+        return;
+    }
+    fs::create_directories(configDir_);
+}
+
+void ConfigStore::validateJson(const std::string& text) {
+    try {
+        parseStrictJson(text);
+    } catch (const std::runtime_error& e) {
+        throwServiceError(e.what());
+    }
+}
+
+void ConfigStore::writeConfigFile(const std::string& name, const std::string& text) {
+    const std::string path = configDir_ + "/" + name;
+    UniqueFd dir(::open(configDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) {
+        throwServiceError("Can't open " + path);
+    }
+    // 0600: the file holds the workplaces' passwords.
+    switch (writeFileAtomically(dir.get(), name, text.data(), text.size(), 0600, static_cast<gid_t>(-1))) {
+        case AtomicWriteResult::Written:
+            return;
+        case AtomicWriteResult::CantOpen:
+            throwServiceError("Can't open " + path);
+        case AtomicWriteResult::CantWrite:
+            throwServiceError("Error writing " + path);
+    }
+}
+
+void ConfigStore::saveConfig(const std::string& config) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    ensureConfigDir();
+    boost::json::value value;
+    try {
+        value = parseStrictJson(config);
+    } catch (const std::runtime_error& e) {
+        throwServiceError(e.what());
+    }
+    std::string text = config;
+    boost::json::value stored;
+    try {
+        stored = parseStrictJson(readSettingsFile());
+    } catch (const std::runtime_error&) {
+        // Nothing usable stored: a masked password then becomes no password.
+    }
+    if (restoreMaskedPasswords(value, stored)) {
+        text = boost::json::serialize(value);
+    }
+    writeConfigFile(kSettingsName, text);
+    setSeatInfoUpdated(true);
+}
+
+std::string ConfigStore::readSettingsFile() {
+    ensureConfigDir();
+    std::ifstream in(settingsPath_);
+    if (!in.is_open()) {
+        return "{}";
+    }
+    std::string text;
+    std::string line;
+    while (std::getline(in, line)) {
+        text += line;
+    }
+    return in.bad() ? std::string() : text;
+}
+
+std::string ConfigStore::readConfig() {
+    const std::string text = readSettingsFile();
+    if (text.empty()) {
+        throwServiceError("Error reading morvqv settings file");
+    }
+    boost::json::value value;
+    try {
+        value = parseStrictJson(text);
+    } catch (const std::runtime_error& e) {
+        throwServiceError(e.what());
+    }
+    return maskPasswords(value) ? boost::json::serialize(value) : text;
+}
+
+void ConfigStore::setSeatInfoUpdated(bool updated) {
+    if (updated) {
+        try {
+            writeConfigFile(kFlagName, "1");
+        } catch (const std::exception&) {
+            // The flag's failure is not reported; the next save sets it again.
+        }
+    } else {
+        ::unlink(flagPath_.c_str());
+    }
+}
+
+bool ConfigStore::isSeatInfoUpdated() const {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(flagPath_, ec);
+    return !ec && fs::exists(status);
+}
+
+}  // namespace com::tavolab

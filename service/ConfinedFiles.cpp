@@ -1,0 +1,327 @@
+#include "ConfinedFiles.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "AtomicFile.hpp"
+#include "ServiceError.hpp"
+
+namespace com::tavolab {
+namespace {
+
+constexpr gid_t kNoGroup = static_cast<gid_t>(-1);
+constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+[[noreturn]] void refuseLink(const std::string& path) {
+    throwServiceError("Path '" + path + "' goes through a symbolic link");
+}
+
+[[noreturn]] void failWithErrno(const std::string& what, const std::string& path, int error) {
+    throwServiceError(what + " '" + path + "': " + std::strerror(error));
+}
+
+bool isLink(int dirFd, const std::string& name) {
+    struct stat st {};
+    return ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string joinPrefix(const std::string& root, const std::vector<std::string>& components, std::size_t count) {
+    std::string prefix = root;
+    for (std::size_t i = 0; i < count; ++i) {
+        prefix += "/" + components[i];
+    }
+    return prefix;
+}
+
+}  // namespace
+
+ConfinedFiles::ConfinedFiles(std::string root, gid_t adminGid) : root_(std::move(root)), adminGid_(adminGid) {
+    while (root_.size() > 1 && root_.back() == '/') {
+        root_.pop_back();
+    }
+}
+
+mode_t ConfinedFiles::dirMode() const { return adminGid_ == kNoGroup ? 0700 : 02770; }
+
+mode_t ConfinedFiles::fileMode() const { return adminGid_ == kNoGroup ? 0600 : 0660; }
+
+std::vector<std::string> ConfinedFiles::componentsBelowRoot(const std::string& path,
+                                                            const std::string& notAbsoluteText) const {
+    if (path.empty() || path[0] != '/') {
+        throwServiceError(notAbsoluteText);
+    }
+    std::vector<std::string> components;
+    std::size_t start = 1;
+    while (true) {
+        const std::size_t end = path.find('/', start);
+        const std::string component = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (component.empty() || component == "." || component == "..") {
+            throwServiceError("Path '" + path + "' must not contain empty, '.' or '..' components");
+        }
+        components.push_back(component);
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    const std::string rootPrefix = root_ + "/";
+    if (path.size() <= rootPrefix.size() || path.compare(0, rootPrefix.size(), rootPrefix) != 0) {
+        throwServiceError("Path '" + path + "' is outside of " + root_);
+    }
+    std::size_t rootDepth = 0;
+    for (char c : root_) {
+        rootDepth += (c == '/') ? 1 : 0;
+    }
+    return std::vector<std::string>(components.begin() + static_cast<std::ptrdiff_t>(rootDepth), components.end());
+}
+
+UniqueFd ConfinedFiles::openOrMakeDir(int parentFd, const std::string& name, Walk walk,
+                                      const std::string& shownPath, const std::string& path) const {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UniqueFd fd(::openat(parentFd, name.c_str(), kDirFlags));
+        if (fd.valid()) {
+            return fd;
+        }
+        const int error = errno;
+        if (error == ENOENT && walk == Walk::Create && attempt == 0) {
+            if (::mkdirat(parentFd, name.c_str(), 0700) != 0 && errno != EEXIST) {
+                failWithErrno("Can't create directory", shownPath, errno);
+            }
+            UniqueFd made(::openat(parentFd, name.c_str(), kDirFlags));
+            if (!made.valid()) {
+                continue;  // replaced between mkdir and open: look again
+            }
+            // Made 0700 and handed to the admin group only afterwards, so no
+            // one else ever sees it open.
+            if ((adminGid_ != kNoGroup && ::fchown(made.get(), static_cast<uid_t>(-1), adminGid_) != 0) ||
+                ::fchmod(made.get(), dirMode()) != 0) {
+                failWithErrno("Can't set up directory", shownPath, errno);
+            }
+            return made;
+        }
+        if (isLink(parentFd, name)) {
+            refuseLink(path);
+        }
+        if (walk == Walk::LookUp && (error == ENOENT || error == ENOTDIR)) {
+            return UniqueFd();
+        }
+        if (error == ENOTDIR) {
+            throwServiceError(shownPath + " is not directory");
+        }
+        failWithErrno("Can't open directory", shownPath, error);
+    }
+    failWithErrno("Can't open directory", shownPath, ENOENT);
+}
+
+UniqueFd ConfinedFiles::openRoot(Walk walk) const {
+    // The root itself comes from the service's settings and is trusted as given.
+    UniqueFd fd(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid() || walk == Walk::LookUp || errno != ENOENT) {
+        return fd;
+    }
+    const std::filesystem::path root(root_);
+    std::error_code ec;
+    std::filesystem::create_directories(root.parent_path(), ec);
+    if (ec) {
+        throwServiceError("Can't create directory '" + root.parent_path().string() + "': " + ec.message());
+    }
+    UniqueFd parent(::open(root.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.valid()) {
+        failWithErrno("Can't open directory", root.parent_path().string(), errno);
+    }
+    return openOrMakeDir(parent.get(), root.filename().string(), Walk::Create, root_, root_);
+}
+
+UniqueFd ConfinedFiles::openParent(const std::vector<std::string>& components, Walk walk,
+                                   const std::string& path) const {
+    UniqueFd dir = openRoot(walk);
+    if (!dir.valid()) {
+        if (walk == Walk::LookUp) {
+            return dir;
+        }
+        failWithErrno("Can't open directory", root_, errno);
+    }
+    for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+        dir = openOrMakeDir(dir.get(), components[i], walk, joinPrefix(root_, components, i + 1), path);
+        if (!dir.valid()) {
+            return dir;
+        }
+    }
+    return dir;
+}
+
+void ConfinedFiles::createDir(const std::string& path) {
+    const auto components = componentsBelowRoot(path, "Directory name '" + path + "' must be absolute");
+    UniqueFd parent = openParent(components, Walk::Create, path);
+    const std::string& name = components.back();
+    struct stat st {};
+    if (::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            refuseLink(path);
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            throwServiceError(path + " exists and it is not directory");
+        }
+        return;
+    }
+    openOrMakeDir(parent.get(), name, Walk::Create, path, path);
+}
+
+void ConfinedFiles::setPermissions(const std::string& path, std::int32_t permissions) {
+    if ((permissions & ~0777) != 0) {
+        char text[32];
+        snprintf(text, sizeof text, "0%o", static_cast<unsigned>(permissions));
+        throwServiceError(std::string("Permissions ") + text + " for '" + path + "' go beyond 0777");
+    }
+    const auto components = componentsBelowRoot(path, "Path '" + path + "' must be absolute");
+    UniqueFd parent = openParent(components, Walk::LookUp, path);
+    if (!parent.valid()) {
+        failWithErrno("Can't set permissions of", path, ENOENT);
+    }
+    UniqueFd target(::openat(parent.get(), components.back().c_str(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!target.valid()) {
+        if (errno == ELOOP || isLink(parent.get(), components.back())) {
+            refuseLink(path);
+        }
+        failWithErrno("Can't set permissions of", path, errno);
+    }
+    struct stat st {};
+    if (::fstat(target.get(), &st) != 0) {
+        failWithErrno("Can't set permissions of", path, errno);
+    }
+    const mode_t keep = adminGid_ == kNoGroup ? 0700 : 0770;
+    mode_t mode = static_cast<mode_t>(permissions) & keep;
+    if (S_ISDIR(st.st_mode)) {
+        mode |= dirMode() & 02000;
+    } else if (!S_ISREG(st.st_mode)) {
+        throwServiceError(path + " is neither a file nor a directory");
+    }
+    if ((adminGid_ != kNoGroup && ::fchown(target.get(), static_cast<uid_t>(-1), adminGid_) != 0) ||
+        ::fchmod(target.get(), mode) != 0) {
+        failWithErrno("Can't set permissions of", path, errno);
+    }
+}
+
+void ConfinedFiles::writeFile(const std::string& path, const std::vector<std::uint8_t>& data) {
+    const auto components = componentsBelowRoot(path, "File name '" + path + "' must be absolute");
+    UniqueFd parent = openParent(components, Walk::Create, path);
+    const std::string& name = components.back();
+    mode_t mode = fileMode();
+    gid_t gid = adminGid_;
+    struct stat st {};
+    if (::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            refuseLink(path);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            throwServiceError("Can't open '" + path + "' for writing");
+        }
+        // A replaced file keeps the mode and group it had.
+        mode = st.st_mode & (adminGid_ == kNoGroup ? 0700 : 0770);
+        gid = st.st_gid;
+    }
+    switch (writeFileAtomically(parent.get(), name, data.data(), data.size(), mode, gid)) {
+        case AtomicWriteResult::Written:
+            return;
+        case AtomicWriteResult::CantOpen:
+            throwServiceError("Can't open '" + path + "' for writing");
+        case AtomicWriteResult::CantWrite:
+            throwServiceError("Can't write file '" + path + "'");
+    }
+}
+
+std::vector<std::uint8_t> ConfinedFiles::readFile(const std::string& path) {
+    const auto components = componentsBelowRoot(path, "File name '" + path + "' must be absolute");
+    UniqueFd parent = openParent(components, Walk::LookUp, path);
+    if (!parent.valid()) {
+        return {};
+    }
+    UniqueFd file(::openat(parent.get(), components.back().c_str(),
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.valid()) {
+        if (errno == ENOENT) {
+            return {};
+        }
+        if (errno == ELOOP || isLink(parent.get(), components.back())) {
+            refuseLink(path);
+        }
+        throwServiceError("Can't open '" + path + "' for reading");
+    }
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        throwServiceError(path + " is not regular file");
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[65536];
+    while (true) {
+        const ssize_t n = ::read(file.get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throwServiceError("Error reading '" + path + "'");
+        }
+        if (n == 0) {
+            return bytes;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+}
+
+void ConfinedFiles::removePath(const std::string& path) {
+    const auto components = componentsBelowRoot(path, "File or path name '" + path + "' must be absolute");
+    UniqueFd parent = openParent(components, Walk::LookUp, path);
+    if (parent.valid()) {
+        removeTree(parent.get(), components.back(), path);
+    }
+}
+
+void ConfinedFiles::removeTree(int parentFd, const std::string& name, const std::string& path) const {
+    struct stat st {};
+    if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) {
+            return;
+        }
+        failWithErrno("Can't remove", path, errno);
+    }
+    // A link (dangling or not) is removed itself; what it points to is never touched.
+    if (!S_ISDIR(st.st_mode)) {
+        if (::unlinkat(parentFd, name.c_str(), 0) != 0 && errno != ENOENT) {
+            failWithErrno("Can't remove", path, errno);
+        }
+        return;
+    }
+    UniqueFd dir(::openat(parentFd, name.c_str(), kDirFlags));
+    if (!dir.valid()) {
+        failWithErrno("Can't remove", path, errno);
+    }
+    std::vector<std::string> children;
+    {
+        DIR* listing = ::fdopendir(::dup(dir.get()));
+        if (listing == nullptr) {
+            failWithErrno("Can't remove", path, errno);
+        }
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string child = entry->d_name;
+            if (child != "." && child != "..") {
+                children.push_back(child);
+            }
+        }
+        ::closedir(listing);
+    }
+    for (const auto& child : children) {
+        removeTree(dir.get(), child, path + "/" + child);
+    }
+    if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+        failWithErrno("Can't remove", path, errno);
+    }
+}
+
+}  // namespace com::tavolab

@@ -1,0 +1,186 @@
+// The service client against a recording stand-in of the service on the
+// private bus: which calls each function makes, in which order, and what it
+// returns when a call fails or nobody serves the name.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include "Harness.hpp"
+#include "MorvSvc_adaptor.h"
+#include "foundation/MorvSvcClient.h"
+
+namespace {
+
+class RecordingService final : public sdbus::AdaptorInterfaces<com::tavolab::MorvSvc_adaptor> {
+public:
+    explicit RecordingService(sdbus::IConnection& connection)
+        : AdaptorInterfaces(connection, "/com/tavolab/morvsvc") {
+        registerAdaptor();
+    }
+    ~RecordingService() { unregisterAdaptor(); }
+
+    std::vector<std::string> takeCalls() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return std::exchange(calls_, {});
+    }
+    void failMethod(const std::string& method) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        failing_ = method;
+    }
+    void setFileData(std::vector<std::uint8_t> data) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        fileData_ = std::move(data);
+    }
+
+private:
+    void record(const std::string& method, const std::string& args) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        calls_.push_back(method + "(" + args + ")");
+        if (method == failing_) {
+            throw sdbus::Error("com.tavolab.MorvSvc", "refused " + method);
+        }
+    }
+    static std::string flag(bool b) { return b ? "true" : "false"; }
+
+    void save_config(const std::string& config) override { record("save_config", config); }
+    std::string read_config() override {
+        record("read_config", "");
+        return "{}";
+    }
+    void reboot() override { record("reboot", ""); }
+    void create_dir(const std::string& path, const bool& interactive) override {
+        record("create_dir", path + "," + flag(interactive));
+    }
+    void set_permissions(const std::string& path, const int32_t& permissions, const bool& interactive) override {
+        record("set_permissions", path + "," + std::to_string(permissions) + "," + flag(interactive));
+    }
+    void write_file(const std::string& name, const bool& interactive, const std::vector<uint8_t>& data) override {
+        record("write_file", name + "," + flag(interactive) + "," + std::string(data.begin(), data.end()));
+    }
+    std::vector<uint8_t> read_file(const std::string& name, const bool& interactive) override {
+        record("read_file", name + "," + flag(interactive));
+        std::lock_guard<std::mutex> hold(mutex_);
+        return fileData_;
+    }
+    void remove_path(const std::string& path, const bool& interactive) override {
+        record("remove_path", path + "," + flag(interactive));
+    }
+
+    std::mutex mutex_;
+    std::vector<std::string> calls_;
+    std::string failing_;
+    std::vector<std::uint8_t> fileData_;
+};
+
+// The stand-in owns the service's name on a connection of its own, served by
+// that connection's thread.
+class ServedName {
+public:
+    ServedName() : connection_(sdbus::createSystemBusConnection("com.tavolab.morvsvc")) {
+        service_ = std::make_unique<RecordingService>(*connection_);
+        connection_->enterEventLoopAsync();
+    }
+    ~ServedName() {
+        connection_->leaveEventLoop();
+        service_.reset();
+    }
+    RecordingService& service() { return *service_; }
+
+private:
+    std::unique_ptr<sdbus::IConnection> connection_;
+    std::unique_ptr<RecordingService> service_;
+};
+
+using Calls = std::vector<std::string>;
+
+TEST(MorvSvcClient, WithoutBusOrServiceEveryCallSaysSoAndTriesAgainLater) {
+    const std::string realBus = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + orvel::test::testTmp() + "/no-bus").c_str(), 1);
+    EXPECT_EQ(MorvSvcClient::createDir("/x", false, 0), "Can't connect to morvsvc service");
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", realBus.c_str(), 1);
+
+    QByteArray out("kept");
+    const std::vector<std::pair<const char*, std::function<std::string()>>> calls{
+        {"createDir", [] { return MorvSvcClient::createDir("/x", false, 0777); }},
+        {"removePath", [] { return MorvSvcClient::removePath("/x", false); }},
+        {"reboot", [] { return MorvSvcClient::reboot(); }},
+        {"writeFile", [] { return MorvSvcClient::writeFile("/x", "data", false); }},
+        {"readFile", [&out] { return MorvSvcClient::readFile("/x", out, false); }},
+    };
+    for (const auto& [name, call] : calls) {
+        EXPECT_EQ(call(), "Can't connect to morvsvc service") << name;
+    }
+    EXPECT_EQ(out, "kept");
+
+    ServedName served;
+    EXPECT_EQ(MorvSvcClient::removePath("/x", false), "");
+    EXPECT_EQ(served.service().takeCalls(), Calls{"remove_path(/x,false)"});
+}
+
+TEST(MorvSvcClient, EachFunctionMakesItsCallsInOrder) {
+    ServedName served;
+    RecordingService& service = served.service();
+    QByteArray out("old");
+    service.setFileData({'n', 'e', 'w'});
+
+    struct Case {
+        const char* what;
+        std::function<std::string()> call;
+        Calls expected;
+    };
+    const Case cases[] = {
+        {"createDir without mode", [] { return MorvSvcClient::createDir("/d", false, 0); }, {"create_dir(/d,false)"}},
+        {"createDir with mode", [] { return MorvSvcClient::createDir("/d", true, 0777); },
+         {"create_dir(/d,true)", "set_permissions(/d,511,true)"}},
+        {"setPermissions without mode", [] { return MorvSvcClient::setPermissions("/f", false, 0); }, {}},
+        {"setPermissions", [] { return MorvSvcClient::setPermissions("/f", false, 0666); },
+         {"set_permissions(/f,438,false)"}},
+        {"removePath", [] { return MorvSvcClient::removePath("/f", false); }, {"remove_path(/f,false)"}},
+        {"reboot", [] { return MorvSvcClient::reboot(); }, {"reboot()"}},
+        {"createFile", [] { return MorvSvcClient::createFile("/f", false, 0666); },
+         {"write_file(/f,false,)", "set_permissions(/f,438,false)"}},
+        {"createFile without mode", [] { return MorvSvcClient::createFile("/f", false, 0); }, {"write_file(/f,false,)"}},
+        {"writeFile", [] { return MorvSvcClient::writeFile("/f", QByteArray("a\0b", 3), false); },
+         {std::string("write_file(/f,false,a\0b)", 24)}},
+        {"readFile", [&out] { return MorvSvcClient::readFile("/f", out, false); }, {"read_file(/f,false)"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.call(), "") << c.what;
+        EXPECT_EQ(service.takeCalls(), c.expected) << c.what;
+    }
+    EXPECT_EQ(out, "new");
+
+    // The service answers a missing file with no bytes: the array is emptied.
+    service.setFileData({});
+    EXPECT_EQ(MorvSvcClient::readFile("/missing", out, false), "");
+    EXPECT_TRUE(out.isEmpty());
+}
+
+TEST(MorvSvcClient, AFailedCallEndsTheFunctionWithTheServiceText) {
+    ServedName served;
+    RecordingService& service = served.service();
+
+    service.failMethod("create_dir");
+    EXPECT_EQ(MorvSvcClient::createDir("/d", false, 0777), "[com.tavolab.MorvSvc] refused create_dir");
+    EXPECT_EQ(service.takeCalls(), Calls{"create_dir(/d,false)"});
+
+    service.failMethod("set_permissions");
+    EXPECT_EQ(MorvSvcClient::createFile("/f", false, 0666), "[com.tavolab.MorvSvc] refused set_permissions");
+    EXPECT_EQ(service.takeCalls(), (Calls{"write_file(/f,false,)", "set_permissions(/f,438,false)"}));
+
+    service.failMethod("read_file");
+    service.setFileData({'x'});
+    QByteArray out("kept");
+    EXPECT_EQ(MorvSvcClient::readFile("/f", out, false), "[com.tavolab.MorvSvc] refused read_file");
+    EXPECT_EQ(out, "kept");
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The persistent record over bytes: the file image, and the getters and
+// setters whose rules do not depend on where the record is stored.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <QByteArray>
+
+#include "foundation/MiscUtils.h"
+#include "foundation/ProgDataFile.h"
+#include "support/SiteUrl.h"
+
+namespace {
+
+QByteArray imageOf(const guipb::LocalDeactData& message) {
+    QByteArray image(2, '\0');
+    image += QByteArray(16, '\x5a');
+    const std::string wire = message.SerializeAsString();
+    image.append(wire.data(), static_cast<int>(wire.size()));
+    return image;
+}
+
+QByteArray imageWithUrls(const QStringList& urls) {
+    guipb::LocalDeactData message;
+    for (const QString& url : urls) {
+        message.add_white_list_urls(url.toStdString());
+    }
+    return imageOf(message);
+}
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() { unsetenv(name_); }
+
+private:
+    const char* name_;
+};
+
+TEST(ProgDataFileImage, LoadsEveryFormOfImage) {
+    guipb::LocalDeactData named;
+    named.add_terminal_names()->set_t_name("Office");
+
+    struct Case {
+        const char* what;
+        QByteArray image;
+        bool changed;
+        int names;
+    };
+    const Case cases[] = {
+        {"no bytes", QByteArray(), false, 0},
+        {"one byte", QByteArray(1, '\0'), false, 0},
+        {"wrong header", QByteArray("\x01\x00", 2) + QByteArray(16, 'f'), false, 0},
+        {"header only", QByteArray(2, '\0'), true, 0},
+        {"header and filler, 18 bytes", QByteArray(18, '\0'), true, 0},
+        {"a message", imageOf(named), false, 1},
+        {"message bytes that do not parse", QByteArray(18, '\0') + QByteArray("\xff\xff\xff", 3), true, 0},
+    };
+    for (const Case& c : cases) {
+        const ProgDataFile record(c.image);
+        EXPECT_EQ(record.isChanged(), c.changed) << c.what;
+        EXPECT_EQ(record.message().terminal_names_size(), c.names) << c.what;
+    }
+}
+
+TEST(ProgDataFileImage, FreshRecordGivesDefaults) {
+    const ProgDataFile record{QByteArray()};
+    EXPECT_EQ(record.getWikiLangs(), "ar;cs;de;en;es;fa;fr;hi;id;it;pl;pt;ru;zh;zh-tw");
+    EXPECT_EQ(record.thanksDataVersion(), 0);
+    EXPECT_EQ(record.getProxySettings(), ProxyConfig());
+    EXPECT_EQ(record.lastCoreError(0), QString());
+    EXPECT_EQ(record.getTerminalName(1), QString());
+}
+
+TEST(ProgDataFileFields, TerminalNameIsReplacedNotAdded) {
+    ProgDataFile record{QByteArray()};
+    record.setTerminalName(2, "First");
+    record.setTerminalName(2, QString::fromUtf8("Büro"));
+    record.setTerminalName(3, "");
+    ASSERT_EQ(record.message().terminal_names_size(), 2);
+    EXPECT_EQ(record.getTerminalName(2), QString::fromUtf8("Büro"));
+    EXPECT_TRUE(record.message().terminal_names(1).has_t_name());
+    EXPECT_TRUE(record.isChanged());
+}
+
+TEST(ProgDataFileFields, ProxySettingsAreStoredAsGiven) {
+    ProgDataFile record{QByteArray()};
+    const ProxyConfig full{guipb::HTTP_PROXY, "proxy.example.invalid", 3128, "anna", "secret"};
+    record.setProxySettings(full);
+    EXPECT_EQ(record.getProxySettings(), full);
+
+    // Clearing the user name and password must stick.
+    const ProxyConfig noCredentials{guipb::SOCKS5_PROXY, "proxy.example.invalid", 1080, "", ""};
+    record.setProxySettings(noCredentials);
+    EXPECT_EQ(record.getProxySettings(), noCredentials);
+
+    record.setProxySettings(ProxyConfig());
+    EXPECT_FALSE(record.message().has_proxy_settings());
+    EXPECT_EQ(record.getProxySettings(), ProxyConfig());
+}
+
+TEST(ProgDataFileFields, CoreErrorsAndWikiLangs) {
+    ProgDataFile record{QByteArray()};
+    record.addLastCoreError("");
+    EXPECT_FALSE(record.isChanged());
+    record.addLastCoreError("engine failed");
+    EXPECT_EQ(record.lastCoreError(0), "engine failed");
+    EXPECT_EQ(record.lastCoreError(1), QString());
+    EXPECT_EQ(record.lastCoreError(-1), QString());
+
+    record.setWikiLangs("   ");
+    EXPECT_EQ(record.getWikiLangs(), "ar;cs;de;en;es;fa;fr;hi;id;it;pl;pt;ru;zh;zh-tw");
+    record.setWikiLangs(" de;en ");
+    EXPECT_EQ(record.getWikiLangs(), "de;en");
+}
+
+TEST(ProgDataFileUrls, LocalizeMovesTheUiLanguageFirst) {
+    struct Case {
+        const char* locale;
+        QStringList in;
+        QStringList out;
+    };
+    const Case cases[] = {
+        {"ru", {"en::A", "B", "ru::C"}, {"C", "B", "A"}},
+        {"de", {"en::A", "B", "ru::C"}, {"A", "B", "C"}},
+        {"de_de", {"A", "de::B"}, {"B", "A"}},  // the first two letters match
+        {"pt", {"pt::A", "B"}, {"A", "B"}},    // already first
+        {"ru", {"ru::A", "x::B", "ru::C"}, {"C", "B", "A"}},  // the last match ends up first
+        {"ru", {"ru::A::dropped", "::B"}, {"A", "B"}},
+    };
+    for (const Case& c : cases) {
+        MiscUtils::currentLocaleStore() = c.locale;
+        QStringList urls = c.in;
+        ProgDataFile::localizeUrls(urls);
+        EXPECT_EQ(urls, c.out) << c.locale << " " << c.in.join(",").toStdString();
+    }
+    MiscUtils::currentLocaleStore().clear();
+}
+
+TEST(ProgDataFileUrls, WhiteListWithoutOverride) {
+    ScopedEnv noSite("SITE_TAVO_URL", nullptr);
+    bool overridden = true;
+    const QString site = siteUrl(&overridden);
+    ASSERT_FALSE(overridden);
+
+    struct Case {
+        QStringList stored;
+        QStringList expected;
+    };
+    const QString relay = ProgDataFile{imageWithUrls({})}.getWhiteListUrls().last();
+    const Case cases[] = {
+        {{}, {site, relay}},
+        {{"main::M1", "P1"}, {"M1", "P1"}},
+        {{"  P1 ", "", "P1", "P2"}, {site, "P1", "P2"}},
+        {{"mainru::M1", "main::M2"}, {"M1", "M2", relay}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProgDataFile{imageWithUrls(c.stored)}.getWhiteListUrls(), c.expected) << c.stored.join(",").toStdString();
+    }
+    EXPECT_TRUE(relay.endsWith("/tositetavo.php"));
+    EXPECT_TRUE(site.endsWith("/guirq"));
+}
+
+TEST(ProgDataFileUrls, WhiteListWithOverride) {
+    ScopedEnv site("SITE_TAVO_URL", "http://override.example.invalid/guirq");
+    const QByteArray image = imageWithUrls({"main::M1", "P1"});
+    struct Case {
+        const char* only;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {nullptr, {"http://override.example.invalid/guirq", "M1", "P1"}},
+        {"1", {"http://override.example.invalid/guirq"}},
+        {"0", {"http://override.example.invalid/guirq", "M1", "P1"}},
+        {"x", {"http://override.example.invalid/guirq", "M1", "P1"}},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv only("SITE_TAVO_URL_ONLY", c.only);
+        EXPECT_EQ(ProgDataFile{image}.getWhiteListUrls(), c.expected) << (c.only ? c.only : "unset");
+    }
+}
+
+TEST(ProgDataFileThanks, MatchesByLanguage) {
+    guipb::LocalDeactData message;
+    guipb::ThanksReply* thanks = message.mutable_thanks_data();
+    thanks->set_version(7);
+    const char* items[][2] = {{"zh", "zh text"}, {" ZH-TW ", "zh-tw text"}, {"pt", "pt text"}, {"ru", "ru text"}};
+    for (const auto& item : items) {
+        guipb::ThanksReplyItem* added = thanks->add_items();
+        added->set_language(item[0]);
+        added->set_text(item[1]);
+    }
+    const ProgDataFile record(imageOf(message));
+    EXPECT_EQ(record.thanksDataVersion(), 7);
+
+    struct Case {
+        const char* language;
+        QString text;
+    };
+    const Case cases[] = {
+        {"zh-TW", "zh-tw text"}, {"zh", "zh text"}, {"pt-br", "pt text"}, {" RU ", "ru text"},
+        {"de", ""},              {"r", ""},         {"zh-cn", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(record.getThanksText(c.language), c.text) << c.language;
+    }
+    const QString indonesian = record.getThanksText("id");
+    EXPECT_TRUE(indonesian.contains("Terima kasih kepada dealer kami")) << indonesian.toStdString();
+    EXPECT_FALSE(indonesian.contains("%1"));
+}
+
+}  // namespace

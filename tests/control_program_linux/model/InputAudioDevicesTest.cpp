@@ -1,0 +1,52 @@
+#include "FakeEngineFixture.h"
+#include "foundation/DeviceClassIds.h"
+
+using namespace DevClassIds;
+
+namespace {
+
+using InputAudioDevicesTest = FakeEngineFixture;
+
+TEST_F(InputAudioDevicesTest, AudioOutputDescribesItsState) {
+    ORVEL_DEVICE* record = addRecord("UUID_DEVINTERFACE_AUDIO_RENDER", "Speakers", pathFor("speakers"));
+    const DevIfcPtr speakers = build(record);
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {0, ""}, {1, "\n(Active)"}, {2, "\n(Disabled)"}, {3, "\n(Disabled)"},
+        {4, "\n(Unplugged)"}, {5, "\n(Unplugged)"}, {0xffffffffu, "\n(Unplugged)"},
+    };
+    for (const auto& [state, line] : cases) {
+        record->u.Audio.State = state;
+        EXPECT_EQ(speakers->description(), QStringLiteral("Unknown device: Speakers") + QString::fromLatin1(line)) << state;
+    }
+    EXPECT_TRUE(speakers->isAudioOutput());
+    // Once removed it has no record, so no state line.
+    speakers->setRemoved();
+    fakeEngineQueueRemoved(record);
+    ORVEL_DEVICE* added = nullptr;
+    ORVEL_DEVICE* removed = nullptr;
+    OrvelqvLibSingleton::getInstance()->QueryDeviceListUpdates(&added, &removed);
+    EXPECT_EQ(speakers->description(), QStringLiteral("Unknown device: Speakers"));
+    OrvelqvLibSingleton::getInstance()->OqvLocalFree(removed);
+}
+
+TEST_F(InputAudioDevicesTest, MicrophoneIsActiveOnlyAboveItsThreshold) {
+    ORVEL_DEVICE* record = addRecord("UUID_DEVINTERFACE_AUDIO_CAPTURE", "Mic", pathFor("mic"));
+    const DevIfcPtr mic = build(record);
+    record->u.Audio.Level = 25;
+    mic->setActivity(true);
+    EXPECT_FALSE(mic->active());
+    record->u.Audio.Level = 26;
+    mic->setActivity(true);
+    EXPECT_TRUE(mic->active());
+    record->u.Audio.Level = 0;
+    mic->setActivity(true);
+    EXPECT_TRUE(mic->active());
+    mic->setActivity(false);
+    EXPECT_FALSE(mic->active());
+
+    const DevIfcPtr unbound = DevIfc::createDevice(UUID_DEVINTERFACE_AUDIO_CAPTURE, QStringLiteral("nowhere"));
+    unbound->setActivity(true);
+    EXPECT_FALSE(unbound->active());
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// Makes the one QApplication of a test program (offscreen under the harness)
+// and registers the program's resources.
+void ensureQtApplication();
+
+// Collects every message sent through Qt's message system while it lives.
+class QtMessageCapture {
+public:
+    QtMessageCapture();
+    ~QtMessageCapture();
+    QtMessageCapture(const QtMessageCapture&) = delete;
+    QtMessageCapture& operator=(const QtMessageCapture&) = delete;
+
+    const QStringList& messages() const { return messages_; }
+    bool contains(const QString& text) const { return messages_.contains(text); }
+    int count(const QString& text) const { return messages_.count(text); }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+    QStringList messages_;
+    QtMessageHandler previous_;
+};

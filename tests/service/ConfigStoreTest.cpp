@@ -1,0 +1,127 @@
+// The settings file and the flag file on a real folder.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <sdbus-c++/Error.h>
+
+#include "ConfigStore.hpp"
+#include "Harness.hpp"
+#include "ServiceTestSupport.hpp"
+#include "PasswordMask.hpp"
+
+using com::tavolab::ConfigStore;
+using orvel::test::readWholeFile;
+using orvel::test::serviceErrorOf;
+using com::tavolab::kPasswordMask;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string terminals(const std::string& first, const std::string& second) {
+    return R"({"Terminals":[{"index":1,"DefaultUserName":"ann","DefaultPassword":")" + first +
+           R"("},{"index":2,"DefaultPassword":")" + second + R"("}],"MaxTerminals":2})";
+}
+
+}  // namespace
+
+class ConfigStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(orvel::test::testTmp()) /
+               ("config-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) / "morvsvc";
+        store_ = std::make_unique<ConfigStore>(dir_.string());
+    }
+    fs::path settings() const { return dir_ / "morvqv_settings.json"; }
+    fs::path flag() const { return dir_ / "seat_info_updated"; }
+
+    fs::path dir_;
+    std::unique_ptr<ConfigStore> store_;
+};
+
+TEST_F(ConfigStoreTest, ReadOnAMissingFolderCreatesItAndGivesAnEmptyObject) {
+    EXPECT_EQ(store_->readConfig(), "{}");
+    EXPECT_TRUE(fs::is_directory(dir_));
+    EXPECT_FALSE(fs::exists(flag()));
+}
+
+TEST_F(ConfigStoreTest, SaveStoresTheTextUnchangedPrivatelyAndSetsTheFlag) {
+    const std::string text = "{\n    \"Devices\" : [\n\n    ],\n    \"MaxTerminals\" : 2\n}\n";
+    store_->saveConfig(text);
+    EXPECT_EQ(readWholeFile(settings()), text);
+    EXPECT_EQ(readWholeFile(flag()), "1");
+    struct stat st {};
+    ASSERT_EQ(stat(settings().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Lines come back joined, indentation kept.
+    EXPECT_EQ(store_->readConfig(), "{    \"Devices\" : [    ],    \"MaxTerminals\" : 2}");
+    EXPECT_TRUE(store_->isSeatInfoUpdated());
+    store_->setSeatInfoUpdated(false);
+    EXPECT_FALSE(store_->isSeatInfoUpdated());
+}
+
+TEST_F(ConfigStoreTest, InvalidTextIsRefusedWithBothFilesUntouched) {
+    fs::create_directories(dir_);
+    const std::string stored = R"({"MaxTerminals":3})";
+    std::ofstream(settings()) << stored;
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"", "incomplete JSON"},
+        {"{\"a\":1,}", "syntax error"},
+        {"{} {}", "extra data"},
+        {"{\"a\":1} // note", "extra data"},
+        {"\"\xC3\x28\"", "syntax error"},
+        {nested(33), "too deep"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(serviceErrorOf([&] { store_->saveConfig(c.text); }), c.message);
+        EXPECT_EQ(readWholeFile(settings()), stored);
+        EXPECT_FALSE(fs::exists(flag()));
+    }
+    store_->saveConfig(nested(32));
+    EXPECT_EQ(readWholeFile(settings()), nested(32));
+}
+
+TEST_F(ConfigStoreTest, UnreadableOrEmptySettingsFailTheRead) {
+    fs::create_directories(dir_);
+    struct Case {
+        std::string content;
+        std::string message;
+    };
+    for (const Case& c : {Case{"", "Error reading morvqv settings file"},
+                          Case{"\n\n", "Error reading morvqv settings file"}, Case{"{", "incomplete JSON"}}) {
+        std::ofstream(settings()) << c.content;
+        EXPECT_EQ(serviceErrorOf([&] { store_->readConfig(); }), c.message);
+    }
+    fs::remove(settings());
+    fs::remove(dir_);
+    std::ofstream(dir_.string()) << "not a folder";
+    EXPECT_EQ(serviceErrorOf([&] { store_->readConfig(); }), dir_.string() + " is not directory!");
+}
+
+TEST_F(ConfigStoreTest, PasswordsAreMaskedOnReadAndKeptOnAMaskedSave) {
+    store_->saveConfig(terminals("s3cret", ""));
+    const std::string read = store_->readConfig();
+    EXPECT_EQ(read.find("s3cret"), std::string::npos);
+    EXPECT_NE(read.find(std::string("\"DefaultPassword\":\"") + kPasswordMask + "\""), std::string::npos) << read;
+    EXPECT_NE(read.find("\"ann\""), std::string::npos);
+
+    // The client sends back what it read: the stored password stays.
+    store_->saveConfig(read);
+    EXPECT_NE(readWholeFile(settings()).find("s3cret"), std::string::npos);
+    // A changed password replaces it; a mask with nothing stored means no password.
+    store_->saveConfig(terminals("n3w", kPasswordMask));
+    const std::string stored = readWholeFile(settings());
+    EXPECT_NE(stored.find("n3w"), std::string::npos);
+    EXPECT_EQ(stored.find("s3cret"), std::string::npos);
+    EXPECT_EQ(stored.find(kPasswordMask), std::string::npos) << stored;
+}

@@ -1,0 +1,222 @@
+// The configuration and file methods over the bus: what callers receive,
+// and who may call them.
+
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include "Harness.hpp"
+#include "MorvSvc_proxy.h"
+#include "ServiceTestSupport.hpp"
+
+using namespace orvel::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class MorvSvcClient : public sdbus::ProxyInterfaces<com::tavolab::MorvSvc_proxy> {
+public:
+    MorvSvcClient() : ProxyInterfaces("com.tavolab.morvsvc", "/com/tavolab/morvsvc") { registerProxy(); }
+    ~MorvSvcClient() { unregisterProxy(); }
+};
+
+std::string dataRoot() { return std::getenv("MORVSVC_DATA_ROOT"); }
+std::string configDir() { return std::getenv("MORVSVC_CONFIG_DIR"); }
+
+// Every entry below the data root and the configuration folder, with mode and content.
+std::string snapshot() {
+    std::string text;
+    for (const auto& top : {dataRoot(), configDir()}) {
+        for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
+            struct stat st {};
+            lstat(it->path().c_str(), &st);
+            text += it->path().string() + " " + std::to_string(st.st_mode) + " " +
+                    (S_ISREG(st.st_mode) ? readWholeFile(it->path()) : "") + "\n";
+        }
+    }
+    return text;
+}
+
+gid_t daemonGid() { return getgrnam("daemon")->gr_gid; }
+
+// dbus-send run under setpriv with the given identity; returns its output.
+std::string callAs(const std::vector<std::string>& identity, const std::string& method,
+                   const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"/usr/bin/setpriv"};
+    argv.insert(argv.end(), identity.begin(), identity.end());
+    argv.insert(argv.end(), {"/usr/bin/dbus-send", "--system", "--print-reply", "--dest=com.tavolab.morvsvc",
+                             "/com/tavolab/morvsvc", "com.tavolab.MorvSvc." + method});
+    argv.insert(argv.end(), args.begin(), args.end());
+    ChildProcess client(argv);
+    client.wait();
+    return client.output();
+}
+
+const std::vector<std::string> kNobody{"--reuid=65534", "--regid=65534", "--clear-groups"};
+
+struct MethodCall {
+    std::string method;
+    std::vector<std::string> args;
+    const char* polkitFlags;  // what the polkit record shows for it
+};
+
+// One call of each method that changes something; reboot is refused before it could act.
+std::vector<MethodCall> changingCalls() {
+    const std::string root = dataRoot();
+    return {
+        {"save_config", {"string:{\"MaxTerminals\":4}"}, "0"},
+        {"reboot", {}, "0"},
+        {"create_dir", {"string:" + root + "/made", "boolean:true"}, "1"},
+        {"set_permissions", {"string:" + root + "/present/file", "int32:384", "boolean:false"}, "0"},
+        {"write_file", {"string:" + root + "/present/file", "boolean:true", "array:byte:65,66"}, "1"},
+        {"read_file", {"string:" + root + "/present/file", "boolean:false"}, "0"},
+        {"remove_path", {"string:" + root + "/present", "boolean:false"}, "0"},
+    };
+}
+
+void plantFiles() {
+    fs::create_directories(dataRoot() + "/present");
+    std::ofstream(dataRoot() + "/present/file") << "content";
+    std::ofstream(configDir() + "/morvqv_settings.json") << R"({"MaxTerminals":2})";
+}
+
+}  // namespace
+
+TEST(ServiceMethods, RootIsServedWithoutPolkitAndErrorsKeepTheirTexts) {
+    LogindStandin logind;
+    PolkitStandin polkit(false);
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    MorvSvcClient client;
+
+    const std::string folder = dataRoot() + "/orvelmultiseat";
+    for (bool interactive : {true, false}) {
+        client.create_dir(folder + "/GuiLogs", interactive);
+        client.write_file(folder + "/startstations", interactive, {'0', 'x', '3'});
+        EXPECT_EQ(client.read_file(folder + "/startstations", interactive), (std::vector<uint8_t>{'0', 'x', '3'}));
+        client.set_permissions(folder + "/startstations", 0666, interactive);
+        client.remove_path(folder + "/startstations", interactive);
+        EXPECT_TRUE(client.read_file(folder + "/startstations", interactive).empty());
+    }
+    client.save_config(R"({"ServiceEnabled":1})");
+    EXPECT_EQ(client.read_config(), R"({"ServiceEnabled":1})");
+    EXPECT_TRUE(polkit.control().calls().empty());
+
+    try {
+        client.read_file(folder, false);
+        ADD_FAILURE() << "no error";
+    } catch (const sdbus::Error& e) {
+        EXPECT_EQ(e.getName(), "com.tavolab.MorvSvc");
+        EXPECT_EQ(e.getMessage(), folder + " is not regular file");
+    }
+    std::ofstream(configDir() + "/morvqv_settings.json") << "";
+    try {
+        client.read_config();
+        ADD_FAILURE() << "no error";
+    } catch (const sdbus::Error& e) {
+        EXPECT_EQ(e.getName(), "com.tavolab.MorvSvc");
+        EXPECT_EQ(e.getMessage(), "Error reading morvqv settings file");
+    }
+}
+
+TEST(ServiceMethods, OthersNeedPolkitsYesForEverythingButReadingTheConfiguration) {
+    LogindStandin logind({"--no-shutdown-on-reboot"});
+    PolkitStandin polkit(false);
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    plantFiles();
+
+    const std::string before = snapshot();
+    for (const auto& call : changingCalls()) {
+        SCOPED_TRACE(call.method);
+        const std::string out = callAs(kNobody, call.method, call.args);
+        EXPECT_NE(out.find("org.freedesktop.DBus.Error.AccessDenied"), std::string::npos) << out;
+        EXPECT_NE(out.find("com.tavolab.morvsvc.manage"), std::string::npos) << out;
+        EXPECT_EQ(snapshot(), before);
+    }
+    const auto asked = polkit.control().calls("CheckAuthorization");
+    ASSERT_EQ(asked.size(), changingCalls().size());
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        EXPECT_TRUE(std::regex_match(asked[i].args, std::regex(std::string(R"(system-bus-name :\d+\.\d+ )") +
+                                                               "com\\.tavolab\\.morvsvc\\.manage " +
+                                                               changingCalls()[i].polkitFlags)))
+            << asked[i].args;
+    }
+    EXPECT_NE(callAs(kNobody, "read_config", {}).find("MaxTerminals"), std::string::npos);
+    EXPECT_TRUE(logind.control().calls("Reboot").empty());
+
+    polkit.control().setAllow(true);
+    for (const auto& call : changingCalls()) {
+        if (call.method == "reboot") {
+            continue;  // attaching seats and rebooting have tests of their own
+        }
+        SCOPED_TRACE(call.method);
+        const std::string out = callAs(kNobody, call.method, call.args);
+        EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+    }
+    EXPECT_FALSE(fs::exists(dataRoot() + "/present"));
+    EXPECT_TRUE(fs::is_directory(dataRoot() + "/made"));
+}
+
+TEST(ServiceMethods, AdminGroupMembersNeedNoPolkitAndWithoutPolkitOthersAreRefused) {
+    LogindStandin logind;
+    ServiceProcess service({"MORVSVC_ADMIN_GROUP=daemon"});
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    const std::string gid = std::to_string(daemonGid());
+    const std::string file = dataRoot() + "/by-admin";
+
+    // No polkit on the bus at all.
+    const std::string refused = callAs(kNobody, "write_file", {"string:" + file, "boolean:false", "array:byte:65"});
+    EXPECT_NE(refused.find("org.freedesktop.DBus.Error.AccessDenied"), std::string::npos) << refused;
+    EXPECT_FALSE(fs::exists(file));
+
+    for (const auto& identity : {std::vector<std::string>{"--reuid=65534", "--regid=65534", "--groups=" + gid},
+                                 std::vector<std::string>{"--reuid=65534", "--regid=" + gid, "--clear-groups"}}) {
+        SCOPED_TRACE(identity[1] + " " + identity[2]);
+        const std::string out = callAs(identity, "write_file", {"string:" + file, "boolean:false", "array:byte:65"});
+        EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+        EXPECT_EQ(readWholeFile(file), "A");
+        fs::remove(file);
+    }
+}
+
+// Each save replaces the file whole: a service killed in the middle of a
+// burst leaves one complete text behind, never a mix or an empty file.
+TEST(ServiceMethods, KilledDuringABurstOfSavesLeavesOneWholeText) {
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+
+    std::vector<std::string> texts;
+    for (int i = 0; i < 8; ++i) {
+        texts.push_back("{\"Pad\":\"" + std::string(256 * 1024, static_cast<char>('a' + i)) + "\"}");
+    }
+    std::atomic<bool> stop{false};
+    std::thread burst([&] {
+        MorvSvcClient client;
+        for (std::size_t i = 0; !stop; ++i) {
+            try {
+                client.save_config(texts[i % texts.size()]);
+            } catch (const sdbus::Error&) {
+                return;
+            }
+        }
+    });
+    std::this_thread::sleep_for(300ms);
+    service.process().signal(SIGKILL);
+    service.process().wait();
+    stop = true;
+    burst.join();
+
+    const std::string stored = readWholeFile(configDir() + "/morvqv_settings.json");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), stored), texts.end())
+        << "stored " << stored.size() << " bytes: " << stored.substr(0, 40);
+}

@@ -321,6 +321,24 @@ std::vector<UdevEnumerator::VideoOut> UdevEnumerator::videoOutputs(const std::st
 
 std::string UdevEnumerator::findGpuName(const std::string& cardPath) const { return ::findGpuName(cardPath, lsPci_); }
 
+// Every display record of a card has a path below the card's own: its
+// outputs' directories and the all-monitors output.
+std::vector<ORVEL_DEVICE*> UdevEnumerator::currentDisplaysOfCard(const char* cardPath) const {
+    const std::string below = std::string(cardPath) + "/";
+    std::vector<ORVEL_DEVICE*> displays;
+    for (ORVEL_DEVICE* r = DeviceListFirst; r; r = r->Next) {
+        if (isClass(r, UUID_DEVINTERFACE_DISPLAY_ADAPTER) && hasPrefix(r->Path, below) && !pendingRemoval(r)) {
+            displays.push_back(r);
+        }
+    }
+    for (ORVEL_DEVICE* r = added_.peek(); r; r = r->NextInBatch) {
+        if (isClass(r, UUID_DEVINTERFACE_DISPLAY_ADAPTER) && hasPrefix(r->Path, below) && !dropped(r)) {
+            displays.push_back(r);
+        }
+    }
+    return displays;
+}
+
 void UdevEnumerator::createGraphicsCard(udev_device*, const char* syspath) {
     const int cardNumber = drmCardNumber(syspath);
     if (cardNumber < 0) {
@@ -329,16 +347,8 @@ void UdevEnumerator::createGraphicsCard(udev_device*, const char* syspath) {
     // An "add" for a card whose records are still current (the first
     // enumeration and the monitor can both report a card that appeared in
     // between) must not list the card twice.
-    const std::string below = std::string(syspath) + "/";
-    for (ORVEL_DEVICE* r = DeviceListFirst; r; r = r->Next) {
-        if (isClass(r, UUID_DEVINTERFACE_DISPLAY_ADAPTER) && hasPrefix(r->Path, below) && !pendingRemoval(r)) {
-            return;
-        }
-    }
-    for (ORVEL_DEVICE* r = added_.peek(); r; r = r->NextInBatch) {
-        if (isClass(r, UUID_DEVINTERFACE_DISPLAY_ADAPTER) && hasPrefix(r->Path, below) && !dropped(r)) {
-            return;
-        }
+    if (!currentDisplaysOfCard(syspath).empty()) {
+        return;
     }
 
     const bool bootVga = isBootVga(syspath);
@@ -366,19 +376,7 @@ void UdevEnumerator::removeGraphicsCard(udev_device*, const char* syspath) {
     if (drmCardNumber(syspath) < 0) {
         return;
     }
-    // Every display record of the card has a path below the card's own.
-    const std::string below = std::string(syspath) + "/";
-    std::vector<ORVEL_DEVICE*> displays;
-    for (ORVEL_DEVICE* r = DeviceListFirst; r; r = r->Next) {
-        if (isClass(r, UUID_DEVINTERFACE_DISPLAY_ADAPTER) && hasPrefix(r->Path, below) && !pendingRemoval(r)) {
-            displays.push_back(r);
-        }
-    }
-    for (ORVEL_DEVICE* r = added_.peek(); r; r = r->NextInBatch) {
-        if (isClass(r, UUID_DEVINTERFACE_DISPLAY_ADAPTER) && hasPrefix(r->Path, below) && !dropped(r)) {
-            displays.push_back(r);
-        }
-    }
+    const std::vector<ORVEL_DEVICE*> displays = currentDisplaysOfCard(syspath);
     for (ORVEL_DEVICE* display : displays) {
         removeMonitors(display);
         pickForRemoval(display);

@@ -91,6 +91,7 @@ private:
     // A record a device event may refer to: on the device list and not yet
     // picked for removal, or made during this poll and not dropped again.
     ORVEL_DEVICE* findCurrent(const char* path) const;
+    std::vector<ORVEL_DEVICE*> currentDisplaysOfCard(const char* cardPath) const;
     bool pendingRemoval(const ORVEL_DEVICE* record) const;
     bool dropped(const ORVEL_DEVICE* record) const;
     // Takes out a record of this poll that has not been handed over yet: it

@@ -71,27 +71,25 @@ pid_t fork() {
     return next();
 }
 
+// The mode argument exists only when a file may be created.
+#define ORVEL_CREATION_MODE(flags, mode)                \
+    mode_t mode = 0;                                    \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {              \
+        va_list args;                                   \
+        va_start(args, flags);                          \
+        mode = va_arg(args, mode_t);                    \
+        va_end(args);                                   \
+    }
+
 int open(const char* path, int flags, ...) {
     fileOpens.fetch_add(1, std::memory_order_relaxed);
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
+    ORVEL_CREATION_MODE(flags, mode)
     static auto next = reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open"));
     return next(path, flags, mode);
 }
 int openat(int dir, const char* path, int flags, ...) {
     fileOpens.fetch_add(1, std::memory_order_relaxed);
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
+    ORVEL_CREATION_MODE(flags, mode)
     static auto next = reinterpret_cast<int (*)(int, const char*, int, ...)>(dlsym(RTLD_NEXT, "openat"));
     return next(dir, path, flags, mode);
 }

@@ -172,9 +172,9 @@ TEST_F(Hotplug, ArrivalAndDepartureWithinOnePollLeaveNothing) {
                                        std::pair{"hotplug-keyboard.umockdev", kKeyboardUsb}}) {
         SCOPED_TRACE(fixture);
         machine->addFixture(fixture);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         machine->unplug(top);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         const Polls polls = poller.pollUntilQuiet();
         EXPECT_EQ(addedCount(polls), 0u);
         EXPECT_EQ(removedCount(polls), 0u);

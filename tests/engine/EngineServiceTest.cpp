@@ -116,6 +116,20 @@ TEST_F(EngineService, ApplyWritesTheEditsAndKeepsTheStoredPassword) {
     EXPECT_STREQ(terminal(1)->DefaultUserName, "bob");
 }
 
+TEST_F(EngineService, EnablingWithARebootSavesAndAsksLogind) {
+    OqvInitialize(nullptr);
+    EXPECT_FALSE(EnableServices(true, true));  // no device list yet
+    EXPECT_EQ(jsonUnsignedOr(stored(), "ServiceEnabled", 9), 0u);
+
+    addHubRecord();
+    EXPECT_TRUE(EnableServices(true, true));
+    const auto file = stored();
+    EXPECT_EQ(jsonUnsignedOr(file, "ServiceEnabled", 9), 1u);
+    EXPECT_EQ(jsonUnsignedOr(file.at("Devices").at(1), "StationsMask", 0), 7u);
+    EXPECT_EQ(logind.control().calls("Reboot").size(), 1u);
+    EXPECT_EQ(OqvStatus.RebootPending, 0);
+}
+
 TEST_F(EngineService, SwitchingWithoutARebootMarksItPending) {
     OqvInitialize(nullptr);
     addHubRecord();

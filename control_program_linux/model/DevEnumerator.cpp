@@ -105,6 +105,7 @@ DevIfcPtr DevEnumerator::createDevice(const ORVEL_DEVICE* constRecord) {
     GuiLog::Log(GuiLog::trace) << "DevEnumerator::createDevice setStationMask " << textOf(record->Name)
                                << QString::number(mask, 2);
     dev->setStationMask(mask, false);
+    savedMasks_.insert(key, record->StationsMask);
     trace("DevEnumerator::createDevice setStationMask done");
 
     // The engine links devices only to hub records; a parent of any other
@@ -231,6 +232,7 @@ void DevEnumerator::checkDevChanges() {
                 removeDevice(dev);
                 devices_.remove(key);
             }
+            savedMasks_.remove(key);
             engine->OqvLocalFree(removed);
             removed = next;
         }
@@ -360,6 +362,24 @@ unsigned DevEnumerator::displayAdapterCount() const {
             ++count;
     }
     return count;
+}
+
+void DevEnumerator::rememberSavedMasks() {
+    for (const ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
+         record = record->Next) {
+        const QString key = deviceKey(record);
+        if (devices_.contains(key))
+            savedMasks_.insert(key, record->StationsMask);
+    }
+}
+
+void DevEnumerator::restoreSavedMasks() {
+    for (ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
+         record = record->Next) {
+        const auto it = savedMasks_.constFind(deviceKey(record));
+        if (it != savedMasks_.constEnd())
+            record->StationsMask = *it;
+    }
 }
 
 void DevEnumerator::slotStationMaskChanged(DevIfcPtr dev, std::uint32_t newMask) {

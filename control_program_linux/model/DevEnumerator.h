@@ -4,6 +4,7 @@
 
 #include <morvqv/orvel_abi.h>
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -51,6 +52,13 @@ public:
     QStringList devicesReport(bool detailed);
     unsigned displayAdapterCount() const;
 
+    // The masks of the last saved configuration: what the engine told each
+    // record when it was found, then what each successful save stored.
+    // Remembers the records' current masks as saved.
+    void rememberSavedMasks();
+    // Puts the last saved masks back into the records.
+    void restoreSavedMasks();
+
     DevIfcPtr findDevice(const QString& key) const;
     DevIfcPtr deviceFor(const ORVEL_DEVICE* record) const;
     static QString deviceKey(const ORVEL_DEVICE* record);
@@ -78,6 +86,7 @@ private:
     DevIfcList buildWithParents(const ORVEL_DEVICE* record);
     void refreshChangedRecords();
 
+    QHash<QString, std::uint32_t> savedMasks_;
     // Objects createDevice built while a pass collects them.
     DevIfcList* built_ = nullptr;
 

@@ -9,7 +9,6 @@
 #include "model/Terminal.h"
 #include "model/VideoCard.h"
 
-
 using namespace DevClassIds;
 
 namespace {

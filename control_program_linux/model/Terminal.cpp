@@ -279,10 +279,8 @@ QString Terminal::saveTerminalsConfig(bool* needReboot, bool apply, bool* ok) {
 
     OrvelqvLib* lib = engine();
     for (ORVEL_TERMINAL* record = lib->TerminalsList(); record; record = record->Next) {
-        const int n = int(record->index);
-        if (n < 1 || n > workplaceCount())
-            continue;
-        const TerminalPtr terminal = terminalByNumber(n);
+        // Workplaces only: a record without a workplace object is left as it is.
+        const TerminalPtr terminal = record->index >= 1 ? terminalByNumber(int(record->index)) : TerminalPtr();
         if (!terminal)
             continue;
         writeField(record->DefaultUserName, terminal->userName);

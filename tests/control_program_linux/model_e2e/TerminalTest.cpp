@@ -145,6 +145,12 @@ TEST_F(TerminalTest, LoadsTheEngineRecordsAndFindsWorkplacesByNumber) {
     EXPECT_EQ(third->affinity, 0x0Fu);
     EXPECT_EQ(third->name(), QStringLiteral("3"));
     EXPECT_TRUE(third->ip4Address.isNull());
+
+    // Past the gap, workplace 3 is still saved into its own record.
+    third->userName = QStringLiteral("bob");
+    EXPECT_EQ(Terminal::saveTerminalsConfig(nullptr, false, nullptr), QString());
+    EXPECT_STREQ(record(3)->DefaultUserName, "bob");
+    EXPECT_STREQ(record(7)->DefaultUserName, "");
 }
 
 TEST_F(TerminalTest, AffinityKeepsOnlyExistingCores) {

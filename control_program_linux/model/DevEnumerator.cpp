@@ -9,8 +9,6 @@
 #include "model/Terminal.h"
 #include "model/VideoCard.h"
 
-#include <QSet>
-
 using namespace DevClassIds;
 
 namespace {
@@ -106,6 +104,7 @@ DevIfcPtr DevEnumerator::createDevice(const ORVEL_DEVICE* constRecord) {
     GuiLog::Log(GuiLog::trace) << "DevEnumerator::createDevice setStationMask " << textOf(record->Name)
                                << QString::number(mask, 2);
     dev->setStationMask(mask, false);
+    savedMasks_.insert(key, record->StationsMask);
     trace("DevEnumerator::createDevice setStationMask done");
 
     // The engine links devices only to hub records; a parent of any other
@@ -131,6 +130,8 @@ DevIfcPtr DevEnumerator::createDevice(const ORVEL_DEVICE* constRecord) {
 
     trace("DevEnumerator::createDevice done");
     devices_.insert(key, dev);
+    if (built_)
+        built_->append(dev);
     trace("DevEnumerator::createDevice pre deviceConstructed");
     dev->deviceConstructed();
     trace("DevEnumerator::createDevice post deviceConstructed");
@@ -169,18 +170,15 @@ void DevEnumerator::initDeviceList() {
         trace("DevEnumerator::initDeviceList initialize=true");
     }
     trace("DevEnumerator::initDeviceList. iterate dev");
-    // A hub is built early when a device below it comes first in the list;
-    // it is announced when the pass reaches its own record, once.
-    QSet<QString> announced;
     for (ORVEL_DEVICE* record = engine->DeviceListFirst(); record; record = record->Next) {
         GuiLog::Log(GuiLog::trace) << "DevEnumerator::initDeviceList dev is\n" << static_cast<const ORVEL_DEVICE*>(record);
-        const QString key = deviceKey(record);
-        DevIfcPtr dev = findDevice(key);
-        if (!dev)
-            dev = createDevice(record);
+        // A hub already built (and announced) for a device below it that
+        // came first in the list is not built again.
+        if (findDevice(deviceKey(record)))
+            continue;
+        const DevIfcList built = buildWithParents(record);
         trace("DevEnumerator::initDeviceList DevIfcPtr created");
-        if (dev && !announced.contains(key)) {
-            announced.insert(key);
+        for (const DevIfcPtr& dev : built) {
             trace("DevEnumerator::initDeviceList DevIfcPtr emitting sigDevAdded");
             emit sigDevAdded(dev, false);
             trace("DevEnumerator::initDeviceList DevIfcPtr sigDevAdded emitted");
@@ -205,6 +203,182 @@ DevIfcList DevEnumerator::enumDevices(const QUuid& classGuid, bool collect) {
     }
     trace("DevEnumerator::enumDevices done");
     return result;
+}
+
+DevIfcList DevEnumerator::buildWithParents(const ORVEL_DEVICE* record) {
+    DevIfcList built;
+    built_ = &built;
+    createDevice(record);
+    built_ = nullptr;
+    return built;
+}
+
+void DevEnumerator::checkDevChanges() {
+    if (!initialized_) {
+        initDeviceList();
+        return;
+    }
+    OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
+    ORVEL_DEVICE* added = nullptr;
+    ORVEL_DEVICE* removed = nullptr;
+    if (engine->QueryDeviceListUpdates(&added, &removed)) {
+        // Removals first: a device that left and came back in the same poll
+        // is let go and then built anew.
+        while (removed) {
+            ORVEL_DEVICE* next = removed->Next;
+            const QString key = deviceKey(removed);
+            if (const DevIfcPtr dev = devices_.value(key)) {
+                removeDevice(dev);
+                devices_.remove(key);
+            }
+            savedMasks_.remove(key);
+            engine->OqvLocalFree(removed);
+            removed = next;
+        }
+        for (ORVEL_DEVICE* record = added; record; record = record->Next) {
+            if (devices_.contains(deviceKey(record)))
+                continue;
+            // A record of a class without objects is left in the engine's
+            // list unmirrored and not announced.
+            const DevIfcList built = buildWithParents(record);
+            for (const DevIfcPtr& dev : built)
+                emit sigDevAdded(dev, true);
+        }
+    }
+    refreshChangedRecords();
+}
+
+void DevEnumerator::refreshChangedRecords() {
+    for (ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
+         record = record->Next) {
+        const QUuid recordClass = DevIfc::classGuidOf(record);
+        if (recordClass == UUID_DEVINTERFACE_DISPLAY_ADAPTER) {
+            ORVEL_DISPLAY_PART& part = record->u.Display;
+            if (part.CurrentOpenName == part.OpenName)
+                continue;
+            part.OpenName = part.CurrentOpenName;
+            if (auto* display = qobject_cast<DisplayIfc*>(deviceFor(record).data()))
+                display->setWindowsOpenName(textOf(part.OpenName));
+        } else if (recordClass == UUID_DEVINTERFACE_MONITOR) {
+            const DevIfcPtr dev = deviceFor(record);
+            auto* monitor = qobject_cast<MonitorIfc*>(dev.data());
+            if (!monitor)
+                continue;
+            ORVEL_MONITOR_PART& part = record->u.Monitor;
+            bool changed = false;
+            if (part.CurrentName != record->Name) {
+                record->Name = part.CurrentName;
+                dev->setName(record->Name && *record->Name ? QString::fromUtf8(record->Name)
+                                                           : DevIfc::standardName(recordClass, true));
+                changed = true;
+            }
+            if (part.CurrentOutput != part.OutputIndex) {
+                part.OutputIndex = part.CurrentOutput;
+                monitor->setDisplayIndex(part.OutputIndex);
+                changed = true;
+            }
+            if (changed && monitor->videoCard())
+                monitor->videoCard()->slotMonitorChanged();
+        }
+    }
+}
+
+void DevEnumerator::removeDevice(DevIfcPtr dev) {
+    dev->setRemoved();
+    if (auto* display = qobject_cast<DisplayIfc*>(dev.data())) {
+        if (const VideoCardPtr card = display->videoCard())
+            card->removeDisplay(dev);
+    } else if (auto* monitor = qobject_cast<MonitorIfc*>(dev.data())) {
+        if (const VideoCardPtr card = monitor->videoCard())
+            card->removeMonitor(dev);
+    }
+    // An unplugged device leaves its hub's children, or every replug would
+    // leave one more ghost below the hub.
+    if (auto* hub = qobject_cast<DevNodeIfc*>(dev->parentDevice().data()))
+        hub->removeChildDevice(dev);
+    emit sigDevRemoved(dev);
+}
+
+void DevEnumerator::checkDevActivity() {
+    OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
+    const std::uint32_t now = engine->OqvGetTickCount();
+    for (const ORVEL_DEVICE* record = engine->DeviceListFirst(); record; record = record->Next) {
+        const DevIfcPtr dev = deviceFor(record);
+        if (!dev)
+            continue;
+        const std::uint32_t tick = record->LastActivityTick;
+        const bool active = tick != 0 && std::uint32_t(now - tick) < 5;
+        if (active != dev->active())
+            dev->setActivity(active);
+    }
+}
+
+bool DevEnumerator::checkStationMask(DevIfc* dev, std::uint32_t mask, bool wholeConfig, bool* needReboot) {
+    ORVEL_DEVICE* record = dev && !dev->removed() ? dev->orvelDevice() : nullptr;
+    if (!record) {
+        if (needReboot)
+            *needReboot = false;
+        return false;
+    }
+    const std::uint32_t kept = record->StationsMask;
+    record->StationsMask = mask;
+    bool flag = false;
+    OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
+    // 4095: the twelve workplaces the engine can have.
+    const ORVEL_DEVICE* conflicts = wholeConfig ? engine->ValidateSettings(nullptr, 4095, &flag)
+                                                : engine->ValidateSettings(record, mask, &flag);
+    record->StationsMask = kept;
+    if (needReboot)
+        *needReboot = flag;
+    return conflicts == nullptr;
+}
+
+QString DevEnumerator::conflictingDevices(const DevIfcPtr&, std::uint32_t, bool*, bool, QObject*) {
+    return QString();
+}
+
+QString DevEnumerator::conflictsText(const ORVEL_DEVICE* chain) const {
+    QStringList entries;
+    for (const ORVEL_DEVICE* record = chain; record; record = record->Next) {
+        if (const DevIfcPtr dev = deviceFor(record))
+            entries << QLatin1Char('[') + dev->name() + QLatin1Char(']');
+    }
+    return entries.join(QLatin1Char('\n'));
+}
+
+QStringList DevEnumerator::devicesReport(bool) {
+    QStringList lines;
+    for (const ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
+         record = record->Next)
+        lines << deviceInfoLines(record);
+    return lines;
+}
+
+unsigned DevEnumerator::displayAdapterCount() const {
+    unsigned count = 0;
+    for (const DevIfcPtr& dev : devices_) {
+        if (dev->classGuid() == UUID_DEVINTERFACE_DISPLAY_ADAPTER)
+            ++count;
+    }
+    return count;
+}
+
+void DevEnumerator::rememberSavedMasks() {
+    for (const ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
+         record = record->Next) {
+        const QString key = deviceKey(record);
+        if (devices_.contains(key))
+            savedMasks_.insert(key, record->StationsMask);
+    }
+}
+
+void DevEnumerator::restoreSavedMasks() {
+    for (ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
+         record = record->Next) {
+        const auto it = savedMasks_.constFind(deviceKey(record));
+        if (it != savedMasks_.constEnd())
+            record->StationsMask = *it;
+    }
 }
 
 void DevEnumerator::slotStationMaskChanged(DevIfcPtr dev, std::uint32_t newMask) {

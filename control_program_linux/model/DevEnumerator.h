@@ -4,6 +4,7 @@
 
 #include <morvqv/orvel_abi.h>
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -28,9 +29,41 @@ public:
     // map first when needed. With collect false it only builds the map.
     DevIfcList enumDevices(const QUuid& classGuid, bool collect = true);
 
+    // One poll of the engine: removed records are let go and freed, added
+    // ones built and announced (flash true); names and outputs the engine
+    // changed in place are taken over.
+    void checkDevChanges();
+    // Refreshes the devices' activity from their records' last activity tick.
+    void checkDevActivity();
+    // Whether the engine accepts the mask for the device; the device's record
+    // keeps its mask. A device without a record (gone from the engine) is
+    // refused.
+    bool checkStationMask(DevIfc* dev, std::uint32_t mask, bool wholeConfig, bool* needReboot = nullptr);
+    bool checkStationMask(const DevIfcPtr& dev, std::uint32_t mask, bool wholeConfig, bool* needReboot = nullptr) {
+        return checkStationMask(dev.data(), mask, wholeConfig, needReboot);
+    }
+    // Why the device cannot take the mask: this engine gives no reasons, so
+    // always empty, and nothing is written through the pointers.
+    QString conflictingDevices(const DevIfcPtr& dev, std::uint32_t mask, bool* needReboot, bool wholeConfig,
+                               QObject* dropPlace);
+    // "[name]" of every record of the chain that has an object, one a line.
+    QString conflictsText(const ORVEL_DEVICE* chain) const;
+    // The report lines of every engine record, in list order.
+    QStringList devicesReport(bool detailed);
+    unsigned displayAdapterCount() const;
+
+    // The masks of the last saved configuration: what the engine told each
+    // record when it was found, then what each successful save stored.
+    // Remembers the records' current masks as saved.
+    void rememberSavedMasks();
+    // Puts the last saved masks back into the records.
+    void restoreSavedMasks();
+
     DevIfcPtr findDevice(const QString& key) const;
     DevIfcPtr deviceFor(const ORVEL_DEVICE* record) const;
     static QString deviceKey(const ORVEL_DEVICE* record);
+    // Marks the device removed, takes it off its card and hub, announces it.
+    void removeDevice(DevIfcPtr dev);
 
 signals:
     void sigDevAdded(DevIfcPtr dev, bool flash);
@@ -47,6 +80,15 @@ public slots:
 
 private:
     DevEnumerator() = default;
+
+    // Builds the object of a record and of the hubs above it not built yet;
+    // the objects built, parents first. Each is to be announced once.
+    DevIfcList buildWithParents(const ORVEL_DEVICE* record);
+    void refreshChangedRecords();
+
+    QHash<QString, std::uint32_t> savedMasks_;
+    // Objects createDevice built while a pass collects them.
+    DevIfcList* built_ = nullptr;
 
     QMap<QString, DevIfcPtr> devices_;
     bool initialized_ = false;

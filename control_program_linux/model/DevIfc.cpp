@@ -110,6 +110,10 @@ void DevIfc::setOrvelDevice(ORVEL_DEVICE* record) { orvelDevice_ = record; }
 ORVEL_DEVICE* DevIfc::orvelDevice() {
     if (orvelDevice_)
         return orvelDevice_;
+    // A device that came back has a new object; the old one must not take
+    // over the new record of its key.
+    if (removed_)
+        return nullptr;
     for (ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
          record = record->Next) {
         if (deviceKeyOf(record) == key_) {
@@ -133,6 +137,8 @@ std::uint32_t DevIfc::stationMask() {
 }
 
 void DevIfc::writeStationMaskToEngine() {
+    if (removed_)
+        return;
     const QUuid guid = classGuid();
     for (ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
          record = record->Next) {

@@ -1,7 +1,9 @@
 #include "CallerAuthorizer.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <vector>
 
 #include <sdbus-c++/sdbus-c++.h>
 
@@ -28,18 +30,30 @@ CallerAuthorizer::CallerAuthorizer(sdbus::IConnection& connection, gid_t adminGi
 
 CallerAuthorizer::~CallerAuthorizer() = default;
 
-bool CallerAuthorizer::isPrivileged(const sdbus::Message& call) const {
-    if (call.getCredsUid() == 0) {
-        return true;
+bool CallerAuthorizer::isPrivileged(const std::string& busName) {
+    if (!busDaemon_) {
+        busDaemon_ = sdbus::createProxy(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+        busDaemon_->finishRegistration();
     }
-    if (adminGid_ == static_cast<gid_t>(-1)) {
+    std::map<std::string, sdbus::Variant> credentials;
+    busDaemon_->callMethod("GetConnectionCredentials")
+        .onInterface("org.freedesktop.DBus")
+        .withArguments(busName)
+        .storeResultsTo(credentials);
+    const auto uid = credentials.find("UnixUserID");
+    if (uid == credentials.end()) {
         return false;
     }
-    if (call.getCredsGid() == adminGid_) {
+    if (uid->second.get<std::uint32_t>() == 0) {
         return true;
     }
-    const auto groups = call.getCredsSupplementaryGids();
-    return std::find(groups.begin(), groups.end(), adminGid_) != groups.end();
+    // A daemon that records no groups leaves the decision to polkit.
+    const auto groups = credentials.find("UnixGroupIDs");
+    if (adminGid_ == static_cast<gid_t>(-1) || groups == credentials.end()) {
+        return false;
+    }
+    const auto gids = groups->second.get<std::vector<std::uint32_t>>();
+    return std::find(gids.begin(), gids.end(), static_cast<std::uint32_t>(adminGid_)) != gids.end();
 }
 
 bool CallerAuthorizer::polkitAllows(const std::string& busName, bool interactive) {
@@ -62,7 +76,7 @@ bool CallerAuthorizer::polkitAllows(const std::string& busName, bool interactive
 void CallerAuthorizer::authorize(const sdbus::Message& call, bool interactive) {
     bool allowed = false;
     try {
-        allowed = isPrivileged(call) || polkitAllows(call.getSender(), interactive);
+        allowed = isPrivileged(call.getSender()) || polkitAllows(call.getSender(), interactive);
     } catch (const std::exception& e) {
         throw sdbus::Error(kAccessDeniedErrorName,
                            std::string("Can't check authorization for action ") + kManageAction + ": " + e.what());

@@ -16,10 +16,11 @@ namespace com::tavolab {
 inline constexpr const char* kManageAction = "com.tavolab.morvsvc.manage";
 
 // Decides whether the caller of a method may change anything. Root and the
-// admin group's members (primary or supplementary group, as the bus reports
-// the calling process) may; anyone else needs polkit's authorization for
-// "com.tavolab.morvsvc.manage" for the calling bus name. The credentials come
-// from the message, never from an argument.
+// admin group's members (primary or supplementary group) may; anyone else
+// needs polkit's authorization for "com.tavolab.morvsvc.manage" for the
+// calling bus name. The credentials are those the bus daemon recorded when
+// the caller connected (GetConnectionCredentials), never an argument and
+// never /proc/<pid>, whose pid a caller can let another process take over.
 class CallerAuthorizer {
 public:
     CallerAuthorizer(sdbus::IConnection& connection, gid_t adminGid);
@@ -29,11 +30,12 @@ public:
     void authorize(const sdbus::Message& call, bool interactive);
 
 private:
-    bool isPrivileged(const sdbus::Message& call) const;
+    bool isPrivileged(const std::string& busName);
     bool polkitAllows(const std::string& busName, bool interactive);
 
     sdbus::IConnection& connection_;
     gid_t adminGid_;
+    std::unique_ptr<sdbus::IProxy> busDaemon_;
     std::unique_ptr<sdbus::IProxy> polkit_;
 };
 

@@ -304,10 +304,12 @@ void ConfinedFiles::removeTree(int parentFd, const std::string& name, const std:
     }
     std::vector<std::string> children;
     {
-        DIR* listing = ::fdopendir(::dup(dir.get()));
+        UniqueFd listingFd(::dup(dir.get()));
+        DIR* listing = listingFd.valid() ? ::fdopendir(listingFd.get()) : nullptr;
         if (listing == nullptr) {
             failWithErrno("Can't remove", path, errno);
         }
+        listingFd.release();  // closedir closes it from here on
         while (const dirent* entry = ::readdir(listing)) {
             const std::string child = entry->d_name;
             if (child != "." && child != "..") {

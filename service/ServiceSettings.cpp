@@ -42,8 +42,4 @@ gid_t ServiceSettings::adminGroupId() const {
     return found->gr_gid;
 }
 
-std::string ServiceSettings::settingsFilePath() const { return configDir + "/morvqv_settings.json"; }
-
-std::string ServiceSettings::flagFilePath() const { return configDir + "/seat_info_updated"; }
-
 }  // namespace com::tavolab

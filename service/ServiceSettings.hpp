@@ -23,8 +23,6 @@ struct ServiceSettings {
     // The admin group's id, or -1 when no such group exists.
     gid_t adminGroupId() const;
 
-    std::string settingsFilePath() const;
-    std::string flagFilePath() const;
 };
 
 }  // namespace com::tavolab

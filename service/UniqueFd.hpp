@@ -24,6 +24,8 @@ public:
     // Closes the held descriptor (if any) and takes the new one; returns
     // whether a descriptor was closed by this call.
     bool reset(int fd = -1);
+    // Gives up ownership without closing, for an owner that closes it itself.
+    int release() { return fd_.exchange(-1); }
 
 private:
     std::atomic<int> fd_{-1};

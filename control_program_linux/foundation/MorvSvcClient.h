@@ -15,8 +15,9 @@ namespace MorvSvcClient {
 // The connection is tried again by the next call.
 inline constexpr const char* kCantConnect = "Can't connect to morvsvc service";
 
-// The service ignores `interactive`; it is passed on as given. A mode of 0
-// or less sets no permissions.
+// `interactive` lets polkit ask the person at the screen for a password when
+// the caller is neither root nor an administrator. A mode of 0 or less sets
+// no permissions.
 ServiceErrorText createDir(const std::string& path, bool interactive, int mode);
 ServiceErrorText setPermissions(const std::string& path, bool interactive, int mode);
 ServiceErrorText removePath(const std::string& path, bool interactive);

@@ -371,6 +371,7 @@ bool Terminal::writeReplayTerminalsFile(const QString& path) {
         ORVEL_TERMINAL copy;
         std::memcpy(&copy, record, sizeof copy);
         std::memset(copy.DefaultPassword, 0, sizeof copy.DefaultPassword);
+        copy.Next = nullptr;  // an address of this process means nothing in a file
         written = file.write(reinterpret_cast<const char*>(&copy), sizeof copy) == qint64(sizeof copy);
     }
     file.close();

@@ -9,10 +9,12 @@ if [ "${1:-}" != --inside ]; then
   orvel_install_deps
   build=${ORVEL_BUILD_DIR:-$ORVEL_TOP/build}
   orvel_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  exec "$ORVEL_TOP/tests/harness/with-private-bus.sh" -- "$0" --inside "$build"
+  exec "$ORVEL_TOP/tests/harness/with-private-bus.sh" --umockdev "$ORVEL_TOP/tests/fixtures/sample-pc.umockdev" \
+    -- "$0" --inside "$build"
 fi
 
-# From here on: inside the private bus set up by the wrapper.
+# From here on: inside the private bus set up by the wrapper, on the sample
+# three-workplace PC of tests/fixtures (udev and sysfs mocked by umockdev).
 build=$2
 pids=()
 stop_all() {
@@ -26,7 +28,8 @@ step() { printf '\n== %s\n' "$*"; }
 wait_for_name() {
   local i
   for i in $(seq 100); do
-    busctl --system status "$1" >/dev/null 2>&1 && return 0
+    dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:"$1" 2>/dev/null | grep -q "boolean true" && return 0
     sleep 0.05
   done
   echo "$1 did not appear on the bus" >&2
@@ -52,8 +55,18 @@ busctl --system introspect com.tavolab.morvsvc /com/tavolab/morvsvc com.tavolab.
 svc_call() { busctl --system call com.tavolab.morvsvc /com/tavolab/morvsvc com.tavolab.MorvSvc "$@"; }
 as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
 
-step "root saves a configuration; read back, the password is masked"
-svc_call save_config s '{"Terminals":[{"index":1,"DefaultUserName":"ann","DefaultPassword":"s3cret"}],"ServiceEnabled":1}'
+pci=/sys/devices/pci0000:00
+config=$(cat <<JSON
+{"Devices":[{"Path":"$pci/0000:00:01.0/0000:01:00.0/drm/card1","StationsMask":2},
+            {"Path":"$pci/0000:00:14.0/usb1/1-3","StationsMask":2}],
+ "Terminals":[{"index":1,"DefaultUserName":"ann","DefaultPassword":"s3cret"},{"index":2}],
+ "MaxTerminals":2,"ServiceEnabled":1}
+JSON
+)
+step "root saves a configuration for two seats: the GeForce and the hub at 1-3 for the second"
+echo "$config" | sed 's/^/  /'
+svc_call save_config s "$config"
+step "read back, the password is masked"
 svc_call read_config
 ls -l "$MORVSVC_CONFIG_DIR" | sed 's/^/  /'
 
@@ -68,15 +81,16 @@ echo "  allowed: $(stat -c '%A %G %n' "$MORVSVC_DATA_ROOT/orvelmultiseat")"
 as_nobody busctl --system call com.tavolab.morvsvc /com/tavolab/morvsvc com.tavolab.MorvSvc \
   write_file sbay /etc/passwd false 1 65 || true
 
-step "What logind was asked so far"
+step "What logind and polkit were asked so far"
 sed 's/^/  /' "$LOGIND_STANDIN_RECORD"
 
-step "logind announces a shutdown: morvsvc releases its lock and ends"
-busctl --system call org.freedesktop.login1 /org/freedesktop/login1 com.tavolab.test.Standin \
-  EmitPrepareForShutdown b true
+step "reboot: morvsvc flushes logind's seats, attaches each device to its seat, asks logind to reboot"
+: >"$LOGIND_STANDIN_RECORD"
+svc_call reboot
 status=0
 wait "$svc" || status=$?
-echo "  morvsvc exit status: $status"
-tail -n +"$(grep -n 'Got reboot notification' "$ORVEL_TEST_TMP/morvsvc.log" | head -1 | cut -d: -f1)" \
-  "$ORVEL_TEST_TMP/morvsvc.log" | sed 's/^/  /'
-sed 's/^/  /' "$LOGIND_STANDIN_RECORD" | tail -1
+echo "  what logind was asked:"
+sed 's/^/    /' "$LOGIND_STANDIN_RECORD"
+echo "  morvsvc's lines from the reboot on:"
+sed -n '/Flushing devices/,$p' "$ORVEL_TEST_TMP/morvsvc.log" | sed 's/^/    /'
+echo "  morvsvc exit status: $status (logind announced the shutdown after Reboot; the delay lock was released)"

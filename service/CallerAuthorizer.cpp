@@ -60,12 +60,9 @@ bool CallerAuthorizer::polkitAllows(const std::string& busName, bool interactive
 }
 
 void CallerAuthorizer::authorize(const sdbus::Message& call, bool interactive) {
-    if (isPrivileged(call)) {
-        return;
-    }
     bool allowed = false;
     try {
-        allowed = polkitAllows(call.getSender(), interactive);
+        allowed = isPrivileged(call) || polkitAllows(call.getSender(), interactive);
     } catch (const std::exception& e) {
         throw sdbus::Error(kAccessDeniedErrorName,
                            std::string("Can't check authorization for action ") + kManageAction + ": " + e.what());

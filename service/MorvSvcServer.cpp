@@ -12,7 +12,8 @@ MorvSvcServer::MorvSvcServer(sdbus::IConnection& connection, std::string objectP
       connection_(connection),
       config_(ServiceSettings::current().configDir),
       files_(ServiceSettings::current().dataRoot, ServiceSettings::current().adminGroupId()),
-      authorizer_(connection, ServiceSettings::current().adminGroupId()) {
+      authorizer_(connection, ServiceSettings::current().adminGroupId()),
+      attacher_(config_) {
     registerAdaptor();
 
     auto& logind = LoginCtl::instance();
@@ -20,6 +21,9 @@ MorvSvcServer::MorvSvcServer(sdbus::IConnection& connection, std::string objectP
     delayLock_.reset(logind.inhibit("shutdown", "Morvsvc", "Saving workplaces settings", "delay"));
     logLine(LOG_INFO, "InhibitShutdow result=%d", delayLock_.get());
 
+    // Under the gate: a notification may arrive, and reach the handler in
+    // logind's thread, before the handle is stored.
+    std::lock_guard<std::mutex> guard(shutdownGate_->mutex);
     shutdownConnection_ = logind.prepareForShutdown.connect([this, gate = shutdownGate_](bool start) {
         std::lock_guard<std::mutex> guard(gate->mutex);
         if (!gate->objectGone) {
@@ -35,19 +39,32 @@ MorvSvcServer::~MorvSvcServer() {
         std::lock_guard<std::mutex> guard(shutdownGate_->mutex);
         shutdownGate_->objectGone = true;
     }
+    if (shutdownWorker_.joinable()) {
+        shutdownWorker_.join();
+    }
     unregisterAdaptor();
     delayLock_.reset();
 }
 
 void MorvSvcServer::onPrepareForShutdown(bool start) {
     logLine(LOG_INFO, "Got reboot notification.Start=%d", start ? 1 : 0);
-    if (!start) {
+    if (!start || shutdownGate_->started) {
         return;
+    }
+    shutdownGate_->started = true;
+    shutdownWorker_ = std::thread([this] { finishShutdown(); });
+}
+
+void MorvSvcServer::finishShutdown() {
+    try {
+        attacher_.attachDevices();
+    } catch (const std::exception& e) {
+        // The shutdown goes on regardless; the flag file stays for the next start.
+        logLine(LOG_ERR, "Attaching devices before shutdown failed: %s", e.what());
     }
     shutdownConnection_.disconnect();
     logLine(LOG_INFO, "Leaving event loop");
-    // The lock goes before the loop is told to end: once the loop ends, the
-    // main thread tears this object down.
+    // After the attachment and exactly once (the destructor finds -1).
     delayLock_.reset();
     connection_.leaveEventLoop();
 }
@@ -67,7 +84,9 @@ std::string MorvSvcServer::read_config() {
 
 void MorvSvcServer::reboot() {
     authorizeCaller(false);
-    throwServiceError("reboot is not implemented yet");
+    asServiceCall([&] { attacher_.attachDevices(); });
+    // logind's own errors reach the caller under their own names.
+    LoginCtl::instance().reboot();
 }
 
 void MorvSvcServer::create_dir(const std::string& path, const bool& interactive) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include <boost/signals2/connection.hpp>
 #include <sdbus-c++/sdbus-c++.h>
@@ -11,6 +12,7 @@
 #include "ConfigStore.hpp"
 #include "ConfinedFiles.hpp"
 #include "MorvSvc_adaptor.h"
+#include "SeatAttacher.hpp"
 #include "UniqueFd.hpp"
 
 namespace com::tavolab {
@@ -40,8 +42,12 @@ private:
     std::vector<uint8_t> read_file(const std::string& file_name, const bool& interactive) override;
     void remove_path(const std::string& path, const bool& interactive) override;
 
-    // Runs in the logind client's thread.
+    // Runs in the logind client's thread. The work itself goes to a thread
+    // of its own: the logind thread must stay free to deliver the replies
+    // that a `reboot` running in the main thread is waiting for.
     void onPrepareForShutdown(bool start);
+    // Attaches the devices, releases the delay lock once and ends the loop.
+    void finishShutdown();
     // Raises AccessDenied unless the caller of the current method may change things.
     void authorizeCaller(bool interactive);
 
@@ -50,15 +56,18 @@ private:
     struct ShutdownGate {
         std::mutex mutex;
         bool objectGone = false;
+        bool started = false;
     };
 
     sdbus::IConnection& connection_;
     ConfigStore config_;
     ConfinedFiles files_;
     CallerAuthorizer authorizer_;
+    SeatAttacher attacher_;
     std::shared_ptr<ShutdownGate> shutdownGate_ = std::make_shared<ShutdownGate>();
     boost::signals2::connection shutdownConnection_;
     UniqueFd delayLock_;
+    std::thread shutdownWorker_;
 };
 
 }  // namespace com::tavolab

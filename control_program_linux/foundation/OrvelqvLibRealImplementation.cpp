@@ -4,22 +4,6 @@
 
 #include <QFileInfo>
 
-#include <type_traits>
-
-namespace {
-
-// The export takes one argument; the interface header is moving from an older
-// two-argument prototype, and both forms must build until it has.
-template <typename Fn>
-int callPathCaps(Fn function, void* data) {
-    if constexpr (std::is_invocable_v<Fn, void*>)
-        return function(data);
-    else
-        return function(data, 0u);
-}
-
-}  // namespace
-
 OrvelqvLibRealImplementation::OrvelqvLibRealImplementation(QString libraryDir)
     : libraryDir_(std::move(libraryDir)) {}
 
@@ -118,4 +102,4 @@ std::int64_t OrvelqvLibRealImplementation::OqvCallAdminI(std::uint32_t context, 
     return callAdmin_(context, data, size);
 }
 
-int OrvelqvLibRealImplementation::OqvGetSetPathCaps(void* data) { return callPathCaps(getSetPathCaps_, data); }
+int OrvelqvLibRealImplementation::OqvGetSetPathCaps(void* data) { return getSetPathCaps_(data); }

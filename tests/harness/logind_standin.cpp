@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
                            const std::string& mode) {
             recorder.enter("Inhibit", what + "|" + who + "|" + why + "|" + mode);
             if (mode != "block" && mode != "delay")
-                throw sdbus::Error("org.freedesktop.DBus.Error.InvalidArgs", "Invalid mode specification " + mode);
+                throw sdbus::Error("org.freedesktop.DBus.Error.InvalidArgs", "Invalid inhibit mode " + mode);
             int fds[2];
             if (pipe2(fds, O_CLOEXEC) < 0)
                 throw sdbus::Error("System.Error.EMFILE", "pipe failed");

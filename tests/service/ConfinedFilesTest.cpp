@@ -169,6 +169,8 @@ TEST_F(ConfinedFilesTest, RefusesEverythingOutsideTheRootOrBehindALinkAndChanges
         {"link file read", [&] { files_->readFile(in("linkfile")); }, "", in("linkfile")},
         {"link file chmod", [&] { files_->setPermissions(in("linkfile"), 0600); }, "", in("linkfile")},
         {"link folder chmod", [&] { files_->setPermissions(in("linkdir"), 0700); }, "", in("linkdir")},
+        {"parent is a file", [&] { files_->writeFile(in("dir/file/x"), {'x'}); }, in("dir/file") + " is not directory",
+         in("dir/file")},
         {"setuid bit", [&] { files_->setPermissions(in("dir/file"), 04755); }, "", in("dir/file")},
         {"sticky bit", [&] { files_->setPermissions(in("dir"), 01777); }, "", in("dir")},
         {"add-bits flag", [&] { files_->setPermissions(in("dir/file"), 0x1000 | 0644); }, "", in("dir/file")},

@@ -14,19 +14,13 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "Harness.hpp"
-#include "MorvSvc_proxy.h"
+#include "MorvSvcClient.hpp"
 #include "ServiceTestSupport.hpp"
 
 using namespace orvel::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-class MorvSvcClient : public sdbus::ProxyInterfaces<com::tavolab::MorvSvc_proxy> {
-public:
-    MorvSvcClient() : ProxyInterfaces("com.tavolab.morvsvc", "/com/tavolab/morvsvc") { registerProxy(); }
-    ~MorvSvcClient() { unregisterProxy(); }
-};
 
 std::string dataRoot() { return std::getenv("MORVSVC_DATA_ROOT"); }
 std::string configDir() { return std::getenv("MORVSVC_CONFIG_DIR"); }
@@ -155,15 +149,13 @@ TEST(ServiceMethods, OthersNeedPolkitsYesForEverythingButReadingTheConfiguration
 
     polkit.control().setAllow(true);
     for (const auto& call : changingCalls()) {
-        if (call.method == "reboot") {
-            continue;  // attaching seats and rebooting have tests of their own
-        }
         SCOPED_TRACE(call.method);
         const std::string out = callAs(kNobody, call.method, call.args);
         EXPECT_EQ(out.find("Error"), std::string::npos) << out;
     }
     EXPECT_FALSE(fs::exists(dataRoot() + "/present"));
     EXPECT_TRUE(fs::is_directory(dataRoot() + "/made"));
+    EXPECT_EQ(logind.control().calls("Reboot").size(), 1u);
 }
 
 TEST(ServiceMethods, AdminGroupMembersNeedNoPolkitAndWithoutPolkitOthersAreRefused) {

@@ -105,10 +105,18 @@ TEST(SharedSegment, MutexIsRecursiveAndRecoversFromAHolderKilledWithSigkill) {
     });
     ASSERT_TRUE(WIFSIGNALED(killed));
 
-    // The next locker recovers it; afterwards it works as before.
+    // The next locker recovers it, also a timed one; afterwards it works as before.
+    EXPECT_EQ(inChild([&] { _exit(mutex->try_lock_for(std::chrono::seconds(5)) ? 0 : 1); }), 0);
     EXPECT_EQ(inChild([&] { _exit(mutex->try_lock() ? 0 : 1); }), 0);
     mutex->lock();
     EXPECT_EQ(inChild([&] { _exit(mutex->try_lock() ? 1 : 0); }), 0) << "a held mutex must keep others out";
+    EXPECT_EQ(inChild([&] {
+                  const auto start = std::chrono::steady_clock::now();
+                  const bool locked = mutex->try_lock_for(std::chrono::milliseconds(100));
+                  _exit(!locked && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(100) ? 0 : 1);
+              }),
+              0)
+        << "a timed lock must wait out its time and fail";
     mutex->unlock();
     EXPECT_EQ(inChild([&] {
                   mutex->lock();

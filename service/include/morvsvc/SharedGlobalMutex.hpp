@@ -2,7 +2,10 @@
 
 #include <pthread.h>
 
+#include <time.h>
+
 #include <cerrno>
+#include <chrono>
 #include <system_error>
 
 namespace com::tavolab {
@@ -18,7 +21,7 @@ inline constexpr std::size_t kShmSize = 1048576;
 // than Boost's interprocess_recursive_mutex: Boost's cannot be made
 // consistent again once a holder died, so every later lock would fail until
 // the service restarts. Here the next locker recovers it.
-// Meets BasicLockable and Lockable, so std::lock_guard and std::unique_lock work.
+// Meets TimedLockable, so std::lock_guard and std::unique_lock work.
 class SharedGlobalMutex {
 public:
     SharedGlobalMutex() {
@@ -60,6 +63,34 @@ public:
             return false;
         }
         throw std::system_error(rc, std::generic_category(), "pthread_mutex_trylock");
+    }
+
+    template <typename Rep, typename Period>
+    bool try_lock_for(const std::chrono::duration<Rep, Period>& timeout) {
+        return try_lock_until(std::chrono::steady_clock::now() + timeout);
+    }
+
+    // Waits on the monotonic clock, so a change of the wall clock neither
+    // cuts the wait short nor stretches it.
+    template <typename Clock, typename Duration>
+    bool try_lock_until(const std::chrono::time_point<Clock, Duration>& deadline) {
+        const auto steadyDeadline = std::chrono::steady_clock::now() + (deadline - Clock::now());
+        const auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(steadyDeadline.time_since_epoch());
+        timespec when{};
+        when.tv_sec = static_cast<time_t>(sinceEpoch.count() / 1000000000);
+        when.tv_nsec = static_cast<long>(sinceEpoch.count() % 1000000000);
+        const int rc = pthread_mutex_clocklock(&mutex_, CLOCK_MONOTONIC, &when);
+        if (rc == 0) {
+            return true;
+        }
+        if (rc == EOWNERDEAD) {
+            recover();
+            return true;
+        }
+        if (rc == ETIMEDOUT) {
+            return false;
+        }
+        throw std::system_error(rc, std::generic_category(), "pthread_mutex_clocklock");
     }
 
     void unlock() { pthread_mutex_unlock(&mutex_); }

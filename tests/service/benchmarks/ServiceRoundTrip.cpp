@@ -10,19 +10,13 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "Harness.hpp"
-#include "MorvSvc_proxy.h"
+#include "../MorvSvcClient.hpp"
 #include "SafeEnvironment.hpp"
 
 using namespace orvel::test;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-class MorvSvcClient : public sdbus::ProxyInterfaces<com::tavolab::MorvSvc_proxy> {
-public:
-    MorvSvcClient() : ProxyInterfaces("com.tavolab.morvsvc", "/com/tavolab/morvsvc") { registerProxy(); }
-    ~MorvSvcClient() { unregisterProxy(); }
-};
 
 template <typename Call>
 double microsecondsPerCall(int rounds, Call call) {

@@ -1,0 +1,147 @@
+#include "SeatAssignment.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "JsonText.hpp"
+
+namespace com::tavolab {
+namespace {
+
+int attachClass(const std::string& path) {
+    if (path.find("/drm/card") != std::string::npos) {
+        return 0;
+    }
+    if (path.find("/drm/render") != std::string::npos) {
+        return 1;
+    }
+    if (path.find("/drm/graphics/") != std::string::npos) {
+        return 2;
+    }
+    return 3;
+}
+
+// A "Path" text up to its first NUL; empty for anything but a string.
+std::string pathOf(const boost::json::value& element) {
+    const auto* object = element.if_object();
+    const boost::json::value* path = object == nullptr ? nullptr : object->if_contains("Path");
+    if (path == nullptr || !path->is_string()) {
+        return {};
+    }
+    const boost::json::string& text = path->get_string();
+    return std::string(text.c_str(), std::min(text.size(), std::char_traits<char>::length(text.c_str())));
+}
+
+}  // namespace
+
+std::int32_t jsonIntOr(const boost::json::value& value, std::string_view key, std::int32_t fallback) {
+    const auto* object = value.if_object();
+    const boost::json::value* member = object == nullptr ? nullptr : object->if_contains(key);
+    if (member == nullptr) {
+        return fallback;
+    }
+    std::uint64_t whole = 0;
+    if (const auto* i = member->if_int64()) {
+        if (*i < 0) {
+            return fallback;
+        }
+        whole = static_cast<std::uint64_t>(*i);
+    } else if (const auto* u = member->if_uint64()) {
+        whole = *u;
+    } else if (const auto* d = member->if_double()) {
+        if (!(*d >= 0.0 && *d < 18446744073709551616.0) || std::trunc(*d) != *d) {
+            return fallback;
+        }
+        whole = static_cast<std::uint64_t>(*d);
+    } else {
+        return fallback;
+    }
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
+}
+
+bool loadWorkplaceSettings(const std::string& text, WorkplaceSettings& settings) {
+    if (text.empty()) {
+        return false;
+    }
+    boost::json::value root;
+    try {
+        root = parseStrictJson(text);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    if (root.is_null()) {
+        settings.configuredDevices.clear();
+        settings.maxTerminals = kDefaultMaxTerminals;
+        return true;
+    }
+    if (!root.is_object()) {
+        return false;
+    }
+    settings.configuredDevices.clear();
+    if (const auto* devices = root.get_object().if_contains("Devices"); devices != nullptr && devices->is_array()) {
+        for (const auto& element : devices->get_array()) {
+            std::string path = pathOf(element);
+            if (!path.empty()) {
+                settings.configuredDevices[std::move(path)] = jsonIntOr(element, "StationsMask", 1);
+            }
+        }
+    }
+    settings.maxTerminals =
+        std::clamp(jsonIntOr(root, "MaxTerminals", kDefaultMaxTerminals), std::int32_t{1}, kMostTerminals);
+    settings.serviceEnabled = jsonIntOr(root, "ServiceEnabled", 0);
+    return true;
+}
+
+std::string findConfiguredPath(const ConfiguredDevices& configured, const std::string& path) {
+    // Candidates from the longest down: the path itself, then every prefix
+    // that ends right before a "/".
+    std::size_t end = path.size();
+    while (true) {
+        auto found = configured.find(path.substr(0, end));
+        if (found != configured.end()) {
+            return found->first;
+        }
+        if (end == 0) {
+            return {};
+        }
+        end = path.rfind('/', end - 1);
+        if (end == std::string::npos) {
+            return {};
+        }
+    }
+}
+
+std::size_t seatIndexFromMask(std::uint32_t mask) {
+    if (mask == 0) {
+        return 0;
+    }
+    std::size_t bit = 0;
+    while ((mask & 1u) == 0) {
+        mask >>= 1;
+        ++bit;
+    }
+    return bit + 1;
+}
+
+std::size_t seatListIndex(const WorkplaceSettings& settings, const std::string& path) {
+    const std::string prefix = findConfiguredPath(settings.configuredDevices, path);
+    if (prefix.empty()) {
+        return 1;
+    }
+    return seatIndexFromMask(static_cast<std::uint32_t>(settings.configuredDevices.at(prefix)));
+}
+
+bool compareAttachOrder(const std::string& a, const std::string& b) {
+    const int classA = attachClass(a);
+    const int classB = attachClass(b);
+    return classA != classB ? classA < classB : a < b;
+}
+
+void sortSeatDeviceLists(SeatDeviceLists& lists) {
+    for (auto& list : lists) {
+        std::sort(list.begin(), list.end(), compareAttachOrder);
+    }
+}
+
+}  // namespace com::tavolab

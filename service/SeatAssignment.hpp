@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/json/value.hpp>
+
+namespace com::tavolab {
+
+// Configured device paths with their workplace masks, ordered byte-wise.
+using ConfiguredDevices = std::map<std::string, std::int32_t>;
+// Index 0: devices of no workplace (never attached); index k >= 1: devices of
+// seat "seat" + (k - 1).
+using SeatDeviceLists = std::vector<std::vector<std::string>>;
+
+inline constexpr std::int32_t kDefaultMaxTerminals = 12;
+// logind's seats beyond this are never configured; a larger "MaxTerminals"
+// would only make the service allocate lists by the billion.
+inline constexpr std::int32_t kMostTerminals = 32;
+
+// What the seat attachment takes from the configuration JSON.
+struct WorkplaceSettings {
+    ConfiguredDevices configuredDevices;
+    std::int32_t maxTerminals = kDefaultMaxTerminals;  // always 1..32
+    std::int32_t serviceEnabled = 0;
+};
+
+// A whole number from 0 to 2^64 - 1 (integer, or floating without fraction)
+// as its low 32 bits read signed; anything else gives the default.
+std::int32_t jsonIntOr(const boost::json::value& value, std::string_view key, std::int32_t fallback);
+
+// Takes "Devices", "MaxTerminals" and "ServiceEnabled" over from the
+// configuration text; false (settings unchanged) when the text is empty, no
+// valid JSON, or its root is neither an object nor null.
+bool loadWorkplaceSettings(const std::string& text, WorkplaceSettings& settings);
+
+// The longest configured path that covers the device path: equal to it, or
+// followed in it by "/". A path ending in /1-1 thus covers /1-1/1-1.2 but not
+// /1-10. Empty when none covers it.
+std::string findConfiguredPath(const ConfiguredDevices& configured, const std::string& path);
+
+// 0 for mask 0, else 1 + the lowest set bit's position.
+std::size_t seatIndexFromMask(std::uint32_t mask);
+
+// The list a device belongs to: its covering path's seat, seat0 (1) when no
+// path covers it.
+std::size_t seatListIndex(const WorkplaceSettings& settings, const std::string& path);
+
+// DRM cards first, then render nodes, then DRM graphics, then the rest;
+// byte order within each group.
+bool compareAttachOrder(const std::string& a, const std::string& b);
+void sortSeatDeviceLists(SeatDeviceLists& lists);
+
+}  // namespace com::tavolab

@@ -1,0 +1,89 @@
+#include "SeatAttacher.hpp"
+
+#include <libudev.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "ConfigStore.hpp"
+#include "LoginCtl.hpp"
+#include "ServiceError.hpp"
+#include "ServiceLog.hpp"
+#include "UdevDevices.hpp"
+
+namespace com::tavolab {
+namespace {
+
+void flushIgnoringFailure() {
+    try {
+        LoginCtl::instance().flushDevices();
+    } catch (const std::exception&) {
+        // A failed flush leaves logind's older assignments; attaching goes on.
+    }
+}
+
+}  // namespace
+
+SeatAttacher::SeatAttacher(ConfigStore& config) : config_(config) {}
+
+void SeatAttacher::attachDevices() {
+    std::lock_guard<std::mutex> guard(config_.mutex());
+    if (!config_.isSeatInfoUpdated()) {
+        return;
+    }
+    // Read before flushing: flushing first and then finding the settings
+    // unreadable would leave every seat empty.
+    if (!loadWorkplaceSettings(config_.readSettingsFile(), settings_)) {
+        logLine(LOG_ERR, "tpl attachDevices:Can't take over the workplaces settings");
+        throwServiceError("Attach devices error: can't take over the workplaces settings");
+    }
+    flushIgnoringFailure();
+    if (settings_.serviceEnabled != 0) {
+        buildSeatDeviceLists();
+        for (std::size_t i = 1; i < seatDeviceLists_.size(); ++i) {
+            if (seatDeviceLists_[i].empty()) {
+                continue;
+            }
+            try {
+                attachSeat(i);
+            } catch (const std::exception& e) {
+                flushIgnoringFailure();
+                throwServiceError(std::string("Attach devices error: ") + e.what());
+            }
+        }
+    }
+    config_.setSeatInfoUpdated(false);
+}
+
+void SeatAttacher::attachSeat(std::size_t index) {
+    const std::string seat = "seat" + std::to_string(index - 1);
+    logLine(LOG_INFO, "tpl attachDevices:Attaching devices to seat '%s'", seat.c_str());
+    for (const auto& path : seatDeviceLists_[index]) {
+        if (seat == "seat0" && path.find("/drm/card") == std::string::npos) {
+            logLine(LOG_INFO, "tpl attachDevices:seat %s skiping '%s'", seat.c_str(), path.c_str());
+        } else {
+            LoginCtl::instance().attachDevice(seat, path);
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+void SeatAttacher::buildSeatDeviceLists() {
+    seatDeviceLists_.assign(static_cast<std::size_t>(settings_.maxTerminals) + 1, {});
+    enumerateUdevDevices("usb drm graphics", [this](udev_device* device) { assignDeviceToSeat(device); });
+    sortSeatDeviceLists(seatDeviceLists_);
+}
+
+void SeatAttacher::assignDeviceToSeat(udev_device* device) {
+    const std::string path = udev_device_get_syspath(device);
+    const std::size_t index = seatListIndex(settings_, path);
+    if (index >= seatDeviceLists_.size()) {
+        logLine(LOG_WARNING, "tpl attachDevices:'%s' belongs to workplace %zu, beyond MaxTerminals %d: not attached",
+                path.c_str(), index, settings_.maxTerminals);
+        return;
+    }
+    seatDeviceLists_[index].push_back(path);
+}
+
+}  // namespace com::tavolab

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "SeatAssignment.hpp"
+
+struct udev_device;
+
+namespace com::tavolab {
+
+class ConfigStore;
+
+// Turns the stored configuration into logind seat assignments, once per
+// change of the configuration (while the flag file exists). Called by the
+// `reboot` method in the main thread and on logind's shutdown notification
+// in another; the configuration store's lock keeps the two, and save_config,
+// apart for the whole pass.
+class SeatAttacher {
+public:
+    explicit SeatAttacher(ConfigStore& config);
+
+    // Raises the service error when the settings can't be taken over or a
+    // seat fails; the flag file then stays for the next attempt.
+    void attachDevices();
+
+private:
+    void buildSeatDeviceLists();
+    void assignDeviceToSeat(udev_device* device);
+    void attachSeat(std::size_t index);
+
+    ConfigStore& config_;
+    WorkplaceSettings settings_;
+    SeatDeviceLists seatDeviceLists_;
+};
+
+}  // namespace com::tavolab

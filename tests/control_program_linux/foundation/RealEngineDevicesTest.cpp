@@ -1,0 +1,76 @@
+// The device objects the control program builds from the real engine's
+// enumeration of the sample PC (umockdev test bed, no service on the bus).
+
+#include "foundation/DeviceClassIds.h"
+#include "foundation/EngineAdminCallback.h"
+#include "foundation/OrvelqvLibRealImplementation.h"
+#include "foundation/OrvelqvLibSingleton.h"
+#include "model/DevEnumerator.h"
+#include "model/DevNodeIfc.h"
+#include "support/QtTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+using namespace DevClassIds;
+
+namespace {
+
+TEST(RealEngine, DeviceObjectsMirrorTheSamplePc) {
+    ensureQtApplication();
+    QtMessageCapture quiet;
+    // The engine writes its debug logs into the working directory.
+    const char* tmp = std::getenv("ORVEL_TEST_TMP");
+    ASSERT_NE(tmp, nullptr);
+    ASSERT_EQ(chdir(tmp), 0);
+
+    auto* engine = new OrvelqvLibRealImplementation();
+    ASSERT_TRUE(engine->initialize());
+    OrvelqvLibSingleton::setInstance(engine);
+    ASSERT_TRUE(engine->OqvInitialize(&engineAdminCallback));
+    std::uint32_t data = 0;
+    EXPECT_EQ(engine->OqvCallAdminI(AdminContextResetSettings, &data, sizeof data), kAdminContextNotHandled);
+
+    DevEnumerator* enumerator = DevEnumerator::instance();
+    const DevIfcList outputs = enumerator->enumDevices(UUID_DEVINTERFACE_DISPLAY_ADAPTER);
+    EXPECT_EQ(outputs.size(), 3);
+    EXPECT_EQ(enumerator->enumDevices(UUID_DEVINTERFACE_MONITOR).size(), 3);
+    // Two root hubs, the external hub and the hub below it, the USB 3 hub.
+    const DevIfcList hubs = enumerator->enumDevices(UUID_DEVINTERFACE_USB_HUB);
+    EXPECT_EQ(hubs.size(), 5);
+    for (const DevIfcPtr& hub : hubs) {
+        if (hub->path().endsWith(QStringLiteral("/1-3.4"))) {
+            ASSERT_TRUE(hub->parentDevice());
+            EXPECT_TRUE(hub->parentDevice()->path().endsWith(QStringLiteral("/usb1/1-3")));
+        }
+    }
+    EXPECT_FALSE(enumerator->enumDevices(UUID_DEVINTERFACE_KEYBOARD).isEmpty());
+    EXPECT_FALSE(enumerator->enumDevices(UUID_DEVINTERFACE_MOUSE).isEmpty());
+
+    QStringList outputNames;
+    for (const DevIfcPtr& dev : outputs)
+        outputNames << dev->name();
+    EXPECT_TRUE(outputNames.contains(QString::fromUtf8("DEL DELL U2412M 24″ on HD Graphics 630->HDMI-A-1")))
+        << outputNames.join(QLatin1Char('|')).toStdString();
+
+    // Every object finds its own record by key, and devices below hubs are
+    // linked to the hub objects.
+    int belowHubs = 0;
+    for (const DevIfcPtr& dev : enumerator->enumDevices(QUuid())) {
+        ASSERT_NE(dev->orvelDevice(), nullptr) << dev->key().toStdString();
+        EXPECT_EQ(DevEnumerator::deviceKey(dev->orvelDevice()), dev->key());
+        if (const DevIfcPtr hub = dev->parentDevice()) {
+            ++belowHubs;
+            EXPECT_TRUE(qobject_cast<DevNodeIfc*>(hub.data())->children().contains(dev));
+        }
+    }
+    EXPECT_GT(belowHubs, 0);
+
+    engine->OqvUninitialize();
+    OrvelqvLibSingleton::restoreInstance();
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// Which seat each device goes to, and in what order: the rules on plain data.
+
+#include <gtest/gtest.h>
+
+#include <boost/json/parse.hpp>
+
+#include "SeatAssignment.hpp"
+
+using namespace com::tavolab;
+
+TEST(SeatAssignment, JsonIntOrTakesOnlyWholeNonNegativeNumbers) {
+    struct Case {
+        const char* json;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {R"({"k":2})", 2},          {R"({"k":2.0})", 2},         {R"({"k":2.5})", 7},
+        {R"({"k":-1})", 7},         {R"({"k":"2"})", 7},         {R"({"k":true})", 7},
+        {R"({"k":null})", 7},       {R"({"k":[2]})", 7},         {R"({"other":2})", 7},
+        {R"([2])", 7},              {R"({"k":4294967297})", 1},  {R"({"k":4294967295})", -1},
+        {R"({"k":18446744073709551615})", -1},                   {R"({"k":1.8446744073709552e19})", 7},
+        {R"({"k":0})", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(jsonIntOr(boost::json::parse(c.json), "k", 7), c.expected);
+    }
+}
+
+TEST(SeatAssignment, LoadTakesDevicesAndLimitsOrRefusesTheText) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool loaded;
+        ConfiguredDevices devices;
+        std::int32_t maxTerminals;
+        std::int32_t serviceEnabled;
+    };
+    const ConfiguredDevices before{{"/old", 1}};
+    const std::vector<Case> cases{
+        {"defaults", "{}", true, {}, 12, 0},
+        {"root null keeps ServiceEnabled", "null", true, {}, 12, 5},
+        {"not an object", "[1]", false, before, 3, 5},
+        {"no JSON", "{", false, before, 3, 5},
+        {"empty", "", false, before, 3, 5},
+        {"too deep", std::string(33, '[') + std::string(33, ']'), false, before, 3, 5},
+        {"the later of a repeated path wins",
+         R"({"Devices":[{"Path":"/a","StationsMask":2},{"Path":"/a","StationsMask":4}],"ServiceEnabled":1})", true,
+         {{"/a", 4}}, 12, 1},
+        {"elements without a usable path are skipped",
+         R"({"Devices":[{"Path":""},{"Path":3},7,{"StationsMask":2},{"Path":"/b"}]})", true, {{"/b", 1}}, 12, 0},
+        {"a path ends at its NUL", R"({"Devices":[{"Path":"/c\u0000/d","StationsMask":2}]})", true, {{"/c", 2}}, 12,
+         0},
+        {"Devices not an array", R"({"Devices":{"Path":"/a"},"MaxTerminals":4})", true, {}, 4, 0},
+        {"MaxTerminals 0 becomes 1", R"({"MaxTerminals":0})", true, {}, 1, 0},
+        {"MaxTerminals -1 (as 4294967295) becomes 1", R"({"MaxTerminals":4294967295})", true, {}, 1, 0},
+        {"a huge MaxTerminals becomes 32", R"({"MaxTerminals":2000000000})", true, {}, 32, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkplaceSettings settings;
+        settings.configuredDevices = before;
+        settings.maxTerminals = 3;
+        settings.serviceEnabled = 5;
+        EXPECT_EQ(loadWorkplaceSettings(c.text, settings), c.loaded);
+        EXPECT_EQ(settings.configuredDevices, c.devices);
+        EXPECT_EQ(settings.maxTerminals, c.maxTerminals);
+        EXPECT_EQ(settings.serviceEnabled, c.serviceEnabled);
+    }
+}
+
+TEST(SeatAssignment, AConfiguredPathCoversItsSubtreeOnlyUpToASlash) {
+    const ConfiguredDevices configured{
+        {"/sys/devices/usb1/1-1", 2}, {"/sys/devices/usb1/1-1/1-1.4", 4}, {"/sys/devices/usb1/1-3", 8}};
+    struct Case {
+        const char* path;
+        const char* covering;
+    };
+    const Case cases[] = {
+        {"/sys/devices/usb1/1-1", "/sys/devices/usb1/1-1"},
+        {"/sys/devices/usb1/1-1/1-1.2", "/sys/devices/usb1/1-1"},
+        {"/sys/devices/usb1/1-1/1-1.4", "/sys/devices/usb1/1-1/1-1.4"},
+        {"/sys/devices/usb1/1-1/1-1.4/1-1.4.1", "/sys/devices/usb1/1-1/1-1.4"},
+        {"/sys/devices/usb1/1-1/1-1.40", "/sys/devices/usb1/1-1"},
+        {"/sys/devices/usb1/1-10", ""},
+        {"/sys/devices/usb1/1-10/1-10.1", ""},
+        {"/sys/devices/usb1/1-3.1", ""},
+        {"/sys/devices/usb1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(findConfiguredPath(configured, c.path), c.covering);
+    }
+}
+
+TEST(SeatAssignment, TheLowestMaskBitChoosesTheSeat) {
+    const std::pair<std::uint32_t, std::size_t> cases[] = {
+        {0, 0}, {1, 1}, {2, 2}, {6, 2}, {0xffffffffu, 1}, {0x80000000u, 32}};
+    for (const auto& [mask, index] : cases) {
+        EXPECT_EQ(seatIndexFromMask(mask), index) << mask;
+    }
+    WorkplaceSettings settings;
+    settings.configuredDevices = {{"/a", 4}, {"/b", 0}};
+    EXPECT_EQ(seatListIndex(settings, "/a/x"), 3u);
+    EXPECT_EQ(seatListIndex(settings, "/b"), 0u);
+    EXPECT_EQ(seatListIndex(settings, "/c"), 1u) << "no covering path: seat0";
+}
+
+TEST(SeatAssignment, CardsThenRenderNodesThenGraphicsThenTheRestEachInByteOrder) {
+    SeatDeviceLists lists{{
+        "/p/usb1/1-3",
+        "/p/b/drm/renderD129",
+        "/p/a/graphics/fb0",
+        "/p/b/drm/card1",
+        "/p/x/drm/graphics/fb1",
+        "/p/a/drm/renderD128",
+        "/p/a/drm/card0",
+        "/p/usb1/1-3.1",
+        "/p/usb1/1-3/1-3.1",
+        "/p/USB",
+    }};
+    sortSeatDeviceLists(lists);
+    EXPECT_EQ(lists[0], (std::vector<std::string>{
+                            "/p/a/drm/card0",
+                            "/p/b/drm/card1",
+                            "/p/a/drm/renderD128",
+                            "/p/b/drm/renderD129",
+                            "/p/x/drm/graphics/fb1",
+                            "/p/USB",
+                            "/p/a/graphics/fb0",
+                            "/p/usb1/1-3",
+                            "/p/usb1/1-3.1",
+                            "/p/usb1/1-3/1-3.1",
+                        }));
+}

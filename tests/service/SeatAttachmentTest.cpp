@@ -1,0 +1,273 @@
+// Attaching the sample PC's devices to seats: the real service under
+// umockdev with the logind stand-in, read through the stand-in's call record.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include "Harness.hpp"
+#include "MorvSvcClient.hpp"
+#include "ServiceTestSupport.hpp"
+
+using namespace orvel::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kPci = "/sys/devices/pci0000:00";
+const std::string kCard0 = kPci + "/0000:00:02.0/drm/card0";
+const std::string kCard1 = kPci + "/0000:00:01.0/0000:01:00.0/drm/card1";
+const std::string kUsb1 = kPci + "/0000:00:14.0/usb1";
+const std::string kUsb2 = kPci + "/0000:00:14.0/usb2";
+const std::string kReceiver = kUsb1 + "/1-1";
+const std::string kHub = kUsb1 + "/1-3";
+const std::string kKeyboard = kHub + "/1-3.1";
+const std::string kMouse = kHub + "/1-3.2";
+const std::string kInnerHub = kHub + "/1-3.4";
+const std::string kInnerKeyboard = kInnerHub + "/1-3.4.1";
+const std::string kInnerMouse = kInnerHub + "/1-3.4.3";
+const std::string kUsb3Hub = kUsb2 + "/2-2";
+
+std::string settingsPath() { return std::string(std::getenv("MORVSVC_CONFIG_DIR")) + "/morvqv_settings.json"; }
+std::string flagPath() { return std::string(std::getenv("MORVSVC_CONFIG_DIR")) + "/seat_info_updated"; }
+
+std::string device(const std::string& path, const std::string& mask) {
+    return R"({"Path":")" + path + R"(","StationsMask":)" + mask + "}";
+}
+
+std::string config(const std::vector<std::string>& devices, int maxTerminals, int serviceEnabled = 1) {
+    std::string text = R"({"Devices":[)";
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        text += (i ? "," : "") + devices[i];
+    }
+    return text + R"(],"MaxTerminals":)" + std::to_string(maxTerminals) + R"(,"ServiceEnabled":)" +
+           std::to_string(serviceEnabled) + "}";
+}
+
+void storeConfig(const std::string& text, bool flag) {
+    std::ofstream(settingsPath()) << text;
+    if (flag) {
+        std::ofstream(flagPath()) << "1";
+    }
+}
+
+RecordedCall attach(const std::string& seat, const std::string& path) {
+    return {"AttachDevice", seat + " " + path + " false"};
+}
+const RecordedCall kFlush{"FlushDevices", "false"};
+const RecordedCall kReboot{"Reboot", "false"};
+
+// The calls that change seats or the machine, in order.
+std::vector<RecordedCall> seatCalls(StandinControl& logind) {
+    std::vector<RecordedCall> calls;
+    for (const auto& call : logind.calls()) {
+        if (call.member == "FlushDevices" || call.member == "AttachDevice" || call.member == "Reboot") {
+            calls.push_back(call);
+        }
+    }
+    return calls;
+}
+
+// Three workplaces: the GeForce and the first hub for workplace 2, the hub
+// below it for workplace 3, the receiver for workplace 1.
+const std::string kThreeSeats =
+    config({device(kCard1, "2"), device(kHub, "2"), device(kInnerHub, "4"), device(kReceiver, "1")}, 3);
+// Devices that keyboards' and mice's USB records lack the "seat" tag, so
+// logind refuses them; the attachment goes on with the next device.
+const std::vector<RecordedCall> kThreeSeatCalls{
+    kFlush,
+    attach("seat0", kCard0),
+    attach("seat1", kCard1),
+    attach("seat1", kHub),
+    attach("seat1", kKeyboard),
+    attach("seat1", kMouse),
+    attach("seat2", kInnerHub),
+    attach("seat2", kInnerKeyboard),
+    attach("seat2", kInnerMouse),
+};
+
+}  // namespace
+
+TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
+    struct Case {
+        const char* name;
+        std::string settings;
+        bool flag;
+        std::vector<RecordedCall> calls;  // before the Reboot
+    };
+    const std::vector<Case> cases{
+        {"no flag file", kThreeSeats, false, {}},
+        {"ServiceEnabled 0", config({device(kCard1, "2")}, 3, 0), true, {kFlush}},
+        {"three seats", kThreeSeats, true, kThreeSeatCalls},
+        {"masks 1, 2 and 6 with MaxTerminals 2",
+         config({device(kCard0, "1"), device(kCard1, "2"), device(kHub, "6")}, 2), true,
+         {kFlush, attach("seat0", kCard0), attach("seat1", kCard1), attach("seat1", kHub), attach("seat1", kKeyboard),
+          attach("seat1", kMouse), attach("seat1", kInnerHub), attach("seat1", kInnerKeyboard),
+          attach("seat1", kInnerMouse)}},
+        {"mask 0 is never attached", config({device(kCard1, "0"), device(kHub, "0"), device(kUsb3Hub, "2")}, 2),
+         true, {kFlush, attach("seat0", kCard0), attach("seat1", kUsb3Hub)}},
+        {"StationsMask 2.0, 2.5, -1 and \"2\"",
+         config({device(kCard1, "2.0"), device(kHub, "2.5"), device(kUsb3Hub, "-1"), device(kReceiver, "\"2\"")}, 2),
+         true, {kFlush, attach("seat0", kCard0), attach("seat1", kCard1)}},
+        {"root null", "null", true, {kFlush}},
+        {"the later of a repeated Path wins", config({device(kCard1, "2"), device(kCard1, "4")}, 3), true,
+         {kFlush, attach("seat0", kCard0), attach("seat2", kCard1)}},
+        {"a path covers only up to a slash",
+         config({device(kPci + "/0000:00:02.0/drm/card", "2"), device(kUsb1 + "/1-", "2"), device(kCard1, "2")}, 2),
+         true, {kFlush, attach("seat0", kCard0), attach("seat1", kCard1)}},
+        {"a mask bit beyond MaxTerminals", config({device(kCard1, "4"), device(kHub, "2")}, 2), true,
+         {kFlush, attach("seat0", kCard0), attach("seat1", kHub), attach("seat1", kKeyboard), attach("seat1", kMouse),
+          attach("seat1", kInnerHub), attach("seat1", kInnerKeyboard), attach("seat1", kInnerMouse)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(flagPath());
+        storeConfig(c.settings, c.flag);
+        LogindStandin logind;
+        ServiceProcess service;
+        ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+        {
+            MorvSvcClient client;
+            client.reboot();
+        }
+        // logind announces the shutdown after Reboot: the service finds no flag and ends.
+        ASSERT_EQ(service.process().wait(), 0) << service.process().output();
+        auto expected = c.calls;
+        expected.push_back(kReboot);
+        EXPECT_EQ(seatCalls(logind.control()), expected);
+        EXPECT_FALSE(fs::exists(flagPath()));
+        EXPECT_EQ(logind.control().releases(), 1u);
+        EXPECT_FALSE(shmExists());
+
+        const auto lines = service.logLines();
+        if (c.name == std::string("three seats")) {
+            EXPECT_TRUE(containsLine(lines, "tpl attachDevices:Attaching devices to seat 'seat2'"));
+            EXPECT_TRUE(containsLine(lines, "tpl attachDevices:seat seat0 skiping '" + kReceiver + "'"));
+            EXPECT_TRUE(containsLine(lines, "Can't attach device '" + kKeyboard + "' to seat 'seat1'"));
+        }
+        if (c.name == std::string("a mask bit beyond MaxTerminals")) {
+            EXPECT_TRUE(containsLine(lines, "tpl attachDevices:'" + kCard1 +
+                                                "' belongs to workplace 3, beyond MaxTerminals 2: not attached"));
+        }
+    }
+}
+
+TEST(SeatAttachment, UnreadableSettingsFailTheRebootWithoutTouchingAnySeat) {
+    storeConfig("{\"Devices\":[", true);
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    try {
+        MorvSvcClient client;
+        client.reboot();
+        ADD_FAILURE() << "rebooted";
+    } catch (const sdbus::Error& e) {
+        EXPECT_EQ(e.getName(), "com.tavolab.MorvSvc");
+        EXPECT_EQ(e.getMessage(), "Attach devices error: can't take over the workplaces settings");
+    }
+    EXPECT_TRUE(seatCalls(logind.control()).empty());
+    EXPECT_TRUE(fs::exists(flagPath()));
+    EXPECT_TRUE(containsLine(service.logLines(), "tpl attachDevices:Can't take over the workplaces settings"));
+}
+
+// A shutdown started elsewhere: everything is attached before the delay lock
+// goes, also when the attachment fails.
+TEST(SeatAttachment, ShutdownStartedElsewhereAttachesBeforeReleasingTheLock) {
+    struct Case {
+        const char* name;
+        std::string settings;
+        std::vector<RecordedCall> calls;
+        bool flagAfter;
+    };
+    const std::vector<Case> cases{
+        {"readable settings", kThreeSeats, kThreeSeatCalls, false},
+        {"unreadable settings", "[", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeConfig(c.settings, true);
+        LogindStandin logind;
+        ServiceProcess service;
+        ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+        logind.control().emitPrepareForShutdown(true);
+        ASSERT_EQ(service.process().wait(), 0) << service.process().output();
+
+        EXPECT_EQ(seatCalls(logind.control()), c.calls);
+        const auto all = logind.control().calls();
+        const auto released = std::find_if(all.begin(), all.end(),
+                                           [](const RecordedCall& r) { return r.member == "InhibitReleased"; });
+        ASSERT_NE(released, all.end());
+        EXPECT_TRUE(std::none_of(released, all.end(),
+                                 [](const RecordedCall& r) { return r.member == "AttachDevice"; }));
+        EXPECT_EQ(logind.control().releases(), 1u);
+        EXPECT_EQ(fs::exists(flagPath()), c.flagAfter);
+        EXPECT_FALSE(shmExists());
+    }
+}
+
+// reboot in the main thread and logind's notification in its own thread at
+// the same moment: one pass attaches every device once, the lock goes once.
+TEST(SeatAttachment, RebootAndShutdownNotificationTogetherAttachOnce) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        storeConfig(kThreeSeats, true);
+        LogindStandin logind;
+        ServiceProcess service;
+        ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+        std::thread rebooter([] {
+            try {
+                MorvSvcClient client;
+                client.reboot();
+            } catch (const sdbus::Error&) {
+                // The service may end before its reply leaves.
+            }
+        });
+        logind.control().emitPrepareForShutdown(true);
+        rebooter.join();
+        ASSERT_EQ(service.process().wait(), 0) << service.process().output();
+
+        std::map<std::string, int> attached;
+        int flushes = 0;
+        for (const auto& call : seatCalls(logind.control())) {
+            attached[call.args] += call.member == "AttachDevice" ? 1 : 0;
+            flushes += call.member == "FlushDevices" ? 1 : 0;
+        }
+        EXPECT_EQ(flushes, 1);
+        for (const auto& expected : kThreeSeatCalls) {
+            if (expected.member == "AttachDevice") {
+                EXPECT_EQ(attached[expected.args], 1) << expected.args;
+            }
+        }
+        EXPECT_EQ(logind.control().releases(), 1u);
+    }
+}
+
+// A save that comes in while a pass attaches the older settings waits for
+// it, and its flag survives the pass: the new settings are attached next time.
+TEST(SeatAttachment, ASaveDuringAnAttachmentIsLeftForTheNextPass) {
+    storeConfig(kThreeSeats, true);
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    const std::string newer = config({device(kCard1, "2")}, 2);
+
+    logind.control().emitPrepareForShutdown(true);
+    // The pass takes at least 100 ms of flush and 3 x 200 ms of seats.
+    ASSERT_TRUE(service.process().waitForOutput("tpl attachDevices:Attaching devices to seat 'seat0'"));
+    try {
+        MorvSvcClient client;
+        client.save_config(newer);
+    } catch (const sdbus::Error& e) {
+        FAIL() << e.what();
+    }
+    ASSERT_EQ(service.process().wait(), 0) << service.process().output();
+    EXPECT_EQ(seatCalls(logind.control()), kThreeSeatCalls);
+    EXPECT_EQ(readWholeFile(settingsPath()), newer);
+    EXPECT_TRUE(fs::exists(flagPath()));
+}

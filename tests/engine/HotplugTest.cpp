@@ -182,9 +182,12 @@ TEST_F(Hotplug, ArrivalAndDepartureWithinOnePollLeaveNothing) {
 }
 
 TEST_F(Hotplug, SecondArrivalAndSecondRemovalChangeNothing) {
-    // udev: an "add" for a keyboard that is listed.
+    // udev: an "add" for a keyboard that is listed, and a "change" of a card.
     machine->uevent(kDellKeyboard, "add");
-    EXPECT_EQ(addedCount(poller.pollUntilQuiet()), 0u);
+    machine->uevent(kCard1, "change");
+    const Polls quiet = poller.pollUntilQuiet();
+    EXPECT_EQ(addedCount(quiet), 0u);
+    EXPECT_EQ(removedCount(quiet), 0u);
 
     // udev: a keyboard removed twice.
     machine->addFixture("hotplug-keyboard.umockdev");

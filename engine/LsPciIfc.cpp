@@ -13,22 +13,55 @@ bool LsPciIfc::SlotData::operator==(const SlotData& o) const {
            std::tie(o.Class, o.Vendor, o.Device, o.SVendor, o.SDevice, o.Rev);
 }
 
+// One started "lspci" with the pipe of its standard output.
+struct LsPciIfc::Run {
+    bp::ipstream output;
+    bp::child child;
+};
+
+LsPciIfc::LsPciIfc() = default;
+// A run still pending is ended with its child.
+LsPciIfc::~LsPciIfc() = default;
+LsPciIfc::LsPciIfc(LsPciIfc&&) noexcept = default;
+LsPciIfc& LsPciIfc::operator=(LsPciIfc&&) noexcept = default;
+
 void LsPciIfc::refresh() {
+    start();
+    finish();
+}
+
+void LsPciIfc::start() {
     slots_.clear();
+    pending_.reset();
     try {
         const boost::filesystem::path program = bp::search_path("lspci");
         if (program.empty()) {
             return;
         }
-        bp::ipstream output;
+        auto run = std::make_unique<Run>();
         // An argument list, never a shell: nothing in the environment can
         // change what runs beyond the program found on PATH.
-        bp::child child(program, "-vmmD", bp::std_out > output);
+        run->child = bp::child(program, "-vmmD", bp::std_out > run->output);
+        pending_ = std::move(run);
+    } catch (const std::exception&) {
+        pending_.reset();
+    }
+}
+
+void LsPciIfc::finish() {
+    if (!pending_) {
+        start();
+        if (!pending_) {
+            return;
+        }
+    }
+    const std::unique_ptr<Run> run = std::move(pending_);
+    try {
         std::vector<std::string> lines;
-        for (std::string line; std::getline(output, line);) {
+        for (std::string line; std::getline(run->output, line);) {
             lines.push_back(std::move(line));
         }
-        child.wait();
+        run->child.wait();
         processLsPciOutput(lines);
     } catch (const std::exception&) {
         slots_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,21 @@ public:
         bool operator==(const SlotData& other) const;
     };
 
+    LsPciIfc();
+    ~LsPciIfc();
+    LsPciIfc(LsPciIfc&&) noexcept;
+    LsPciIfc& operator=(LsPciIfc&&) noexcept;
+
     // Rebuilds the table from a fresh run of "lspci" found on PATH; any
-    // failure leaves the table empty, silently.
+    // failure leaves the table empty, silently. Same as start() then finish().
     void refresh();
+    // Empties the table and launches "lspci", returning at once: the run
+    // (tens of milliseconds, most of it reading the PCI name database) goes on
+    // while the caller does other work. A run still pending is dropped.
+    void start();
+    // Fills the table from the run start() launched, waiting for it to end;
+    // when none is pending, runs "lspci" now.
+    void finish();
     void processLsPciOutput(const std::vector<std::string>& lines);
     // A copy of the slot's entry, or six empty texts.
     SlotData getSlotData(const std::string& slot) const;
@@ -29,5 +42,8 @@ public:
     std::size_t size() const { return slots_.size(); }
 
 private:
+    struct Run;
+
     std::map<std::string, SlotData> slots_;
+    std::unique_ptr<Run> pending_;
 };

@@ -66,6 +66,9 @@ int OqvEngine::initialize(OqvAdminCallback callback) {
 
     discardDeviceList();
     initEnumerators();
+    // They have just started over: starting them again on the first poll
+    // would only drop the monitor's events and the lspci run begun here.
+    enumeratorsStale_ = false;
     callback_ = callback;
     return 1;
 }

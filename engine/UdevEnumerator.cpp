@@ -59,6 +59,9 @@ int UdevEnumerator::init() {
     udev_ = udev_new();
     if (udev_) {
         startMonitoring(kSubsystems);
+        // lspci is slow (it reads the whole PCI name database): it runs while
+        // the caller goes on, and the first enumeration collects it.
+        lsPci_.start();
     }
     log_ = std::fopen("morvqv.log", "w");
     return 0;
@@ -142,7 +145,7 @@ bool UdevEnumerator::checkUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** removed) 
         }
     }
     if (!enumerated_) {
-        lsPci_.refresh();
+        lsPci_.finish();
         enumerate(kSubsystems, &UdevEnumerator::firstEnumeration, this);
         enumerated_ = true;
     }

@@ -1,5 +1,7 @@
 // What the engine's enumerators cost on a mocked machine:
-//  - the first poll after OqvInitialize, against a bare libudev enumeration of
+//  - the first poll after OqvInitialize, right after it and half a second
+//    later (lspci, started by OqvInitialize, has run meanwhile, as while the
+//    control program builds its window), against a bare libudev enumeration of
 //    the same subsystems that reads the same attributes, in the same run;
 //  - an idle poll (nothing changed): time, heap allocations, processes
 //    started and files opened per call.
@@ -21,6 +23,7 @@
 #include <fcntl.h>
 #include <libudev.h>
 #include <string>
+#include <thread>
 #include <umockdev.h>
 #include <unistd.h>
 #include <vector>
@@ -210,7 +213,7 @@ int main(int argc, char** argv) {
         if (::chdir(tmp) != 0) return 1;   // the engine's logs
     }
 
-    std::vector<double> bare, init, firstPoll, lspci;
+    std::vector<double> bare, init, firstPoll, laterPoll, lspci;
     std::size_t records = 0;
     for (int round = 0; round < rounds; ++round) {
         auto start = Clock::now();
@@ -232,6 +235,13 @@ int main(int argc, char** argv) {
         QueryDeviceListUpdates(&added, &removed);
         firstPoll.push_back(millisecondsSince(start));
         records = recordCount(DeviceListFirst);
+
+        // The control program builds its window between the two calls.
+        OqvInitialize(nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        start = Clock::now();
+        QueryDeviceListUpdates(&added, &removed);
+        laterPoll.push_back(millisecondsSince(start));
     }
 
     constexpr int kIdlePolls = 20000;
@@ -254,10 +264,10 @@ int main(int argc, char** argv) {
     std::printf("records listed         %zu\n", records);
     std::printf("rounds                 %d (medians below)\n", rounds);
     std::printf("bare libudev pass      %8.3f ms\n", median(bare));
-    std::printf("first poll             %8.3f ms   ratio %.2f\n", median(firstPoll), median(firstPoll) / median(bare));
+    std::printf("first poll right after %8.3f ms   ratio %.2f\n", median(firstPoll), median(firstPoll) / median(bare));
     std::printf("  of it lspci alone    %8.3f ms\n", median(lspci));
-    std::printf("first poll w/o lspci   %8.3f ms   ratio %.2f\n", median(firstPoll) - median(lspci),
-                (median(firstPoll) - median(lspci)) / median(bare));
+    std::printf("first poll 0.5 s later %8.3f ms   ratio %.2f (lspci has run meanwhile)\n", median(laterPoll),
+                median(laterPoll) / median(bare));
     std::printf("OqvInitialize          %8.3f ms (settings over the bus, USB registration)\n", median(init));
     std::printf("idle poll              %8.3f us, %.3f allocations, %ld processes, %ld files opened in %d polls%s\n",
                 idleMicroseconds, idleAllocations, idleStarts, idleOpens, kIdlePolls,

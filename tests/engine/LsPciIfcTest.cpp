@@ -134,3 +134,24 @@ TEST_F(LsPciRun, AFailingLspciGivesWhatItPrinted) {
     lister.refresh();
     EXPECT_EQ(lister.getSlotData("0000:00:02.0").Class, "VGA");
 }
+
+TEST_F(LsPciRun, StartReturnsWhileLspciRunsAndFinishCollectsIt) {
+    // This lspci prints only once the test lets it: start() must not wait.
+    const fs::path go = bin / "go";
+    writeProgram(bin, "#!/bin/sh\ni=0\nwhile [ $i -lt 500 ]; do [ -e " + go.string() + " ] && exec /bin/cat " +
+                          (fs::path(ORVEL_FIXTURES_DIR) / "engine" / "lspci" / "two-cards.txt").string() +
+                          "; i=$((i+1)); /bin/sleep 0.01; done\n");
+    setenv("PATH", bin.c_str(), 1);
+    LsPciIfc lister;
+    lister.processLsPciOutput(lines("Slot:\t0000:07:00.0\nClass:\tOld\n"));
+    lister.start();
+    EXPECT_EQ(lister.size(), 0u);
+    std::ofstream(go).put('\n');
+    lister.finish();
+    EXPECT_EQ(lister.size(), 3u);
+    EXPECT_EQ(lister.getSlotData("0000:01:00.0").Vendor, "NVIDIA Corporation");
+
+    // Nothing pending: finish() runs lspci itself.
+    lister.finish();
+    EXPECT_EQ(lister.size(), 3u);
+}

@@ -10,7 +10,7 @@ ORVEL_PACKAGES=(
   libboost1.81-all-dev libboost-json1.81-dev
   libprotobuf-dev protobuf-compiler libzip-dev libssl-dev
   umockdev libumockdev-dev dbus-daemon dbus-bin xvfb xauth pciutils
-  libgtest-dev libgmock-dev libbenchmark-dev python3-dbus
+  libgtest-dev libgmock-dev libbenchmark-dev python3-dbus valgrind
 )
 
 orvel_install_deps() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UBSan, and runs every
-# test; the service's tests run once more under ThreadSanitizer.
+# test; the service's tests run once more under ThreadSanitizer and the
+# engine's hot-plug cycles under valgrind.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 orvel_install_deps
@@ -13,5 +14,11 @@ orvel_build "$build" -DCMAKE_BUILD_TYPE=Debug -DORVEL_SANITIZE=ON
 tsan=${ORVEL_TSAN_BUILD_DIR:-$ORVEL_TOP/build-tsan}
 cmake -S "$ORVEL_TOP" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEL_TSAN=ON >/dev/null
 cmake --build "$tsan" --target service_test_programs
-cd "$tsan"
-ctest --output-on-failure --timeout 300 -j "$(nproc)" -R '^service_'
+(cd "$tsan" && ctest --output-on-failure --timeout 300 -j "$(nproc)" -R '^service_')
+
+# Hot-plug cycles under valgrind, which needs a build without sanitizers.
+plain=${ORVEL_VALGRIND_BUILD_DIR:-$ORVEL_TOP/build-valgrind}
+cmake -S "$ORVEL_TOP" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$plain" --target engine_hotplug_test logind_standin polkit_standin
+cd "$plain"
+ctest --output-on-failure --timeout 600 -L valgrind

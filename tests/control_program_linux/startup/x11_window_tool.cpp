@@ -1,0 +1,105 @@
+// Acts on a top-level X11 window found by its title, as a user or a window
+// manager would:
+//   x11_window_tool close TITLE      asks the window to close (WM_DELETE_WINDOW)
+//   x11_window_tool shot TITLE FILE  saves a picture of the window
+// Waits up to ten seconds for the window to appear; exits 1 when it does not.
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t result = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return result;
+}
+
+std::string windowTitle(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+    std::string title;
+    if (reply != nullptr) {
+        title.assign(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+        std::free(reply);
+    }
+    return title;
+}
+
+xcb_window_t findWindow(xcb_connection_t* c, xcb_window_t root, const std::string& wanted) {
+    const xcb_atom_t netName = atom(c, "_NET_WM_NAME");
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (tree == nullptr) {
+        return XCB_WINDOW_NONE;
+    }
+    xcb_window_t found = XCB_WINDOW_NONE;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_WINDOW_NONE; ++i) {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (viewable && windowTitle(c, children[i], netName).find(wanted) != std::string::npos) {
+            found = children[i];
+        }
+    }
+    std::free(tree);
+    return found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || (std::strcmp(argv[1], "close") != 0 && (std::strcmp(argv[1], "shot") != 0 || argc < 4))) {
+        std::fprintf(stderr, "usage: %s close TITLE | shot TITLE FILE\n", argv[0]);
+        return 2;
+    }
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    for (int i = 0; i < 200 && window == XCB_WINDOW_NONE; ++i) {
+        window = findWindow(c, root, argv[2]);
+        if (window == XCB_WINDOW_NONE) {
+            QThread::msleep(50);
+        }
+    }
+    if (window == XCB_WINDOW_NONE) {
+        std::fprintf(stderr, "no window titled \"%s\"\n", argv[2]);
+        xcb_disconnect(c);
+        return 1;
+    }
+    int result = 0;
+    if (std::strcmp(argv[1], "close") == 0) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom(c, "WM_PROTOCOLS");
+        event.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(c);
+    } else {
+        // Let the window finish painting before it is taken.
+        QThread::msleep(500);
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        QGuiApplication app(argc, argv);
+        const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(window);
+        result = (!picture.isNull() && picture.save(QString::fromLocal8Bit(argv[3]))) ? 0 : 1;
+    }
+    xcb_disconnect(c);
+    return result;
+}

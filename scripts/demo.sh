@@ -80,3 +80,4 @@ echo "  morvsvc exit status: $status"
 tail -n +"$(grep -n 'Got reboot notification' "$ORVEL_TEST_TMP/morvsvc.log" | head -1 | cut -d: -f1)" \
   "$ORVEL_TEST_TMP/morvsvc.log" | sed 's/^/  /'
 sed 's/^/  /' "$LOGIND_STANDIN_RECORD" | tail -1
+"$ORVEL_TOP/scripts/demo-orvelctl.sh" "$build"

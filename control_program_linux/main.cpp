@@ -5,13 +5,13 @@
 #include "foundation/MessageHandler.h"
 #include "foundation/MiscUtils.h"
 #include "foundation/OrvelqvLibSingleton.h"
+#include "foundation/PluginPaths.h"
 #include "foundation/Resources.h"
 #include "mainwindow/ControlForm.h"
 #include "support/BestConnectionMethod.h"
 
 #include <QApplication>
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -27,14 +27,8 @@ void trace(const char* text) { GuiLog::Log(GuiLog::trace) << text; }
 // Plug-ins are looked for beside the program, never in the working directory
 // the program happens to be started from.
 void addProgramPluginPaths() {
-    const QString programDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    QStringList paths = QCoreApplication::libraryPaths();
-    if (!programDir.isEmpty()) {
-        for (const char* sub : {"", "imageformats", "platforms", "sqldrivers"}) {
-            paths.append(QDir::cleanPath(programDir + QLatin1Char('/') + QLatin1String(sub)));
-        }
-    }
-    QCoreApplication::setLibraryPaths(paths);
+    QCoreApplication::setLibraryPaths(programPluginPaths(
+        QCoreApplication::libraryPaths(), QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()));
 }
 
 int runMainWindow(QApplication& app) {

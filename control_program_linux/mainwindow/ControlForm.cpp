@@ -134,7 +134,9 @@ void ControlForm::slotShowLogFilters() {
 
 void ControlForm::closeEvent(QCloseEvent* event) {
     event->accept();
-    QCoreApplication::quit();
+    // Queued: a close that arrives before the event loop runs (the window is
+    // shown first) would otherwise be lost, leaving a program with no window.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void ControlForm::addDevice(const DevIfcPtr& device) {

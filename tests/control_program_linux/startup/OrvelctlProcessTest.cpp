@@ -102,6 +102,21 @@ TEST(OrvelctlProcessTest, AFailedEngineStartEndsWithOneAndStillUninitialisesTheE
     EXPECT_EQ(program.output().find("Pre Create QApplication"), std::string::npos);
 }
 
+TEST(OrvelctlProcessTest, WithoutItsDataStoreTheProgramShowsWhyAndEndsWithOne) {
+    // No service on the bus: the data folder cannot be resolved.
+    PrivateXServer x;
+    ASSERT_TRUE(x.ready());
+    const std::string display = "DISPLAY=" + x.display();
+    ChildProcess program({ORVELCTL_PROGRAM}, {display, "QT_QPA_PLATFORM=xcb"});
+    ChildProcess closer({X11_WINDOW_TOOL, "close", "Datastore error"}, {display});
+    EXPECT_EQ(closer.wait(60s), 0) << closer.output() << program.output();
+    EXPECT_EQ(program.wait(60s), 1) << program.output();
+    const std::string out = program.output();
+    EXPECT_EQ(out.find("Pre ControlForm"), std::string::npos) << out;
+    EXPECT_NE(out.find("Pre OrvelqvLibSingleton::getInstance().OqvUninitialize()"), std::string::npos) << out;
+    EXPECT_NE(out.find("Post OrvelqvLibSingleton::getInstance().shutdown()"), std::string::npos) << out;
+}
+
 TEST(OrvelctlProcessTest, OnTheSamplePcTheWindowOpensAndClosingItEndsTheProgramWithZero) {
     RunningService service;
     ASSERT_EQ(GuiDataStore::open(nullptr), "");

@@ -3,6 +3,7 @@
 #include "foundation/DeviceClassIds.h"
 #include "foundation/MessageHandler.h"
 #include "foundation/MiscUtils.h"
+#include "foundation/PluginPaths.h"
 #include "views/DevLayoutTables.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,17 @@ TEST(MiscUtilsTest, EmailAddresses) {
     }
     EXPECT_EQ(MiscUtils::platformName(), "x64");
     EXPECT_FALSE(MiscUtils::guiStartedFromOrvelCore());
+}
+
+TEST(PluginPathsTest, OnlyTheProgramsOwnFoldersAreAdded) {
+    const QStringList qt{"/usr/lib/x86_64-linux-gnu/qt5/plugins"};
+    EXPECT_EQ(programPluginPaths(qt, "/opt/tavolabs/orvelmultiseat/bin"),
+              (QStringList{"/usr/lib/x86_64-linux-gnu/qt5/plugins", "/opt/tavolabs/orvelmultiseat/bin",
+                           "/opt/tavolabs/orvelmultiseat/bin/imageformats", "/opt/tavolabs/orvelmultiseat/bin/platforms",
+                           "/opt/tavolabs/orvelmultiseat/bin/sqldrivers"}));
+    // Relative entries would load code from the working directory.
+    EXPECT_EQ(programPluginPaths(qt, ""), qt);
+    EXPECT_EQ(programPluginPaths(qt, "bin"), qt);
 }
 
 TEST(DevLayoutTablesTest, KindOrderRecords) {

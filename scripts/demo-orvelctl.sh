@@ -68,6 +68,8 @@ echo "  data folder:    $ORVEL_INSTALL_ROOT/orvelmultiseat (service data root $M
 echo "  configuration:  $MORVSVC_CONFIG_DIR"
 echo "  devices:        $sample_pc"
 
+# The engine writes its debug logs into the working directory.
+cd "$logs"
 run_orvelctl() {
   umockdev-run -d "$sample_pc" -- "$orvelctl" >"$logs/orvelctl.stderr" 2>&1
 }

@@ -8,7 +8,7 @@
 //   first_paint_timer RUNS PROGRAM [ARGS...]
 // Prints one line per run and the median in milliseconds.
 
-#include <xcb/xcb.h>
+#include "X11Window.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -25,13 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t result = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
-    std::free(reply);
-    return result;
-}
-
 bool painted(xcb_connection_t* c, xcb_window_t window) {
     auto* image = xcb_get_image_reply(
         c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 8, 8, 1, 1, ~0u), nullptr);
@@ -42,17 +35,6 @@ bool painted(xcb_connection_t* c, xcb_window_t window) {
     const bool any = xcb_get_image_data_length(image) >= 3 && (data[0] | data[1] | data[2]) != 0;
     std::free(image);
     return any;
-}
-
-void closeWindow(xcb_connection_t* c, xcb_window_t window) {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom(c, "WM_PROTOCOLS");
-    event.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
-    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_flush(c);
 }
 
 // One run: milliseconds to the first painted pixel, or a negative number.
@@ -83,7 +65,7 @@ double runOnce(xcb_connection_t* c, xcb_window_t root, char** argv) {
         usleep(200);
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    closeWindow(c, window);
+    x11AskToClose(c, window);
     int status = 0;
     for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) {
         usleep(50000);

@@ -67,6 +67,12 @@ TEST(LocaleTest, FallbackOrderAndTheStoredChoice) {
     EXPECT_EQ(stored(), "en");
     EXPECT_EQ(hello(), "Hello");
     EXPECT_EQ(QCoreApplication::translate("LocaleTest", "About $(BRANDUP)"), "About ORVEL Multiseat");
+
+    // Setting up the brand with languages selects the stored language.
+    store("de");
+    EXPECT_TRUE(Brand::init(true, nullptr));
+    EXPECT_EQ(MiscUtils::currentLocale(), "de");
+    EXPECT_EQ(hello(), "Hallo ORVEL Multiseat");
 }
 
 }  // namespace

@@ -9,20 +9,13 @@
 #include <QScreen>
 #include <QThread>
 
-#include <xcb/xcb.h>
+#include "X11Window.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t result = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
-    std::free(reply);
-    return result;
-}
 
 std::string windowTitle(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
@@ -36,7 +29,7 @@ std::string windowTitle(xcb_connection_t* c, xcb_window_t window, xcb_atom_t pro
 }
 
 xcb_window_t findWindow(xcb_connection_t* c, xcb_window_t root, const std::string& wanted) {
-    const xcb_atom_t netName = atom(c, "_NET_WM_NAME");
+    const xcb_atom_t netName = x11Atom(c, "_NET_WM_NAME");
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
     if (tree == nullptr) {
         return XCB_WINDOW_NONE;
@@ -83,15 +76,7 @@ int main(int argc, char** argv) {
     }
     int result = 0;
     if (std::strcmp(argv[1], "close") == 0) {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = atom(c, "WM_PROTOCOLS");
-        event.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
-        event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-        xcb_flush(c);
+        x11AskToClose(c, window);
     } else {
         // Let the window finish painting before it is taken.
         QThread::msleep(500);

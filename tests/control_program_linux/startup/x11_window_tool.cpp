@@ -2,7 +2,8 @@
 // manager would:
 //   x11_window_tool close TITLE      asks the window to close (WM_DELETE_WINDOW)
 //   x11_window_tool shot TITLE FILE  saves a picture of the window
-// Waits up to ten seconds for the window to appear; exits 1 when it does not.
+// Waits up to ten seconds for the window to appear (and, for close, to go);
+// exits 1 when it does not.
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -76,7 +77,13 @@ int main(int argc, char** argv) {
     }
     int result = 0;
     if (std::strcmp(argv[1], "close") == 0) {
-        x11AskToClose(c, window);
+        // A request that comes while the program is still setting the window
+        // up can be lost: ask again until the window is gone.
+        for (int i = 0; i < 50 && findWindow(c, root, argv[2]) == window; ++i) {
+            x11AskToClose(c, window);
+            QThread::msleep(200);
+        }
+        result = findWindow(c, root, argv[2]) == window ? 1 : 0;
     } else {
         // Let the window finish painting before it is taken.
         QThread::msleep(500);

@@ -27,6 +27,7 @@ protected:
     // No log files and no stored mask from an earlier test.
     void SetUp() override {
         QDir(logsDir()).removeRecursively();
+        QFile::remove(logsDir());
         QFile::remove(QFileInfo(logsDir()).path() + "/orvelmultiseat_ctx.dat");
     }
 
@@ -124,6 +125,13 @@ TEST_F(LogFileTest, TheCounterContinuesAfterARestartWhileRecordNumbersStartAgain
             EXPECT_TRUE(contents(log).startsWith("\n0: [")) << contents(log).toStdString();
         }
     }
+}
+
+TEST_F(LogFileTest, ALogFileThatCannotBeWrittenDoesNotEndTheProgram) {
+    const std::string out = run({"vanish"});
+    EXPECT_NE(out.find("still nowhere"), std::string::npos) << out;
+    EXPECT_NE(out.find("The log file cannot be written"), std::string::npos) << out;
+    EXPECT_NE(out.find("mask=60"), std::string::npos) << out;
 }
 
 TEST_F(LogFileTest, TheCollectorKeepsEightFilesAndEightMebibytes) {

@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -163,8 +165,19 @@ TEST(OrvelctlProcessTest, OnTheSamplePcTheWindowOpensAndClosingItEndsTheProgramW
         ASSERT_NE(found, std::string::npos) << step << "\n" << log;
         at = found + 1;
     }
-    // The brand getters log the same line many times; standard error shows it once.
+    // The brand getters log the same line many times; standard error shows it
+    // once, and no message line comes twice.
     EXPECT_EQ(occurrences(program.output(), "orvel_BYPASS_RET brandNameUpper"), 1) << program.output();
+    std::set<std::string> seen;
+    std::istringstream lines(program.output());
+    for (std::string line; std::getline(lines, line);) {
+        for (const char* type : {"Debug: ", "Info: ", "Warning: ", "Critical: "}) {
+            if (line.rfind(type, 0) == 0) {
+                EXPECT_TRUE(seen.insert(line.substr(line.find(' ') + 1)).second) << line;
+            }
+        }
+    }
+    EXPECT_GT(seen.size(), 20u);
 }
 
 }  // namespace

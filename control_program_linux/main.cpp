@@ -1,32 +1,125 @@
 #include "foundation/Brand.h"
 #include "foundation/EngineAdminCallback.h"
+#include "foundation/GuiDataStore.h"
 #include "foundation/GuiLog.h"
-#include "foundation/MyTranslator.h"
+#include "foundation/MessageHandler.h"
+#include "foundation/MiscUtils.h"
 #include "foundation/OrvelqvLibSingleton.h"
+#include "foundation/PluginPaths.h"
 #include "foundation/Resources.h"
+#include "mainwindow/ControlForm.h"
+#include "support/BestConnectionMethod.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTranslator>
+#include <QWindow>
 
-// A bare start until the full start-up sequence lands: bind and initialise the
-// engine, and end cleanly.
+#include <memory>
+
+namespace {
+
+void trace(const char* text) { GuiLog::Log(GuiLog::trace) << text; }
+
+// Plug-ins are looked for beside the program, never in the working directory
+// the program happens to be started from.
+void addProgramPluginPaths() {
+    QCoreApplication::setLibraryPaths(programPluginPaths(
+        QCoreApplication::libraryPaths(), QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()));
+}
+
+int runMainWindow(QApplication& app) {
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    trace("Pre ControlForm");
+    bestConnectionMethod() = new BestConnectionMethod(nullptr);
+    ControlForm window(nullptr);
+    trace("Post ControlForm");
+    trace("Pre check hideToTrayOnStart");
+    if (!window.hideToTrayOnStart()) {
+        trace("Post check hideToTrayOnStart. Pre Show ControlForm");
+        window.setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+        window.setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+        window.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+        window.show();
+        trace("Post Show ControlForm");
+    }
+    trace("Pre app->exec()");
+    // The window handle exists only once the window was shown.
+    if (QWindow* handle = window.windowHandle()) {
+        QObject::connect(handle, &QWindow::screenChanged, &window, &ControlForm::slotScreenChanged);
+    }
+    window.raise();
+    const int result = app.exec();
+    trace("Post app->exec()");
+    return result;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     initOrvelctlResources();
-    Brand::init(false, nullptr);
+    addProgramPluginPaths();
+    qInstallMessageHandler(&messageHandler);
+
+    QString brandError;
+    if (!Brand::init(false, &brandError)) {
+        qDebug() << "orvel_BYPASS_LOG" << "!Brand::init(false, &errMsg)";
+    }
+    const QString dataStoreError = GuiDataStore::open(nullptr);
+    GuiLog::init();
+
+    QTranslator interfaceTranslator;
+    const QStringList uiLanguages = QLocale::system().uiLanguages();
+
     OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
-    if (!engine->initialize()) {
-        GuiLog::Log(GuiLog::fatal) << "main: the device engine cannot be loaded";
+    trace("Pre OrvelqvLibSingleton::getInstance().initialize()");
+    const bool bound = engine->initialize();
+    trace("Post OrvelqvLibSingleton::getInstance().initialize()");
+    if (!bound) {
+        GuiLog::Log(GuiLog::error) << "Can't do OrvelqvLibSingleton::getInstance().initialize()!";
         return 1;
     }
-    const bool initialised = engine->OqvInitialize(&engineAdminCallback);
-    int result = 1;
-    if (initialised) {
-        QApplication app(argc, argv);
-        MyTranslator translator;
-        QApplication::installTranslator(&translator);
-        result = 0;
+
+    int exitCode = 1;
+    std::unique_ptr<QApplication> app;
+    trace("Pre OrvelqvLibSingleton::getInstance().OqvInitialize()");
+    if (!engine->OqvInitialize(&engineAdminCallback)) {
+        GuiLog::Log(GuiLog::error) << "Can't do OrvelqvLibSingleton::getInstance().OqvInitialize()! GetLastError()=="
+                                   << -1;
+    } else {
+        trace("Post OrvelqvLibSingleton::getInstance().OqvInitialize()");
+        trace("Pre Create QApplication");
+        app = std::make_unique<QApplication>(argc, argv);
+        trace("GUI initialization");
+
+        for (const QString& language : uiLanguages) {
+            if (interfaceTranslator.load(QStringLiteral(":/i18n/vdlgui_") + QLocale(language).name())) {
+                QCoreApplication::installTranslator(&interfaceTranslator);
+                break;
+            }
+        }
+
+        trace("Pre MiscUtils::selectLocale()");
+        MiscUtils::selectLocale(QString());
+
+        if (!dataStoreError.isEmpty()) {
+            QMessageBox::critical(nullptr, QObject::tr("Datastore error"),
+                                  QObject::tr("Can't start $(BRANDUP) because of DS error:\n%1").arg(dataStoreError),
+                                  QMessageBox::Ok);
+        } else {
+            exitCode = runMainWindow(*app);
+        }
     }
+
+    trace("Pre OrvelqvLibSingleton::getInstance().OqvUninitialize()");
     engine->OqvUninitialize();
+    trace("Pre OrvelqvLibSingleton::getInstance().shutdown()");
     engine->shutdown();
     OrvelqvLibSingleton::releaseInstance();
-    return result;
+    trace("Post OrvelqvLibSingleton::getInstance().shutdown()");
+    app.reset();
+    return exitCode;
 }

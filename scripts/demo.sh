@@ -94,3 +94,4 @@ sed 's/^/    /' "$LOGIND_STANDIN_RECORD"
 echo "  morvsvc's lines from the reboot on:"
 sed -n '/Flushing devices/,$p' "$ORVEL_TEST_TMP/morvsvc.log" | sed 's/^/    /'
 echo "  morvsvc exit status: $status (logind announced the shutdown after Reboot; the delay lock was released)"
+"$ORVEL_TOP/scripts/demo-orvelctl.sh" "$build"

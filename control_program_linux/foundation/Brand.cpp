@@ -1,6 +1,7 @@
 #include "foundation/Brand.h"
 
 #include "foundation/Bypass.h"
+#include "foundation/MiscUtils.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -49,6 +50,10 @@ bool Brand::init(bool withLang, QString*) {
     Bypass::log(QStringLiteral("static bool Brand::init(bool withLang, QString* errMsg)"));
     QCoreApplication::setOrganizationName(brandOrganization());
     QCoreApplication::setApplicationName(brandNameLower() + QStringLiteral("ctl"));
+    if (withLang) {
+        // The program name's " Control" is translated into the chosen language.
+        MiscUtils::selectLocale(QString());
+    }
     fillMacros(withLang);
     return true;
 }

@@ -49,4 +49,12 @@ void logMissingResource(const QString& name);
 void setFileLogReady();
 bool isFileLogReady();
 
+// Sets up the rotating log files in the data store's "GuiLogs" folder: empty
+// on success (and when already set up), else the error text; without a data
+// folder the records stay in the Qt debug output only.
+QString init();
+// Closes the current log file, so the folder holds complete files; the next
+// record opens a new one.
+void flush();
+
 }  // namespace GuiLog

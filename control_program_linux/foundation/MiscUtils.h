@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 
 namespace MiscUtils {
@@ -13,5 +15,20 @@ QString currentLocale();
 // and "-" only. The value ends up in translation file names, so anything
 // else (a path above all) is not taken.
 bool isLanguageCode(const QString& text);
+
+// Chooses the interface language (the given one, else the stored "locale",
+// else the system's, else "en"), installs its translators from the
+// "translations" folder beside the program and stores the choice. False when
+// the language had to fall back to English or no language file loaded.
+bool selectLocale(QString language);
+
+// The folder of the program, cached once known.
+QString appDirPath();
+QString platformName();
+const QRegularExpression& emailRegExp();
+bool isAcceptableEmail(const QString& address);
+// An even number of hexadecimal digits (none passes).
+bool isHexString(const QByteArray& text);
+bool guiStartedFromOrvelCore();
 
 }  // namespace MiscUtils

@@ -1,0 +1,116 @@
+// Starts a program N times on the current X display (a private Xvfb with a
+// black root) and measures, for each run, the time from just before the
+// process is started to the first painted pixel of its first top-level
+// window: the window is seen being mapped, then its pixel (8, 8) is polled
+// until it is no longer the black of the root beneath it. The window is then
+// closed as a user would (WM_DELETE_WINDOW) and the process waited for.
+//
+//   first_paint_timer RUNS PROGRAM [ARGS...]
+// Prints one line per run and the median in milliseconds.
+
+#include "X11Window.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool painted(xcb_connection_t* c, xcb_window_t window) {
+    auto* image = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 8, 8, 1, 1, ~0u), nullptr);
+    if (image == nullptr) {
+        return false;
+    }
+    const uint8_t* data = xcb_get_image_data(image);
+    const bool any = xcb_get_image_data_length(image) >= 3 && (data[0] | data[1] | data[2]) != 0;
+    std::free(image);
+    return any;
+}
+
+// One run: milliseconds to the first painted pixel, or a negative number.
+double runOnce(xcb_connection_t* c, xcb_window_t root, char** argv) {
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(argv[0], argv);
+        _exit(127);
+    }
+    xcb_window_t window = XCB_WINDOW_NONE;
+    while (window == XCB_WINDOW_NONE) {
+        xcb_generic_event_t* event = xcb_wait_for_event(c);
+        if (event == nullptr) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return -1;
+        }
+        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+            auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+            if (!map->override_redirect) {
+                window = map->window;
+            }
+        }
+        std::free(event);
+    }
+    while (!painted(c, window)) {
+        usleep(200);
+    }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    x11AskToClose(c, window);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) {
+        usleep(50000);
+    }
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    // Drain what the closed window left behind.
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+        std::free(event);
+    }
+    return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s RUNS PROGRAM [ARGS...]\n", argv[0]);
+        return 2;
+    }
+    const int runs = std::atoi(argv[1]);
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const double ms = runOnce(c, root, argv + 2);
+        if (ms < 0) {
+            std::fprintf(stderr, "run %d: no window\n", i + 1);
+            return 1;
+        }
+        std::printf("  run %d: %.1f ms\n", i + 1, ms);
+        times.push_back(ms);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("median %.1f ms\n", times[times.size() / 2]);
+    xcb_disconnect(c);
+    return 0;
+}

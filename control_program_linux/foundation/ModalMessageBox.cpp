@@ -1,0 +1,13 @@
+#include "foundation/ModalMessageBox.h"
+
+#include "foundation/ModalDialog.h"
+
+ModalMessageBox::ModalMessageBox(QWidget* parent) : QMessageBox(parent) {}
+
+void ModalMessageBox::showEvent(QShowEvent* event) {
+    QMessageBox::showEvent(event);
+    if (firstShow) {
+        firstShow = false;
+        placeOverParent(this);
+    }
+}

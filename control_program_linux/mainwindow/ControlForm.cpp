@@ -1,0 +1,160 @@
+#include "mainwindow/ControlForm.h"
+
+#include "foundation/Brand.h"
+#include "foundation/Bypass.h"
+#include "foundation/GuiLog.h"
+#include "foundation/OrvelqvLibSingleton.h"
+#include "mainwindow/GuiLogFiltersSetup.h"
+#include "model/DevEnumerator.h"
+#include "model/Terminal.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+constexpr int kDevChangesPeriodMs = 1000;
+constexpr int kDevActivityPeriodMs = 100;
+
+// The enumerator's polls join the device mirror in their own change; until
+// then the main window's timers run without them.
+template <typename E, typename = void>
+struct HasCheckDevChanges : std::false_type {};
+template <typename E>
+struct HasCheckDevChanges<E, std::void_t<decltype(std::declval<E&>().checkDevChanges())>> : std::true_type {};
+template <typename E, typename = void>
+struct HasCheckDevActivity : std::false_type {};
+template <typename E>
+struct HasCheckDevActivity<E, std::void_t<decltype(std::declval<E&>().checkDevActivity())>> : std::true_type {};
+
+template <typename E>
+void pollDevChanges(E* enumerator) {
+    if constexpr (HasCheckDevChanges<E>::value) {
+        enumerator->checkDevChanges();
+    }
+}
+
+template <typename E>
+void pollDevActivity(E* enumerator) {
+    if constexpr (HasCheckDevActivity<E>::value) {
+        enumerator->checkDevActivity();
+    }
+}
+
+QString deviceKeyOf(const QTreeWidgetItem* item) { return item->data(0, Qt::UserRole).toString(); }
+
+}  // namespace
+
+ControlForm::ControlForm(QWidget* parent) : QWidget(parent) {
+    GuiLog::Log(GuiLog::trace) << "ControlForm::ControlForm start";
+    QString title = QStringLiteral("$(BRAND_PROG_NAME)");
+    Brand::expandMacros(title);
+    setWindowTitle(title);
+    setWindowIcon(QIcon(QStringLiteral(":/images/ui/run.png")));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(tr("Devices of this computer"), this);
+    heading->setTextFormat(Qt::PlainText);
+    layout->addWidget(heading);
+
+    GuiLog::Log(GuiLog::trace) << "ControlForm::ControlForm device list";
+    devices_ = new QTreeWidget(this);
+    devices_->setObjectName(QStringLiteral("devices"));
+    devices_->setColumnCount(2);
+    devices_->setHeaderLabels({tr("Device"), tr("Kind")});
+    devices_->setRootIsDecorated(false);
+    devices_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    layout->addWidget(devices_);
+
+    auto* buttons = new QHBoxLayout;
+    auto* logFilters = new QPushButton(tr("Log settings..."), this);
+    logFilters->setObjectName(QStringLiteral("logFilters"));
+    connect(logFilters, &QPushButton::clicked, this, &ControlForm::slotShowLogFilters);
+    buttons->addWidget(logFilters);
+    buttons->addStretch(1);
+    startTerminals_ = new QPushButton(QIcon(QStringLiteral(":/images/ui/run.png")), tr("Run"), this);
+    startTerminals_->setObjectName(QStringLiteral("startTerminals"));
+    startTerminals_->setEnabled(OrvelqvLibSingleton::canStartStations());
+    connect(startTerminals_, &QPushButton::clicked, this,
+            [] { OrvelqvLibSingleton::getInstance()->StartStations(Terminal::allStationsMask()); });
+    buttons->addWidget(startTerminals_);
+    layout->addLayout(buttons);
+
+    GuiLog::Log(GuiLog::trace) << "ControlForm::ControlForm device enumeration";
+    DevEnumerator* enumerator = DevEnumerator::instance();
+    for (const DevIfcPtr& device : enumerator->enumDevices(QUuid())) {
+        addDevice(device);
+    }
+    // Connected after the first fill, which announces each device too.
+    connect(enumerator, &DevEnumerator::sigDevAdded, this, [this](DevIfcPtr device, bool) { addDevice(device); });
+    connect(enumerator, &DevEnumerator::sigDevRemoved, this, &ControlForm::removeDevice);
+    devices_->sortItems(1, Qt::AscendingOrder);
+
+    GuiLog::Log(GuiLog::trace) << "ControlForm::ControlForm timers";
+    QTimer::singleShot(kDevChangesPeriodMs, this, &ControlForm::slotCheckDevChanges);
+    QTimer::singleShot(kDevActivityPeriodMs, this, &ControlForm::slotCheckDevActivity);
+    resize(640, 480);
+    GuiLog::Log(GuiLog::trace) << "ControlForm::ControlForm done";
+}
+
+ControlForm::~ControlForm() = default;
+
+bool ControlForm::hideToTrayOnStart() {
+    Bypass::ret(QStringLiteral("hideToTrayOnStart"));
+    return false;
+}
+
+void ControlForm::slotScreenChanged(QScreen*) { adjustSize(); }
+
+void ControlForm::slotCheckDevChanges() {
+    QTimer::singleShot(kDevChangesPeriodMs, this, &ControlForm::slotCheckDevChanges);
+    pollDevChanges(DevEnumerator::instance());
+}
+
+void ControlForm::slotCheckDevActivity() {
+    QTimer::singleShot(kDevActivityPeriodMs, this, &ControlForm::slotCheckDevActivity);
+    pollDevActivity(DevEnumerator::instance());
+}
+
+void ControlForm::slotShowLogFilters() {
+    GuiLogFiltersSetup dialog(this);
+    dialog.exec();
+}
+
+void ControlForm::closeEvent(QCloseEvent* event) {
+    event->accept();
+    // Queued: a close that arrives before the event loop runs (the window is
+    // shown first) would otherwise be lost, leaving a program with no window.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void ControlForm::addDevice(const DevIfcPtr& device) {
+    if (!device) {
+        return;
+    }
+    // Names come from the hardware: item texts are never read as markup.
+    auto* item = new QTreeWidgetItem(devices_, {device->name(), DevIfc::className(device->classGuid(), true)});
+    item->setData(0, Qt::UserRole, device->key());
+}
+
+void ControlForm::removeDevice(const DevIfcPtr& device) {
+    if (!device) {
+        return;
+    }
+    for (int i = devices_->topLevelItemCount() - 1; i >= 0; --i) {
+        if (deviceKeyOf(devices_->topLevelItem(i)) == device->key()) {
+            delete devices_->takeTopLevelItem(i);
+        }
+    }
+}

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The control program on the sample PC: orvelctl with the real engine over the
+# sample PC's mocked devices (umockdev), talking to morvsvc on a private bus
+# with the logind and polkit stand-ins. With a display the window opens there
+# and the demo waits until it is closed; without one it runs on a private X
+# server (Xvfb), a picture of the window is saved, and the window is closed.
+# Everything it starts, it stops.
+#
+#   scripts/demo-orvelctl.sh [BUILD_DIR]     (scripts/demo.sh runs it at its end)
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+if [ -z "${ORVEL_PRIVATE_BUS:-}" ]; then
+  build=${1:-${ORVEL_BUILD_DIR:-$ORVEL_TOP/build}}
+  if [ ! -x "$build/control_program_linux/orvelctl" ]; then
+    orvel_install_deps
+    orvel_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  exec "$ORVEL_TOP/tests/harness/with-private-bus.sh" -- "$0" "$build"
+fi
+
+# From here on: inside a private bus (set up by the line above or by demo.sh).
+build=$(cd "${1:-${ORVEL_BUILD_DIR:-$ORVEL_TOP/build}}" && pwd)
+orvelctl=$build/control_program_linux/orvelctl
+window_tool=$build/tests/control_program_linux/startup/x11_window_tool
+sample_pc=$ORVEL_TOP/tests/fixtures/sample-pc.umockdev
+title="ORVEL Multiseat Control"
+out_dir=$build/demo
+logs=$ORVEL_TEST_TMP/demo-orvelctl
+mkdir -p "$out_dir" "$logs"
+
+pids=()
+stop_all() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+}
+trap stop_all EXIT
+
+step() { printf '\n== %s\n' "$*"; }
+wait_for_name() {
+  local i
+  for i in $(seq 100); do
+    busctl --system status "$1" >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  echo "$1 did not appear on the bus" >&2
+  return 1
+}
+on_bus() { busctl --system status "$1" >/dev/null 2>&1; }
+
+step "The control program on the sample PC"
+if ! on_bus org.freedesktop.login1; then
+  "$build/tests/harness/logind_standin" & pids+=($!)
+  wait_for_name org.freedesktop.login1
+fi
+if ! on_bus org.freedesktop.PolicyKit1; then
+  "$build/tests/harness/polkit_standin" --allow & pids+=($!)
+  wait_for_name org.freedesktop.PolicyKit1
+fi
+if ! on_bus com.tavolab.morvsvc; then
+  "$build/service/morvsvc" 2>"$logs/morvsvc.log" & pids+=($!)
+  wait_for_name com.tavolab.morvsvc
+fi
+# The control program derives its data folder from its install root; the
+# service may act only below its data root: the two are one folder here.
+echo "  data folder:    $ORVEL_INSTALL_ROOT/orvelmultiseat (service data root $MORVSVC_DATA_ROOT)"
+echo "  configuration:  $MORVSVC_CONFIG_DIR"
+echo "  devices:        $sample_pc"
+
+# The engine writes its debug logs into the working directory.
+cd "$logs"
+run_orvelctl() {
+  umockdev-run -d "$sample_pc" -- "$orvelctl" >"$logs/orvelctl.stderr" 2>&1
+}
+
+status=0
+if [ -n "${DISPLAY:-}" ] && { ! command -v xwininfo >/dev/null || xwininfo -root >/dev/null 2>&1; }; then
+  step "orvelctl opens on display $DISPLAY: close its window to end the demo"
+  QT_QPA_PLATFORM=xcb run_orvelctl || status=$?
+else
+  shot=$out_dir/orvelctl-window.png
+  step "No display: orvelctl runs on a private X server (Xvfb)"
+  export orvelctl window_tool sample_pc title shot logs
+  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    export QT_QPA_PLATFORM=xcb
+    umockdev-run -d "$sample_pc" -- "$orvelctl" >"$logs/orvelctl.stderr" 2>&1 & app=$!
+    "$window_tool" shot "$title" "$shot" || echo "  no picture of the window was taken" >&2
+    "$window_tool" close "$title" || kill "$app"
+    wait "$app"' || status=$?
+  [ -f "$shot" ] && echo "  screenshot of the window: $shot"
+fi
+echo "  orvelctl exit status: $status"
+echo "  its start-up steps (standard error):"
+grep -o '"\(Pre\|Post\) [^"]*"' "$logs/orvelctl.stderr" | sed 's/^/    /' || true
+exit "$status"

@@ -1,0 +1,183 @@
+// orvelctl as a process of its own: offscreen or on a private X server, with
+// the real engine beside it over the sample PC, the real service on the
+// private bus, and engines that are missing or fail.
+
+#include "RunningService.h"
+
+#include "foundation/GuiDataStore.h"
+#include "foundation/ProgDataFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using orvel::test::ChildProcess;
+using namespace std::chrono_literals;
+
+const char* const kWindowTitle = "ORVEL Multiseat Control";
+
+std::string tmp(const std::string& name) { return orvel::test::testTmp() + "/" + name; }
+
+// A copy of orvelctl in a folder of its own, with the given engine beside it.
+std::string programCopy(const std::string& folder, const char* engine) {
+    QDir().mkpath(QString::fromStdString(folder));
+    const QString program = QString::fromStdString(folder) + "/orvelctl";
+    EXPECT_TRUE(QFile::copy(ORVELCTL_PROGRAM, program));
+    if (engine != nullptr) {
+        EXPECT_TRUE(QFile::copy(engine, QString::fromStdString(folder) + "/libmorvqv.so"));
+    }
+    return program.toStdString();
+}
+
+std::string readFile(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+int occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// A private X server, so that the window can be closed the way a user does.
+class PrivateXServer {
+public:
+    PrivateXServer() {
+        for (int attempt = 0; attempt < 20 && !ready_; ++attempt) {
+            const int number = 300 + (getpid() + attempt * 37) % 600;
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (QFileInfo::exists(QString::fromStdString(socket)) ||
+                QFileInfo::exists(QString("/tmp/.X%1-lock").arg(number))) {
+                continue;
+            }
+            display_ = ":" + std::to_string(number);
+            server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+                QStandardPaths::findExecutable("Xvfb").toStdString(), display_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+            for (int i = 0; i < 200 && server_->running(); ++i) {
+                if (QFileInfo::exists(QString::fromStdString(socket))) {
+                    ready_ = true;
+                    break;
+                }
+                usleep(20000);
+            }
+        }
+    }
+    bool ready() const { return ready_; }
+    std::string display() const { return display_; }
+
+private:
+    std::unique_ptr<ChildProcess> server_;
+    std::string display_;
+    bool ready_ = false;
+};
+
+TEST(OrvelctlProcessTest, WithoutTheEngineBesideItTheProgramEndsWithOne) {
+    ChildProcess program({programCopy(tmp("alone"), nullptr)});
+    EXPECT_EQ(program.wait(60s), 1) << program.output();
+    EXPECT_NE(program.output().find("Can't do OrvelqvLibSingleton::getInstance().initialize()!"), std::string::npos)
+        << program.output();
+    EXPECT_EQ(program.output().find("Pre Create QApplication"), std::string::npos);
+}
+
+TEST(OrvelctlProcessTest, AFailedEngineStartEndsWithOneAndStillUninitialisesTheEngine) {
+    const std::string record = tmp("failing-engine.txt");
+    ChildProcess program({programCopy(tmp("failing"), FAILING_ENGINE)}, {"FAILING_ENGINE_RECORD=" + record});
+    EXPECT_EQ(program.wait(60s), 1) << program.output();
+    EXPECT_NE(program.output().find("Can't do OrvelqvLibSingleton::getInstance().OqvInitialize()! GetLastError()==-1"),
+              std::string::npos)
+        << program.output();
+    EXPECT_EQ(readFile(record), "OqvInitialize=1\nOqvUninitialize=1\n");
+    EXPECT_EQ(program.output().find("Pre Create QApplication"), std::string::npos);
+}
+
+TEST(OrvelctlProcessTest, WithoutItsDataStoreTheProgramShowsWhyAndEndsWithOne) {
+    // No service on the bus: the data folder cannot be resolved.
+    PrivateXServer x;
+    ASSERT_TRUE(x.ready());
+    const std::string display = "DISPLAY=" + x.display();
+    ChildProcess program({ORVELCTL_PROGRAM}, {display, "QT_QPA_PLATFORM=xcb"});
+    ChildProcess closer({X11_WINDOW_TOOL, "close", "Datastore error"}, {display});
+    EXPECT_EQ(closer.wait(60s), 0) << closer.output() << program.output();
+    EXPECT_EQ(program.wait(60s), 1) << program.output();
+    const std::string out = program.output();
+    EXPECT_EQ(out.find("Pre ControlForm"), std::string::npos) << out;
+    EXPECT_NE(out.find("Pre OrvelqvLibSingleton::getInstance().OqvUninitialize()"), std::string::npos) << out;
+    EXPECT_NE(out.find("Post OrvelqvLibSingleton::getInstance().shutdown()"), std::string::npos) << out;
+}
+
+TEST(OrvelctlProcessTest, OnTheSamplePcTheWindowOpensAndClosingItEndsTheProgramWithZero) {
+    RunningService service;
+    ASSERT_EQ(GuiDataStore::open(nullptr), "");
+    {
+        // Trace records too, so the start-up steps reach the log file.
+        ProgDataFile record;
+        record.message().set_log_mask(63);
+        record.setChanged();
+    }
+    PrivateXServer x;
+    ASSERT_TRUE(x.ready());
+    const std::string display = "DISPLAY=" + x.display();
+    ChildProcess program({ORVELCTL_PROGRAM}, {display, "QT_QPA_PLATFORM=xcb"});
+    ChildProcess closer({X11_WINDOW_TOOL, "close", kWindowTitle}, {display});
+    EXPECT_EQ(closer.wait(60s), 0) << closer.output() << program.output();
+    EXPECT_EQ(program.wait(60s), 0) << program.output();
+
+    const QDir logs(GuiDataStore::logsDir(false));
+    const QStringList files = logs.entryList({"*_wp00s.log"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 1) << logs.path().toStdString();
+    const std::string log = readFile(logs.filePath(files.front()).toStdString());
+    const char* const steps[] = {
+        "Pre OrvelqvLibSingleton::getInstance().initialize()",
+        "Post OrvelqvLibSingleton::getInstance().initialize()",
+        "Pre OrvelqvLibSingleton::getInstance().OqvInitialize()",
+        "Post OrvelqvLibSingleton::getInstance().OqvInitialize()",
+        "Pre Create QApplication",
+        "GUI initialization",
+        "Pre MiscUtils::selectLocale()",
+        "Pre ControlForm",
+        "Post ControlForm",
+        "Pre check hideToTrayOnStart",
+        "Post check hideToTrayOnStart. Pre Show ControlForm",
+        "Post Show ControlForm",
+        "Pre app->exec()",
+        "Post app->exec()",
+        "Pre OrvelqvLibSingleton::getInstance().OqvUninitialize()",
+        "Pre OrvelqvLibSingleton::getInstance().shutdown()",
+        "Post OrvelqvLibSingleton::getInstance().shutdown()",
+    };
+    std::size_t at = 0;
+    for (const char* step : steps) {
+        const std::size_t found = log.find(std::string("(trace)\n") + step + "\n", at);
+        ASSERT_NE(found, std::string::npos) << step << "\n" << log;
+        at = found + 1;
+    }
+    // The brand getters log the same line many times; standard error shows it
+    // once, and no message line comes twice.
+    EXPECT_EQ(occurrences(program.output(), "orvel_BYPASS_RET brandNameUpper"), 1) << program.output();
+    std::set<std::string> seen;
+    std::istringstream lines(program.output());
+    for (std::string line; std::getline(lines, line);) {
+        for (const char* type : {"Debug: ", "Info: ", "Warning: ", "Critical: "}) {
+            if (line.rfind(type, 0) == 0) {
+                EXPECT_TRUE(seen.insert(line.substr(line.find(' ') + 1)).second) << line;
+            }
+        }
+    }
+    EXPECT_GT(seen.size(), 20u);
+}
+
+}  // namespace

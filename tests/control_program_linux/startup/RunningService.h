@@ -1,0 +1,40 @@
+#pragma once
+
+// The logind stand-in and morvsvc on the test's private bus, for tests that
+// need the control program's data store.
+
+#include "Harness.hpp"
+#include "foundation/OrvelqvLibRealImplementation.h"
+#include "foundation/OrvelqvLibSingleton.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+class RunningService {
+public:
+    RunningService() : service_({MORVSVC_PROGRAM}) {
+        EXPECT_TRUE(orvel::test::waitForBusName("com.tavolab.morvsvc")) << service_.output();
+    }
+    ~RunningService() {
+        service_.signal(SIGTERM);
+        service_.wait();
+    }
+
+private:
+    orvel::test::LogindStandin logind_;
+    orvel::test::ChildProcess service_;
+};
+
+// The fake engine bound as the program's engine: the data store names its
+// settings file after the engine's workplace number.
+class BoundFakeEngine {
+public:
+    BoundFakeEngine() {
+        auto* engine = new OrvelqvLibRealImplementation(QStringLiteral(ORVEL_FAKE_ENGINE_DIR));
+        EXPECT_TRUE(engine->initialize());
+        OrvelqvLibSingleton::setInstance(engine);
+    }
+    ~BoundFakeEngine() { OrvelqvLibSingleton::restoreInstance(); }
+};

@@ -1,0 +1,157 @@
+// Widgets that keep their choices in the data store, with the real service on
+// the private bus; the main window over the fake engine.
+
+#include "RunningService.h"
+
+#include "FakeEngineControl.h"
+#include "foundation/GuiDataStore.h"
+#include "foundation/GuiLog.h"
+#include "foundation/NoAgainMsgBox.h"
+#include "foundation/OrvelqvLibRealImplementation.h"
+#include "foundation/OrvelqvLibSingleton.h"
+#include "foundation/ProgDataFile.h"
+#include "mainwindow/ControlForm.h"
+#include "mainwindow/GuiLogFiltersSetup.h"
+#include "model/DevEnumerator.h"
+#include "support/QtTestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+class StoreWidgetsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ensureQtApplication();
+        service_ = new RunningService;
+        engine_ = new BoundFakeEngine;
+        ASSERT_EQ(GuiDataStore::open(nullptr), "");
+    }
+    static void TearDownTestSuite() {
+        delete engine_;
+        engine_ = nullptr;
+        delete service_;
+        service_ = nullptr;
+    }
+
+    static bool storedFlag(const QString& key) {
+        GuiDataStore::SettingsPtr settings = GuiDataStore::openSettings();
+        return GuiDataStore::value(settings, key, false).toBool();
+    }
+    static void storeFlag(const QString& key, bool value) {
+        GuiDataStore::SettingsPtr settings = GuiDataStore::openSettings();
+        GuiDataStore::setValue(settings, key, value);
+    }
+    static void storeLogMask(std::uint32_t mask) {
+        ProgDataFile record;
+        record.message().set_log_mask(mask);
+        record.setChanged();
+    }
+    static std::uint32_t storedLogMask() { return ProgDataFile().message().log_mask(); }
+
+    static RunningService* service_;
+    static BoundFakeEngine* engine_;
+};
+
+RunningService* StoreWidgetsTest::service_ = nullptr;
+BoundFakeEngine* StoreWidgetsTest::engine_ = nullptr;
+
+// Shows the notice; when it comes up, ticks the box or not and closes it.
+// Returns whether it came up.
+bool showNotice(const QString& key, bool tick) {
+    bool shown = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<NoAgainMsgBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        shown = true;
+        auto* check = box->findChild<QCheckBox*>();
+        ASSERT_NE(check, nullptr);
+        check->click();
+        // The check box toggles without closing the box.
+        EXPECT_TRUE(box->isVisible());
+        if (!tick) {
+            check->click();
+        }
+        box->button(QMessageBox::Close)->click();
+    });
+    timer.start(10);
+    NoAgainMsgBox::information(nullptr, "Note", "Workplaces start with the computer", key);
+    return shown;
+}
+
+TEST_F(StoreWidgetsTest, DontShowThisAgainSilencesTheNotice) {
+    EXPECT_TRUE(showNotice("notice_a", false));
+    EXPECT_FALSE(storedFlag("notice_a"));
+    EXPECT_TRUE(showNotice("notice_a", true));
+    EXPECT_TRUE(storedFlag("notice_a"));
+    EXPECT_FALSE(showNotice("notice_a", false));
+
+    storeFlag("notice_b", true);
+    EXPECT_FALSE(showNotice("notice_b", false));
+}
+
+TEST_F(StoreWidgetsTest, TheLogFilterDialogStoresTheMinimalMaskPlusTheTickedBits) {
+    storeLogMask(0);
+    GuiLog::setLogMask(56);
+    {
+        GuiLogFiltersSetup dialog(nullptr);
+        EXPECT_EQ(storedLogMask(), 60u);
+        EXPECT_EQ(GuiLog::logMask(), 60);
+        EXPECT_FALSE(dialog.form().trace->isChecked());
+        EXPECT_FALSE(dialog.form().debug->isChecked());
+        EXPECT_TRUE(dialog.form().info->isChecked());
+        dialog.form().trace->setChecked(true);
+        dialog.form().info->setChecked(false);
+        dialog.accept();
+    }
+    EXPECT_EQ(GuiLog::logMask(), 57);
+    EXPECT_EQ(storedLogMask(), 57u);
+
+    GuiLogFiltersSetup again(nullptr);
+    EXPECT_TRUE(again.form().trace->isChecked());
+    EXPECT_FALSE(again.form().info->isChecked());
+    again.reject();
+    EXPECT_EQ(storedLogMask(), 57u);
+}
+
+TEST_F(StoreWidgetsTest, TheMainWindowListsTheDevicesAndClosingEndsTheEventLoop) {
+    fakeEngineReset();
+    OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
+    qRegisterMetaType<DevIfcPtr>();
+    fakeEngineQueueAdded(fakeEngineNewDevice("UUID_DEVINTERFACE_KEYBOARD", "<b>Cherry</b> keyboard", "/sys/k1", 1));
+    ORVEL_DEVICE* added = nullptr;
+    ORVEL_DEVICE* removed = nullptr;
+    engine->QueryDeviceListUpdates(&added, &removed);
+    {
+        ControlForm window(nullptr);
+        auto* run = window.findChild<QPushButton*>("startTerminals");
+        ASSERT_NE(run, nullptr);
+        EXPECT_FALSE(run->icon().isNull());
+        auto* devices = window.findChild<QTreeWidget*>("devices");
+        ASSERT_NE(devices, nullptr);
+        ASSERT_EQ(devices->topLevelItemCount(), 1);
+        EXPECT_EQ(devices->topLevelItem(0)->text(0), "<b>Cherry</b> keyboard");
+        EXPECT_FALSE(window.hideToTrayOnStart());
+
+        window.show();
+        QTimer::singleShot(50, &window, &QWidget::close);
+        QTimer failSafe;
+        failSafe.setSingleShot(true);
+        QObject::connect(&failSafe, &QTimer::timeout, [] {
+            ADD_FAILURE() << "closing the window did not end the event loop";
+            QCoreApplication::exit(3);
+        });
+        failSafe.start(5000);
+        EXPECT_EQ(QApplication::exec(), 0);
+    }
+    fakeEngineReset();
+}
+
+}  // namespace

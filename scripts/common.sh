@@ -35,3 +35,21 @@ orvel_build() {
   cmake -S "$ORVEL_TOP" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -- -k 0
 }
+
+# For the demos: a heading, and waiting for a name on the (private) system bus.
+# NameHasOwner asks the bus itself; busctl status also reads the owner's
+# /proc entry, which fails under umockdev.
+step() { printf '\n== %s\n' "$*"; }
+on_bus() {
+  dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:"$1" 2>/dev/null | grep -q "boolean true"
+}
+wait_for_name() {
+  local i
+  for i in $(seq 100); do
+    on_bus "$1" && return 0
+    sleep 0.05
+  done
+  echo "$1 did not appear on the bus" >&2
+  return 1
+}

@@ -37,17 +37,6 @@ stop_all() {
 }
 trap stop_all EXIT
 
-step() { printf '\n== %s\n' "$*"; }
-wait_for_name() {
-  local i
-  for i in $(seq 100); do
-    busctl --system status "$1" >/dev/null 2>&1 && return 0
-    sleep 0.05
-  done
-  echo "$1 did not appear on the bus" >&2
-  return 1
-}
-on_bus() { busctl --system status "$1" >/dev/null 2>&1; }
 
 step "The control program on the sample PC"
 if ! on_bus org.freedesktop.login1; then

@@ -24,17 +24,6 @@ stop_all() {
 }
 trap stop_all EXIT
 
-step() { printf '\n== %s\n' "$*"; }
-wait_for_name() {
-  local i
-  for i in $(seq 100); do
-    dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-      org.freedesktop.DBus.NameHasOwner string:"$1" 2>/dev/null | grep -q "boolean true" && return 0
-    sleep 0.05
-  done
-  echo "$1 did not appear on the bus" >&2
-  return 1
-}
 
 export LOGIND_STANDIN_RECORD=$ORVEL_TEST_TMP/logind-calls.txt
 step "Starting the logind and polkit stand-ins on a private system bus"
@@ -94,4 +83,8 @@ sed 's/^/    /' "$LOGIND_STANDIN_RECORD"
 echo "  morvsvc's lines from the reboot on:"
 sed -n '/Flushing devices/,$p' "$ORVEL_TEST_TMP/morvsvc.log" | sed 's/^/    /'
 echo "  morvsvc exit status: $status (logind announced the shutdown after Reboot; the delay lock was released)"
+
+# The control program's part starts its own stand-ins and service on this bus.
+stop_all
+pids=()
 "$ORVEL_TOP/scripts/demo-orvelctl.sh" "$build"

@@ -11,8 +11,8 @@ MorvSvcServer::MorvSvcServer(sdbus::IConnection& connection, std::string objectP
     : AdaptorInterfaces(connection, std::move(objectPath)),
       connection_(connection),
       config_(ServiceSettings::current().configDir),
-      files_(ServiceSettings::current().dataRoot, ServiceSettings::current().adminGroupId()),
-      authorizer_(connection, ServiceSettings::current().adminGroupId()),
+      files_(ServiceSettings::current().dataRoot, ServiceSettings::current().adminGid),
+      authorizer_(connection, ServiceSettings::current().adminGid),
       attacher_(config_) {
     registerAdaptor();
 

@@ -23,6 +23,15 @@ constexpr std::chrono::seconds kPlainTimeout{25};
 using Subject = sdbus::Struct<std::string, std::map<std::string, sdbus::Variant>>;
 using AuthorizationResult = sdbus::Struct<bool, bool, std::map<std::string, std::string>>;
 
+sdbus::Error cantCheck(const std::exception& cause) {
+    return sdbus::Error(kAccessDeniedErrorName,
+                        std::string("Can't check authorization for action ") + kManageAction + ": " + cause.what());
+}
+
+sdbus::Error notAuthorized() {
+    return sdbus::Error(kAccessDeniedErrorName, std::string("Not authorized for action ") + kManageAction);
+}
+
 }  // namespace
 
 CallerAuthorizer::CallerAuthorizer(sdbus::IConnection& connection, gid_t adminGid)
@@ -56,34 +65,43 @@ bool CallerAuthorizer::isPrivileged(const std::string& busName) {
     return std::find(gids.begin(), gids.end(), static_cast<std::uint32_t>(adminGid_)) != gids.end();
 }
 
-bool CallerAuthorizer::polkitAllows(const std::string& busName, bool interactive) {
+void CallerAuthorizer::askPolkit(const std::string& busName, bool interactive, const Decision& decided) {
     if (!polkit_) {
         polkit_ = sdbus::createProxy(connection_, kPolkitName, kPolkitPath);
         polkit_->finishRegistration();
     }
     const Subject subject{std::string("system-bus-name"),
                           std::map<std::string, sdbus::Variant>{{"name", sdbus::Variant(busName)}}};
-    AuthorizationResult result;
-    polkit_->callMethod("CheckAuthorization")
+    // A pending call belongs to the proxy: destroying the proxy drops it unanswered.
+    polkit_->callMethodAsync("CheckAuthorization")
         .onInterface(kPolkitInterface)
         .withTimeout(interactive ? kInteractiveTimeout : kPlainTimeout)
         .withArguments(subject, std::string(kManageAction), std::map<std::string, std::string>{},
                        interactive ? kAllowUserInteraction : 0u, std::string())
-        .storeResultsTo(result);
-    return std::get<0>(result);
+        .uponReplyInvoke([decided](const sdbus::Error* error, const AuthorizationResult& result) {
+            if (error != nullptr) {
+                decided(cantCheck(*error));
+            } else if (!std::get<0>(result)) {
+                decided(notAuthorized());
+            } else {
+                decided(std::nullopt);
+            }
+        });
 }
 
-void CallerAuthorizer::authorize(const sdbus::Message& call, bool interactive) {
-    bool allowed = false;
+void CallerAuthorizer::authorize(const sdbus::Message& call, bool interactive, const Decision& decided) {
+    std::optional<sdbus::Error> refusal;
     try {
-        allowed = isPrivileged(call.getSender()) || polkitAllows(call.getSender(), interactive);
+        const std::string caller = call.getSender();
+        if (!isPrivileged(caller)) {
+            askPolkit(caller, interactive, decided);
+            return;
+        }
     } catch (const std::exception& e) {
-        throw sdbus::Error(kAccessDeniedErrorName,
-                           std::string("Can't check authorization for action ") + kManageAction + ": " + e.what());
+        refusal = cantCheck(e);
     }
-    if (!allowed) {
-        throw sdbus::Error(kAccessDeniedErrorName, std::string("Not authorized for action ") + kManageAction);
-    }
+    // Outside the try: what `decided` does is not a failure of the check.
+    decided(refusal);
 }
 
 }  // namespace com::tavolab

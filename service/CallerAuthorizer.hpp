@@ -2,8 +2,12 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include <sdbus-c++/Error.h>
 
 namespace sdbus {
 class IConnection;
@@ -23,15 +27,22 @@ inline constexpr const char* kManageAction = "com.tavolab.morvsvc.manage";
 // never /proc/<pid>, whose pid a caller can let another process take over.
 class CallerAuthorizer {
 public:
+    // Receives nothing when the caller may, else the AccessDenied error to answer with.
+    using Decision = std::function<void(const std::optional<sdbus::Error>& refusal)>;
+
     CallerAuthorizer(sdbus::IConnection& connection, gid_t adminGid);
     ~CallerAuthorizer();
 
-    // Raises org.freedesktop.DBus.Error.AccessDenied when the caller may not.
-    void authorize(const sdbus::Message& call, bool interactive);
+    // Root and the admin group are decided before this returns. For anyone
+    // else polkit is asked without waiting: `decided` runs when it answers,
+    // in the connection's event-loop thread, so that a caller who is typing
+    // a password holds up nobody else. `decided` runs exactly once, unless
+    // the authorizer is destroyed while polkit has not answered yet.
+    void authorize(const sdbus::Message& call, bool interactive, const Decision& decided);
 
 private:
     bool isPrivileged(const std::string& busName);
-    bool polkitAllows(const std::string& busName, bool interactive);
+    void askPolkit(const std::string& busName, bool interactive, const Decision& decided);
 
     sdbus::IConnection& connection_;
     gid_t adminGid_;

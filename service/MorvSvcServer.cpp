@@ -1,5 +1,9 @@
 #include "MorvSvcServer.hpp"
 
+#include <optional>
+#include <type_traits>
+#include <vector>
+
 #include "LoginCtl.hpp"
 #include "ServiceError.hpp"
 #include "ServiceLog.hpp"
@@ -11,8 +15,8 @@ MorvSvcServer::MorvSvcServer(sdbus::IConnection& connection, std::string objectP
     : AdaptorInterfaces(connection, std::move(objectPath)),
       connection_(connection),
       config_(ServiceSettings::current().configDir),
-      files_(ServiceSettings::current().dataRoot, ServiceSettings::current().adminGroupId()),
-      authorizer_(connection, ServiceSettings::current().adminGroupId()),
+      files_(ServiceSettings::current().dataRoot, ServiceSettings::current().adminGid),
+      authorizer_(connection, ServiceSettings::current().adminGid),
       attacher_(config_) {
     registerAdaptor();
 
@@ -69,50 +73,98 @@ void MorvSvcServer::finishShutdown() {
     connection_.leaveEventLoop();
 }
 
-void MorvSvcServer::authorizeCaller(bool interactive) {
-    authorizer_.authorize(*getObject().getCurrentlyProcessedMessage(), interactive);
+namespace {
+
+// Sends the error; the call was taken over from the bus library, so nothing
+// may escape into the event loop, which would end the service.
+template <typename... Results>
+void answerError(const sdbus::Result<Results...>& result, const sdbus::Error& error) {
+    try {
+        result.returnError(error);
+    } catch (const std::exception& e) {
+        logLine(LOG_ERR, "Can't send error reply %s: %s", error.getName().c_str(), e.what());
+    }
 }
 
-void MorvSvcServer::save_config(const std::string& config) {
-    authorizeCaller(false);
-    asServiceCall([&] { config_.saveConfig(config); });
+}  // namespace
+
+template <typename... Results, typename Body>
+void MorvSvcServer::whenAuthorized(sdbus::Result<Results...>&& result, bool interactive, Body&& body) {
+    struct PendingCall {
+        sdbus::Result<Results...> result;
+        std::decay_t<Body> body;
+    };
+    // Shared: the decision may be copied while polkit is asked, the call is answered once.
+    auto call = std::make_shared<PendingCall>(PendingCall{std::move(result), std::forward<Body>(body)});
+    authorizer_.authorize(
+        *getObject().getCurrentlyProcessedMessage(), interactive, [call](const std::optional<sdbus::Error>& refusal) {
+            if (refusal) {
+                answerError(call->result, *refusal);
+                return;
+            }
+            try {
+                if constexpr (sizeof...(Results) == 0) {
+                    call->body();
+                    call->result.returnResults();
+                } else {
+                    call->result.returnResults(call->body());
+                }
+            } catch (const sdbus::Error& e) {
+                answerError(call->result, e);
+            } catch (const std::exception& e) {
+                // What the bus library makes of such an exception in a plain method.
+                answerError(call->result, sdbus::Error("org.sdbuscpp.Error", e.what()));
+            }
+        });
+}
+
+void MorvSvcServer::save_config(sdbus::Result<>&& result, std::string config) {
+    whenAuthorized(std::move(result), false,
+                   [this, config = std::move(config)] { asServiceCall([&] { config_.saveConfig(config); }); });
 }
 
 std::string MorvSvcServer::read_config() {
     return asServiceCall([&] { return config_.readConfig(); });
 }
 
-void MorvSvcServer::reboot() {
-    authorizeCaller(false);
-    asServiceCall([&] { attacher_.attachDevices(); });
-    // logind's own errors reach the caller under their own names.
-    LoginCtl::instance().reboot();
+void MorvSvcServer::reboot(sdbus::Result<>&& result) {
+    whenAuthorized(std::move(result), false, [this] {
+        asServiceCall([&] { attacher_.attachDevices(); });
+        // logind's own errors reach the caller under their own names.
+        LoginCtl::instance().reboot();
+    });
 }
 
-void MorvSvcServer::create_dir(const std::string& path, const bool& interactive) {
-    authorizeCaller(interactive);
-    asServiceCall([&] { files_.createDir(path); });
+void MorvSvcServer::create_dir(sdbus::Result<>&& result, std::string path, bool interactive) {
+    whenAuthorized(std::move(result), interactive,
+                   [this, path = std::move(path)] { asServiceCall([&] { files_.createDir(path); }); });
 }
 
-void MorvSvcServer::set_permissions(const std::string& path, const int32_t& permissions, const bool& interactive) {
-    authorizeCaller(interactive);
-    asServiceCall([&] { files_.setPermissions(path, permissions); });
+void MorvSvcServer::set_permissions(sdbus::Result<>&& result, std::string path, int32_t permissions,
+                                    bool interactive) {
+    whenAuthorized(std::move(result), interactive, [this, path = std::move(path), permissions] {
+        asServiceCall([&] { files_.setPermissions(path, permissions); });
+    });
 }
 
-void MorvSvcServer::write_file(const std::string& file_name, const bool& interactive,
-                               const std::vector<uint8_t>& file_data) {
-    authorizeCaller(interactive);
-    asServiceCall([&] { files_.writeFile(file_name, file_data); });
+void MorvSvcServer::write_file(sdbus::Result<>&& result, std::string file_name, bool interactive,
+                               std::vector<uint8_t> file_data) {
+    whenAuthorized(std::move(result), interactive,
+                   [this, file_name = std::move(file_name), file_data = std::move(file_data)] {
+                       asServiceCall([&] { files_.writeFile(file_name, file_data); });
+                   });
 }
 
-std::vector<uint8_t> MorvSvcServer::read_file(const std::string& file_name, const bool& interactive) {
-    authorizeCaller(interactive);
-    return asServiceCall([&] { return files_.readFile(file_name); });
+void MorvSvcServer::read_file(sdbus::Result<std::vector<uint8_t>>&& result, std::string file_name,
+                              bool interactive) {
+    whenAuthorized(std::move(result), interactive, [this, file_name = std::move(file_name)] {
+        return asServiceCall([&] { return files_.readFile(file_name); });
+    });
 }
 
-void MorvSvcServer::remove_path(const std::string& path, const bool& interactive) {
-    authorizeCaller(interactive);
-    asServiceCall([&] { files_.removePath(path); });
+void MorvSvcServer::remove_path(sdbus::Result<>&& result, std::string path, bool interactive) {
+    whenAuthorized(std::move(result), interactive,
+                   [this, path = std::move(path)] { asServiceCall([&] { files_.removePath(path); }); });
 }
 
 }  // namespace com::tavolab

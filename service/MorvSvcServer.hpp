@@ -32,15 +32,17 @@ public:
     MorvSvcServer& operator=(const MorvSvcServer&) = delete;
 
 private:
-    void save_config(const std::string& config) override;
+    // Every method but read_config answers once its caller is authorized,
+    // which for callers that need polkit is after this returns.
+    void save_config(sdbus::Result<>&& result, std::string config) override;
     std::string read_config() override;
-    void reboot() override;
-    void create_dir(const std::string& path, const bool& interactive) override;
-    void set_permissions(const std::string& path, const int32_t& permissions, const bool& interactive) override;
-    void write_file(const std::string& file_name, const bool& interactive,
-                    const std::vector<uint8_t>& file_data) override;
-    std::vector<uint8_t> read_file(const std::string& file_name, const bool& interactive) override;
-    void remove_path(const std::string& path, const bool& interactive) override;
+    void reboot(sdbus::Result<>&& result) override;
+    void create_dir(sdbus::Result<>&& result, std::string path, bool interactive) override;
+    void set_permissions(sdbus::Result<>&& result, std::string path, int32_t permissions, bool interactive) override;
+    void write_file(sdbus::Result<>&& result, std::string file_name, bool interactive,
+                    std::vector<uint8_t> file_data) override;
+    void read_file(sdbus::Result<std::vector<uint8_t>>&& result, std::string file_name, bool interactive) override;
+    void remove_path(sdbus::Result<>&& result, std::string path, bool interactive) override;
 
     // Runs in the logind client's thread. The work itself goes to a thread
     // of its own: the logind thread must stay free to deliver the replies
@@ -48,8 +50,11 @@ private:
     void onPrepareForShutdown(bool start);
     // Attaches the devices, releases the delay lock once and ends the loop.
     void finishShutdown();
-    // Raises AccessDenied unless the caller of the current method may change things.
-    void authorizeCaller(bool interactive);
+    // Runs `body` for the current call once its caller may change things and
+    // answers with what the body returns or raises; a refused caller gets
+    // AccessDenied and nothing runs. Both happen in the event-loop thread.
+    template <typename... Results, typename Body>
+    void whenAuthorized(sdbus::Result<Results...>&& result, bool interactive, Body&& body);
 
     // Shared with the slot, so that a notification already on its way when
     // the object is destroyed finds the object marked gone instead of freed.

@@ -4,6 +4,7 @@
 
 #include "MorvSvcServer.hpp"
 #include "ServiceLog.hpp"
+#include "ServiceSettings.hpp"
 #include "SharedSegment.hpp"
 #include "TerminationWatcher.hpp"
 
@@ -14,6 +15,11 @@ int runService() {
 
     openServiceLog();
     logLine(LOG_INFO, "Starting %s", "morvsvc");
+    const ServiceSettings& settings = ServiceSettings::current();
+    if (settings.adminGid == static_cast<gid_t>(-1)) {
+        logLine(LOG_WARNING, "Admin group '%s' not found: folders, files and the segment are for root alone",
+                settings.adminGroup.c_str());
+    }
     logLine(LOG_INFO, "Creating Shm");
     ShmHandle shm = create_shm_objects();
     if (!shm) {

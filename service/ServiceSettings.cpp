@@ -2,6 +2,7 @@
 
 #include <grp.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -23,6 +24,7 @@ ServiceSettings ServiceSettings::fromEnvironment() {
     s.dataRoot = envOr("MORVSVC_DATA_ROOT", "/etc/tavolabs/orvelmultiseat");
     s.shmName = envOr("MORVSVC_SHM_NAME", kDefaultShmName);
     s.adminGroup = envOr("MORVSVC_ADMIN_GROUP", "sudo");
+    s.adminGid = lookUpGroupId(s.adminGroup);
     s.logToStderr = envOr("MORVSVC_LOG_STDERR", "0") == "1";
     return s;
 }
@@ -32,14 +34,23 @@ const ServiceSettings& ServiceSettings::current() {
     return settings;
 }
 
-gid_t ServiceSettings::adminGroupId() const {
-    std::vector<char> buffer(16384);
-    group entry{};
-    group* found = nullptr;
-    if (getgrnam_r(adminGroup.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
-        return static_cast<gid_t>(-1);
+gid_t lookUpGroupId(const std::string& name, std::size_t firstBufferSize) {
+    // Far beyond any real group; only stops a database that keeps asking for more.
+    constexpr std::size_t kBufferLimit = std::size_t{64} << 20;
+    std::vector<char> buffer(firstBufferSize > 0 ? firstBufferSize : 1);
+    for (;;) {
+        group entry{};
+        group* found = nullptr;
+        const int error = getgrnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < kBufferLimit) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || found == nullptr) {
+            return static_cast<gid_t>(-1);
+        }
+        return found->gr_gid;
     }
-    return found->gr_gid;
 }
 
 }  // namespace com::tavolab

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 
 namespace com::tavolab {
@@ -14,15 +15,18 @@ struct ServiceSettings {
     std::string dataRoot;    // MORVSVC_DATA_ROOT
     std::string shmName;     // MORVSVC_SHM_NAME
     std::string adminGroup;  // MORVSVC_ADMIN_GROUP
+    gid_t adminGid;          // adminGroup's id, -1 when there is no such group
     bool logToStderr;        // MORVSVC_LOG_STDERR=1
 
     static ServiceSettings fromEnvironment();
     // The process-wide settings, read at first use.
     static const ServiceSettings& current();
 
-    // The admin group's id, or -1 when no such group exists.
-    gid_t adminGroupId() const;
-
 };
+
+// The id of the named group, or -1 when there is none (or the group
+// database can't be read). A group with many members needs more room than
+// the first buffer: it grows until the entry fits.
+gid_t lookUpGroupId(const std::string& name, std::size_t firstBufferSize = 16384);
 
 }  // namespace com::tavolab

@@ -20,7 +20,7 @@ namespace {
 // The segment is created 0600 and only then handed to the admin group, so
 // there is no moment in which a wider audience could open it.
 void restrictToAdminGroup(const std::string& shmName) {
-    const gid_t gid = ServiceSettings::current().adminGroupId();
+    const gid_t gid = ServiceSettings::current().adminGid;
     if (gid == static_cast<gid_t>(-1)) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "foundation/MorvSvcClient.h"
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,8 @@ namespace {
 constexpr const char* kServiceName = "com.tavolab.morvsvc";
 constexpr const char* kObjectPath = "/com/tavolab/morvsvc";
 constexpr const char* kServiceErrorName = "com.tavolab.MorvSvc";
+// The service lets polkit wait up to 120 s for a password on interactive calls.
+constexpr std::chrono::seconds kInteractiveCallTimeout{125};
 
 class MorvSvcProxy final : public sdbus::ProxyInterfaces<com::tavolab::MorvSvc_proxy> {
 public:
@@ -61,13 +64,15 @@ bool serviceIsAbsent(const std::string& errorName) {
 // service itself drops the link, so that a bus that went away and came back,
 // or a restarted service, is reached again by the next call.
 template <typename Calls>
-ServiceErrorText runCalls(Calls&& calls) {
+ServiceErrorText runCalls(bool interactive, Calls&& calls) {
     std::lock_guard<std::mutex> hold(linkMutex);
     ServiceLink* current = serviceLink();
     if (current == nullptr) {
         return kCantConnect;
     }
     try {
+        // Zero is the bus library's default.
+        current->connection->setMethodCallTimeout(interactive ? kInteractiveCallTimeout : std::chrono::seconds(0));
         calls(*current->proxy);
         return {};
     } catch (const sdbus::Error& e) {
@@ -95,7 +100,7 @@ std::vector<std::uint8_t> toBytes(const QByteArray& data) {
 }  // namespace
 
 ServiceErrorText createDir(const std::string& path, bool interactive, int mode) {
-    return runCalls([&](MorvSvcProxy& proxy) {
+    return runCalls(interactive, [&](MorvSvcProxy& proxy) {
         proxy.create_dir(path, interactive);
         if (mode > 0) {
             proxy.set_permissions(path, mode, interactive);
@@ -107,19 +112,19 @@ ServiceErrorText setPermissions(const std::string& path, bool interactive, int m
     if (mode <= 0) {
         return {};
     }
-    return runCalls([&](MorvSvcProxy& proxy) { proxy.set_permissions(path, mode, interactive); });
+    return runCalls(interactive, [&](MorvSvcProxy& proxy) { proxy.set_permissions(path, mode, interactive); });
 }
 
 ServiceErrorText removePath(const std::string& path, bool interactive) {
-    return runCalls([&](MorvSvcProxy& proxy) { proxy.remove_path(path, interactive); });
+    return runCalls(interactive, [&](MorvSvcProxy& proxy) { proxy.remove_path(path, interactive); });
 }
 
 ServiceErrorText reboot() {
-    return runCalls([](MorvSvcProxy& proxy) { proxy.reboot(); });
+    return runCalls(false, [](MorvSvcProxy& proxy) { proxy.reboot(); });
 }
 
 ServiceErrorText createFile(const std::string& path, bool interactive, int mode) {
-    return runCalls([&](MorvSvcProxy& proxy) {
+    return runCalls(interactive, [&](MorvSvcProxy& proxy) {
         proxy.write_file(path, interactive, {});
         if (mode > 0) {
             proxy.set_permissions(path, mode, interactive);
@@ -128,11 +133,11 @@ ServiceErrorText createFile(const std::string& path, bool interactive, int mode)
 }
 
 ServiceErrorText writeFile(const std::string& path, const QByteArray& data, bool interactive) {
-    return runCalls([&](MorvSvcProxy& proxy) { proxy.write_file(path, interactive, toBytes(data)); });
+    return runCalls(interactive, [&](MorvSvcProxy& proxy) { proxy.write_file(path, interactive, toBytes(data)); });
 }
 
 ServiceErrorText readFile(const std::string& path, QByteArray& out, bool interactive) {
-    return runCalls([&](MorvSvcProxy& proxy) {
+    return runCalls(interactive, [&](MorvSvcProxy& proxy) {
         const std::vector<std::uint8_t> bytes = proxy.read_file(path, interactive);
         out = QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
     });

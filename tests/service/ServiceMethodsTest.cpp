@@ -5,9 +5,11 @@
 #include <grp.h>
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <thread>
 
@@ -75,6 +77,57 @@ std::vector<MethodCall> changingCalls() {
         {"remove_path", {"string:" + root + "/present", "boolean:false"}, "0"},
     };
 }
+
+// polkit's authority holding every CheckAuthorization unanswered until the
+// test calls Answer on it, as a person typing a password holds it. Both are
+// handled in its connection's thread.
+class HeldPolkit {
+public:
+    HeldPolkit()
+        : connection_(sdbus::createSystemBusConnection("org.freedesktop.PolicyKit1")),
+          object_(sdbus::createObject(*connection_, kPath)) {
+        using Subject = sdbus::Struct<std::string, std::map<std::string, sdbus::Variant>>;
+        object_->registerMethod("CheckAuthorization")
+            .onInterface("org.freedesktop.PolicyKit1.Authority")
+            .implementedAs([this](sdbus::Result<AuthResult>&& result, const Subject&, const std::string&,
+                                  const std::map<std::string, std::string>&, uint32_t, const std::string&) {
+                std::lock_guard<std::mutex> hold(mutex_);
+                held_.push_back(std::move(result));
+                changed_.notify_all();
+            });
+        object_->registerMethod("Answer").onInterface(kControl).implementedAs([this](bool allow) {
+            std::lock_guard<std::mutex> hold(mutex_);
+            for (const auto& result : held_) {
+                result.returnResults(AuthResult(allow, false, std::map<std::string, std::string>{}));
+            }
+            held_.clear();
+        });
+        object_->finishRegistration();
+        connection_->enterEventLoopAsync();
+    }
+    ~HeldPolkit() { connection_->leaveEventLoop(); }
+
+    bool waitUntilHolding(std::size_t calls) {
+        std::unique_lock<std::mutex> hold(mutex_);
+        return changed_.wait_for(hold, 10s, [&] { return held_.size() >= calls; });
+    }
+    // From a connection of the caller's own, as any other client.
+    static void answer(bool allow) {
+        auto proxy = sdbus::createProxy("org.freedesktop.PolicyKit1", kPath);
+        proxy->callMethod("Answer").onInterface(kControl).withArguments(allow);
+    }
+
+private:
+    using AuthResult = sdbus::Struct<bool, bool, std::map<std::string, std::string>>;
+    static constexpr const char* kPath = "/org/freedesktop/PolicyKit1/Authority";
+    static constexpr const char* kControl = "com.tavolab.test.HeldPolkit";
+
+    std::unique_ptr<sdbus::IConnection> connection_;
+    std::unique_ptr<sdbus::IObject> object_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<sdbus::Result<AuthResult>> held_;
+};
 
 void plantFiles() {
     fs::create_directories(dataRoot() + "/present");
@@ -156,6 +209,48 @@ TEST(ServiceMethods, OthersNeedPolkitsYesForEverythingButReadingTheConfiguration
     EXPECT_FALSE(fs::exists(dataRoot() + "/present"));
     EXPECT_TRUE(fs::is_directory(dataRoot() + "/made"));
     EXPECT_EQ(logind.control().calls("Reboot").size(), 1u);
+}
+
+// A caller whose polkit check waits for a password must not hold up anyone
+// else: root is served and the configuration read while that check is open.
+TEST(ServiceMethods, ACallerWaitingForPolkitHoldsUpNobodyElse) {
+    LogindStandin logind;
+    HeldPolkit polkit;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    const std::string file = dataRoot() + "/asked-for";
+
+    const auto writeAsNobody = [&](const std::string& path) {
+        return std::make_unique<ChildProcess>(std::vector<std::string>{
+            "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/dbus-send", "--system",
+            "--print-reply", "--dest=com.tavolab.morvsvc", "/com/tavolab/morvsvc", "com.tavolab.MorvSvc.write_file",
+            "string:" + path, "boolean:true", "array:byte:65"});
+    };
+
+    auto waiting = writeAsNobody(file);
+    ASSERT_TRUE(polkit.waitUntilHolding(1));
+    MorvSvcClient client;
+    ASSERT_NO_THROW(client.save_config(R"({"MaxTerminals":3})"));
+    EXPECT_EQ(client.read_config(), R"({"MaxTerminals":3})");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(waiting->running());
+
+    HeldPolkit::answer(true);
+    waiting->wait();
+    EXPECT_EQ(waiting->output().find("Error"), std::string::npos) << waiting->output();
+    EXPECT_EQ(readWholeFile(file), "A");
+
+    // Stopped while a check is still open: the service ends cleanly, the
+    // call is never carried out and its caller is not left without an answer.
+    const std::string late = dataRoot() + "/asked-too-late";
+    waiting = writeAsNobody(late);
+    ASSERT_TRUE(polkit.waitUntilHolding(1));
+    service.process().signal(SIGTERM);
+    EXPECT_EQ(service.process().wait(), 0);
+    HeldPolkit::answer(true);
+    waiting->wait();
+    EXPECT_NE(waiting->output().find("Error"), std::string::npos) << waiting->output();
+    EXPECT_FALSE(fs::exists(late));
 }
 
 TEST(ServiceMethods, AdminGroupMembersNeedNoPolkitAndWithoutPolkitOthersAreRefused) {

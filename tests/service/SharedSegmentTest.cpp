@@ -66,6 +66,10 @@ TEST(SharedSegment, OnlyRootAndTheAdminGroupMayOpenItWhateverTheUmask) {
         EXPECT_EQ(st.st_size, 1048576);
         service.process().signal(SIGTERM);
         EXPECT_EQ(service.process().wait(), 0);
+        // A missing group is said once, not at every place that needs it.
+        EXPECT_EQ(countLines(service.logLines(), "Admin group '" + c.adminGroup +
+                                                     "' not found: folders, files and the segment are for root alone"),
+                  c.mode == 0600 ? 1u : 0u);
     }
     umask(oldMask);
 }

@@ -50,28 +50,40 @@ private:
     }
     static std::string flag(bool b) { return b ? "true" : "false"; }
 
-    void save_config(const std::string& config) override { record("save_config", config); }
+    // The service answers these asynchronously; a refusal thrown before the
+    // answer reaches the client as the error reply.
+    void save_config(sdbus::Result<>&& result, std::string config) override {
+        record("save_config", config);
+        result.returnResults();
+    }
     std::string read_config() override {
         record("read_config", "");
         return "{}";
     }
-    void reboot() override { record("reboot", ""); }
-    void create_dir(const std::string& path, const bool& interactive) override {
+    void reboot(sdbus::Result<>&& result) override {
+        record("reboot", "");
+        result.returnResults();
+    }
+    void create_dir(sdbus::Result<>&& result, std::string path, bool interactive) override {
         record("create_dir", path + "," + flag(interactive));
+        result.returnResults();
     }
-    void set_permissions(const std::string& path, const int32_t& permissions, const bool& interactive) override {
+    void set_permissions(sdbus::Result<>&& result, std::string path, int32_t permissions, bool interactive) override {
         record("set_permissions", path + "," + std::to_string(permissions) + "," + flag(interactive));
+        result.returnResults();
     }
-    void write_file(const std::string& name, const bool& interactive, const std::vector<uint8_t>& data) override {
+    void write_file(sdbus::Result<>&& result, std::string name, bool interactive, std::vector<uint8_t> data) override {
         record("write_file", name + "," + flag(interactive) + "," + std::string(data.begin(), data.end()));
+        result.returnResults();
     }
-    std::vector<uint8_t> read_file(const std::string& name, const bool& interactive) override {
+    void read_file(sdbus::Result<std::vector<uint8_t>>&& result, std::string name, bool interactive) override {
         record("read_file", name + "," + flag(interactive));
         std::lock_guard<std::mutex> hold(mutex_);
-        return fileData_;
+        result.returnResults(fileData_);
     }
-    void remove_path(const std::string& path, const bool& interactive) override {
+    void remove_path(sdbus::Result<>&& result, std::string path, bool interactive) override {
         record("remove_path", path + "," + flag(interactive));
+        result.returnResults();
     }
 
     std::mutex mutex_;

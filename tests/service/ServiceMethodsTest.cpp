@@ -2,6 +2,7 @@
 // and who may call them.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <grp.h>
 #include <sys/stat.h>
 
@@ -297,13 +298,19 @@ TEST(ServiceMethods, KilledDuringABurstOfSavesLeavesOneWholeText) {
             }
         }
     });
-    std::this_thread::sleep_for(300ms);
+    // Kill only once a save has landed, so a slow machine cannot leave the
+    // file absent and the test meaningless; then well inside the burst.
+    const std::string settingsFile = configDir() + "/morvqv_settings.json";
+    for (int i = 0; i < 2000 && ::access(settingsFile.c_str(), F_OK) != 0; ++i) {
+        std::this_thread::sleep_for(5ms);
+    }
+    std::this_thread::sleep_for(150ms);
     service.process().signal(SIGKILL);
     service.process().wait();
     stop = true;
     burst.join();
 
-    const std::string stored = readWholeFile(configDir() + "/morvqv_settings.json");
+    const std::string stored = readWholeFile(settingsFile);
     EXPECT_NE(std::find(texts.begin(), texts.end(), stored), texts.end())
         << "stored " << stored.size() << " bytes: " << stored.substr(0, 40);
 }

@@ -7,44 +7,22 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include "MorvSvc_proxy.h"
+#include "morvsvc/MorvSvcProxy.hpp"
 
 namespace MorvSvcClient {
 namespace {
 
-constexpr const char* kServiceName = "com.tavolab.morvsvc";
-constexpr const char* kObjectPath = "/com/tavolab/morvsvc";
-constexpr const char* kServiceErrorName = "com.tavolab.MorvSvc";
-
-class MorvSvcProxy final : public sdbus::ProxyInterfaces<com::tavolab::MorvSvc_proxy> {
-public:
-    // Calls are synchronous and no signal is wanted, so the proxy runs no
-    // event-loop thread: it only borrows the connection.
-    explicit MorvSvcProxy(sdbus::IConnection& connection)
-        : ProxyInterfaces(connection, kServiceName, kObjectPath) {
-        registerProxy();
-    }
-    ~MorvSvcProxy() { unregisterProxy(); }
-};
-
-// A connection of its own to the system bus and the proxy over it (destroyed
-// first, as it borrows the connection).
-struct ServiceLink {
-    std::unique_ptr<sdbus::IConnection> connection;
-    std::unique_ptr<MorvSvcProxy> proxy;
-};
+using com::tavolab::MorvSvcProxy;
 
 std::mutex linkMutex;
-std::unique_ptr<ServiceLink> link;
+// The process-wide link to the service, with a system-bus connection of its own.
+std::unique_ptr<MorvSvcProxy> link;
 
-// The process-wide link, made when missing; null while there is no bus.
-ServiceLink* serviceLink() {
+// The link, made when missing; null while there is no bus.
+MorvSvcProxy* serviceLink() {
     if (!link) {
         try {
-            auto fresh = std::make_unique<ServiceLink>();
-            fresh->connection = sdbus::createSystemBusConnection();
-            fresh->proxy = std::make_unique<MorvSvcProxy>(*fresh->connection);
-            link = std::move(fresh);
+            link = std::make_unique<MorvSvcProxy>();
         } catch (const std::exception&) {
             return nullptr;
         }
@@ -63,16 +41,16 @@ bool serviceIsAbsent(const std::string& errorName) {
 template <typename Calls>
 ServiceErrorText runCalls(Calls&& calls) {
     std::lock_guard<std::mutex> hold(linkMutex);
-    ServiceLink* current = serviceLink();
+    MorvSvcProxy* current = serviceLink();
     if (current == nullptr) {
         return kCantConnect;
     }
     try {
-        calls(*current->proxy);
+        calls(*current);
         return {};
     } catch (const sdbus::Error& e) {
         const std::string name = e.getName();
-        if (name != kServiceErrorName) {
+        if (name != com::tavolab::kServiceErrorName) {
             link.reset();
         }
         if (serviceIsAbsent(name)) {

@@ -14,7 +14,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "Harness.hpp"
-#include "MorvSvcClient.hpp"
+#include "morvsvc/MorvSvcProxy.hpp"
 #include "ServiceTestSupport.hpp"
 
 using namespace orvel::test;
@@ -89,7 +89,7 @@ TEST(ServiceMethods, RootIsServedWithoutPolkitAndErrorsKeepTheirTexts) {
     PolkitStandin polkit(false);
     ServiceProcess service;
     ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
-    MorvSvcClient client;
+    com::tavolab::MorvSvcProxy client;
 
     const std::string folder = dataRoot() + "/orvelmultiseat";
     for (bool interactive : {true, false}) {
@@ -193,7 +193,7 @@ TEST(ServiceMethods, KilledDuringABurstOfSavesLeavesOneWholeText) {
     }
     std::atomic<bool> stop{false};
     std::thread burst([&] {
-        MorvSvcClient client;
+        com::tavolab::MorvSvcProxy client;
         for (std::size_t i = 0; !stop; ++i) {
             try {
                 client.save_config(texts[i % texts.size()]);

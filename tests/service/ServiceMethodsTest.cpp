@@ -5,6 +5,8 @@
 #include <grp.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -192,16 +194,23 @@ TEST(ServiceMethods, KilledDuringABurstOfSavesLeavesOneWholeText) {
         texts.push_back("{\"Pad\":\"" + std::string(256 * 1024, static_cast<char>('a' + i)) + "\"}");
     }
     std::atomic<bool> stop{false};
+    std::atomic<int> saved{0};
     std::thread burst([&] {
         com::tavolab::MorvSvcProxy client;
         for (std::size_t i = 0; !stop; ++i) {
             try {
                 client.save_config(texts[i % texts.size()]);
+                ++saved;
             } catch (const sdbus::Error&) {
                 return;
             }
         }
     });
+    // The kill must land amid the burst, not before its first save on a loaded machine.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (saved == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
     std::this_thread::sleep_for(300ms);
     service.process().signal(SIGKILL);
     service.process().wait();

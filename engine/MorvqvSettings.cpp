@@ -16,9 +16,6 @@ namespace json = boost::json;
 
 namespace {
 
-constexpr const char* kServiceName = "com.tavolab.morvsvc";
-constexpr const char* kServicePath = "/com/tavolab/morvsvc";
-
 void copyTextField(char (&field)[ORVEL_TEXT_FIELD_SIZE], const std::string& text) {
     // A cut inside a UTF-8 sequence would make every later save invalid.
     const std::string_view kept = utf8Prefix(text, ORVEL_TEXT_FIELD_SIZE - 1);
@@ -46,7 +43,7 @@ bool MorvqvSettings::init(unsigned maxTerms) {
     OqvStatus.AllCpusMask = lowBitsMask(threads ? threads : 1);
     proxy_.reset();
     try {
-        proxy_ = std::make_unique<com::tavolab::MorvSvcProxy>(kServiceName, kServicePath);
+        proxy_ = std::make_unique<com::tavolab::MorvSvcProxy>();
     } catch (const std::exception&) {
         // No system bus: the engine works on without settings.
         OqvStatus.SettingsState = OQV_SETTINGS_FAILED;
@@ -114,7 +111,7 @@ void MorvqvSettings::readTerminals(const json::value& value) {
         copyTextField(record.DefaultUserName, jsonStringOr(element, "DefaultUserName", ""));
         copyTextField(record.DefaultDomainName, jsonStringOr(element, "DefaultDomainName", ""));
         if (!jsonStringOr(element, "DefaultPassword", "").empty()) {
-            copyTextField(record.DefaultPassword, kPasswordMask);
+            copyTextField(record.DefaultPassword, com::tavolab::kPasswordMask);
         }
         const std::string ip4 = jsonStringOr(element, "IPAddress", "");
         if (!ip4.empty() && inet_pton(AF_INET, ip4.c_str(), record.IPAddress) != 1) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "MorvSvcProxy.hpp"
 #include "morvqv/orvel_abi.h"
+#include "morvsvc/MorvSvcProxy.hpp"
 
 // (1 << count) - 1, with every bit set from 32 on.
 inline std::uint32_t lowBitsMask(unsigned count) { return count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1; }
@@ -22,10 +22,6 @@ public:
     // Station masks are 32 bits wide, so there are never more workplaces.
     static constexpr unsigned kMaxWorkplaces = 32;
     static constexpr unsigned kDefaultWorkplaces = 12;
-    // Eight U+2022 BULLET characters: stands for a stored password that is
-    // never shown; the service keeps the stored password when it gets it back.
-    static constexpr const char kPasswordMask[] =
-        "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
     static constexpr const char* kSettingsSaveError = "Settings Save Errror";
 
     static MorvqvSettings* instance();

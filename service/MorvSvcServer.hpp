@@ -14,11 +14,9 @@
 #include "MorvSvc_adaptor.h"
 #include "SeatAttacher.hpp"
 #include "UniqueFd.hpp"
+#include "morvsvc/WireNames.hpp"
 
 namespace com::tavolab {
-
-inline constexpr const char* kServiceBusName = "com.tavolab.morvsvc";
-inline constexpr const char* kServiceObjectPath = "/com/tavolab/morvsvc";
 
 // The service object on "/com/tavolab/morvsvc". Constructing it publishes
 // the interface, connects the logind client, takes the shutdown delay lock

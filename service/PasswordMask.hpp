@@ -2,11 +2,9 @@
 
 #include <boost/json/value.hpp>
 
-namespace com::tavolab {
+#include "morvsvc/WireNames.hpp"
 
-// Eight U+2022 BULLET characters: what clients see in place of a stored password.
-inline constexpr const char* kPasswordMask =
-    "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
+namespace com::tavolab {
 
 // Replaces every non-empty "DefaultPassword" of the "Terminals" entries by
 // the mask; returns whether anything was replaced.

@@ -5,10 +5,11 @@
 
 #include <sdbus-c++/Error.h>
 
+#include "morvsvc/WireNames.hpp"
+
 namespace com::tavolab {
 
-// Error names of the service's own replies.
-inline constexpr const char* kServiceErrorName = "com.tavolab.MorvSvc";
+// Error names of other replies; the service's own is kServiceErrorName (morvsvc/WireNames.hpp).
 inline constexpr const char* kLoginCtlErrorName = "com.tavolab.LoginCtl.Error";
 inline constexpr const char* kAccessDeniedErrorName = "org.freedesktop.DBus.Error.AccessDenied";
 

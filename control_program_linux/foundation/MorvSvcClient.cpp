@@ -8,46 +8,24 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include "MorvSvc_proxy.h"
+#include "morvsvc/MorvSvcProxy.hpp"
 
 namespace MorvSvcClient {
 namespace {
 
-constexpr const char* kServiceName = "com.tavolab.morvsvc";
-constexpr const char* kObjectPath = "/com/tavolab/morvsvc";
-constexpr const char* kServiceErrorName = "com.tavolab.MorvSvc";
+using com::tavolab::MorvSvcProxy;
 // The service lets polkit wait up to 120 s for a password on interactive calls.
 constexpr std::chrono::seconds kInteractiveCallTimeout{125};
 
-class MorvSvcProxy final : public sdbus::ProxyInterfaces<com::tavolab::MorvSvc_proxy> {
-public:
-    // Calls are synchronous and no signal is wanted, so the proxy runs no
-    // event-loop thread: it only borrows the connection.
-    explicit MorvSvcProxy(sdbus::IConnection& connection)
-        : ProxyInterfaces(connection, kServiceName, kObjectPath) {
-        registerProxy();
-    }
-    ~MorvSvcProxy() { unregisterProxy(); }
-};
-
-// A connection of its own to the system bus and the proxy over it (destroyed
-// first, as it borrows the connection).
-struct ServiceLink {
-    std::unique_ptr<sdbus::IConnection> connection;
-    std::unique_ptr<MorvSvcProxy> proxy;
-};
-
 std::mutex linkMutex;
-std::unique_ptr<ServiceLink> link;
+// The process-wide link to the service, with a system-bus connection of its own.
+std::unique_ptr<MorvSvcProxy> link;
 
-// The process-wide link, made when missing; null while there is no bus.
-ServiceLink* serviceLink() {
+// The link, made when missing; null while there is no bus.
+MorvSvcProxy* serviceLink() {
     if (!link) {
         try {
-            auto fresh = std::make_unique<ServiceLink>();
-            fresh->connection = sdbus::createSystemBusConnection();
-            fresh->proxy = std::make_unique<MorvSvcProxy>(*fresh->connection);
-            link = std::move(fresh);
+            link = std::make_unique<MorvSvcProxy>();
         } catch (const std::exception&) {
             return nullptr;
         }
@@ -66,18 +44,17 @@ bool serviceIsAbsent(const std::string& errorName) {
 template <typename Calls>
 ServiceErrorText runCalls(bool interactive, Calls&& calls) {
     std::lock_guard<std::mutex> hold(linkMutex);
-    ServiceLink* current = serviceLink();
+    MorvSvcProxy* current = serviceLink();
     if (current == nullptr) {
         return kCantConnect;
     }
     try {
-        // Zero is the bus library's default.
-        current->connection->setMethodCallTimeout(interactive ? kInteractiveCallTimeout : std::chrono::seconds(0));
-        calls(*current->proxy);
+        current->setCallTimeout(interactive ? kInteractiveCallTimeout : std::chrono::seconds(0));
+        calls(*current);
         return {};
     } catch (const sdbus::Error& e) {
         const std::string name = e.getName();
-        if (name != kServiceErrorName) {
+        if (name != com::tavolab::kServiceErrorName) {
             link.reset();
         }
         if (serviceIsAbsent(name)) {

@@ -21,7 +21,7 @@ using namespace orvel::test;
 
 namespace {
 
-const std::string kMask = MorvqvSettings::kPasswordMask;
+const std::string kMask = com::tavolab::kPasswordMask;
 
 const char* kStored = R"({
     "Devices" : [ { "Path" : "/sys/devices/pci0000:00/0000:00:02.0", "StationsMask" : 2 } ],

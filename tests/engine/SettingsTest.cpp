@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string kMask = MorvqvSettings::kPasswordMask;
+const std::string kMask = com::tavolab::kPasswordMask;
 
 struct Record {
     ORVEL_DEVICE* device;

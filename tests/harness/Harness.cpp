@@ -134,13 +134,9 @@ bool busNameHasOwner(const std::string& name) {
 }
 
 bool waitForBusName(const std::string& name, std::chrono::milliseconds timeout) {
-    auto connection = sdbus::createSystemBusConnection();
-    auto proxy = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        bool owned = false;
-        proxy->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(owned);
-        if (owned) return true;
+        if (busNameHasOwner(name)) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(5ms);
     }

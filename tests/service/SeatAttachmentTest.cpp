@@ -12,7 +12,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "Harness.hpp"
-#include "MorvSvcClient.hpp"
+#include "morvsvc/MorvSvcProxy.hpp"
 #include "ServiceTestSupport.hpp"
 
 using namespace orvel::test;
@@ -133,7 +133,7 @@ TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
         ServiceProcess service;
         ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
         {
-            MorvSvcClient client;
+            com::tavolab::MorvSvcProxy client;
             client.reboot();
         }
         // logind announces the shutdown after Reboot: the service finds no flag and ends.
@@ -164,7 +164,7 @@ TEST(SeatAttachment, UnreadableSettingsFailTheRebootWithoutTouchingAnySeat) {
     ServiceProcess service;
     ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
     try {
-        MorvSvcClient client;
+        com::tavolab::MorvSvcProxy client;
         client.reboot();
         ADD_FAILURE() << "rebooted";
     } catch (const sdbus::Error& e) {
@@ -222,7 +222,7 @@ TEST(SeatAttachment, RebootAndShutdownNotificationTogetherAttachOnce) {
         ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
         std::thread rebooter([] {
             try {
-                MorvSvcClient client;
+                com::tavolab::MorvSvcProxy client;
                 client.reboot();
             } catch (const sdbus::Error&) {
                 // The service may end before its reply leaves.
@@ -261,7 +261,7 @@ TEST(SeatAttachment, ASaveDuringAnAttachmentIsLeftForTheNextPass) {
     // The pass takes at least 100 ms of flush and 3 x 200 ms of seats.
     ASSERT_TRUE(service.process().waitForOutput("tpl attachDevices:Attaching devices to seat 'seat0'"));
     try {
-        MorvSvcClient client;
+        com::tavolab::MorvSvcProxy client;
         client.save_config(newer);
     } catch (const sdbus::Error& e) {
         FAIL() << e.what();

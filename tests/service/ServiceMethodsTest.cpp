@@ -6,6 +6,8 @@
 #include <grp.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <filesystem>
@@ -17,7 +19,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "Harness.hpp"
-#include "MorvSvcClient.hpp"
+#include "morvsvc/MorvSvcProxy.hpp"
 #include "ServiceTestSupport.hpp"
 
 using namespace orvel::test;
@@ -143,7 +145,7 @@ TEST(ServiceMethods, RootIsServedWithoutPolkitAndErrorsKeepTheirTexts) {
     PolkitStandin polkit(false);
     ServiceProcess service;
     ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
-    MorvSvcClient client;
+    com::tavolab::MorvSvcProxy client;
 
     const std::string folder = dataRoot() + "/orvelmultiseat";
     for (bool interactive : {true, false}) {
@@ -288,29 +290,30 @@ TEST(ServiceMethods, KilledDuringABurstOfSavesLeavesOneWholeText) {
         texts.push_back("{\"Pad\":\"" + std::string(256 * 1024, static_cast<char>('a' + i)) + "\"}");
     }
     std::atomic<bool> stop{false};
+    std::atomic<int> saved{0};
     std::thread burst([&] {
-        MorvSvcClient client;
+        com::tavolab::MorvSvcProxy client;
         for (std::size_t i = 0; !stop; ++i) {
             try {
                 client.save_config(texts[i % texts.size()]);
+                ++saved;
             } catch (const sdbus::Error&) {
                 return;
             }
         }
     });
-    // Kill only once a save has landed, so a slow machine cannot leave the
-    // file absent and the test meaningless; then well inside the burst.
-    const std::string settingsFile = configDir() + "/morvqv_settings.json";
-    for (int i = 0; i < 2000 && ::access(settingsFile.c_str(), F_OK) != 0; ++i) {
+    // The kill must land amid the burst, not before its first save on a loaded machine.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (saved == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(5ms);
     }
-    std::this_thread::sleep_for(150ms);
+    std::this_thread::sleep_for(300ms);
     service.process().signal(SIGKILL);
     service.process().wait();
     stop = true;
     burst.join();
 
-    const std::string stored = readWholeFile(settingsFile);
+    const std::string stored = readWholeFile(configDir() + "/morvqv_settings.json");
     EXPECT_NE(std::find(texts.begin(), texts.end(), stored), texts.end())
         << "stored " << stored.size() << " bytes: " << stored.substr(0, 40);
 }

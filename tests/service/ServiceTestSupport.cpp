@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <sdbus-c++/Error.h>
 
+#include "morvsvc/WireNames.hpp"
+
 namespace orvel::test {
 
 std::vector<std::string> serviceLogLines(const std::string& output) {
@@ -65,7 +67,7 @@ ServiceProcess::ServiceProcess(std::vector<std::string> extraEnv)
     : process_(std::make_unique<ChildProcess>(std::vector<std::string>{MORVSVC_BINARY}, std::move(extraEnv))) {}
 
 bool ServiceProcess::waitUntilServing(std::chrono::milliseconds timeout) {
-    return process_->waitForOutput("Enterind event loop", timeout) && waitForBusName("com.tavolab.morvsvc", timeout);
+    return process_->waitForOutput("Enterind event loop", timeout) && waitForBusName(com::tavolab::kServiceBusName, timeout);
 }
 
 StderrCapture::StderrCapture() : file_(testTmp() + "/stderr-" + std::to_string(getpid()) + ".txt") {

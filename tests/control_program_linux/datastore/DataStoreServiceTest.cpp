@@ -12,6 +12,7 @@
 #include <QSettings>
 
 #include "Harness.hpp"
+#include "ServiceTestSupport.hpp"
 #include "foundation/GuiDataStore.h"
 #include "foundation/MorvSvcClient.h"
 #include "foundation/MorvSvcGlobalMutexGuard.h"
@@ -26,6 +27,7 @@ namespace {
 
 using orvel::test::ChildProcess;
 using orvel::test::LogindStandin;
+using orvel::test::ServiceProcess;
 
 QByteArray imageOf(const guipb::LocalDeactData& message, const QByteArray& extraWire = {}) {
     QByteArray image(18, '\0');
@@ -86,13 +88,13 @@ protected:
     }
 
     void startService() {
-        service_ = std::make_unique<ChildProcess>(std::vector<std::string>{MORVSVC_PROGRAM});
-        ASSERT_TRUE(orvel::test::waitForBusName("com.tavolab.morvsvc")) << service_->output();
+        service_ = std::make_unique<ServiceProcess>();
+        ASSERT_TRUE(service_->waitUntilServing()) << service_->process().output();
     }
     void stopService() {
         if (service_) {
-            service_->signal(SIGTERM);
-            EXPECT_TRUE(service_->wait().has_value());
+            service_->process().signal(SIGTERM);
+            EXPECT_TRUE(service_->process().wait().has_value());
             service_.reset();
         }
     }
@@ -100,7 +102,7 @@ protected:
     QString contextFile() const { return folder_ + "/orvelmultiseat_ctx.dat"; }
 
     std::unique_ptr<LogindStandin> logind_;
-    std::unique_ptr<ChildProcess> service_;
+    std::unique_ptr<ServiceProcess> service_;
     QString folder_;
 };
 

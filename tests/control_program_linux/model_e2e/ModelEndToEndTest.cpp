@@ -7,6 +7,7 @@
 
 #include "Harness.hpp"
 #include "MockMachine.hpp"
+#include "ServiceTestSupport.hpp"
 #include "foundation/DeviceClassIds.h"
 #include "foundation/EngineAdminCallback.h"
 #include "foundation/GuiDataStore.h"
@@ -16,6 +17,7 @@
 #include "model/DevEnumerator.h"
 #include "model/DevNodeIfc.h"
 #include "model/Terminal.h"
+#include "morvsvc/WireNames.hpp"
 #include "support/QtTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +41,9 @@
 #include <vector>
 
 using namespace DevClassIds;
-using orvel::test::ChildProcess;
+using com::tavolab::kPasswordMask;
 using orvel::test::LogindStandin;
+using orvel::test::ServiceProcess;
 
 namespace {
 
@@ -59,9 +62,6 @@ const QString kHub = kUsb1 + QStringLiteral("/1-2");
 const QString kHubKeyboard = kHub + QStringLiteral("/1-2.1/1-2.1:1.0/0003:04F2:0833.0028/input/input40/event40");
 const QString kHubMouse = kHub + QStringLiteral("/1-2.3/1-2.3:1.0/0003:093A:2510.0029/input/input41/event41");
 
-const char kPasswordMask[] =
-    "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
-
 // The real binding, noting the path of every record it is asked to free.
 class FreeCountingEngine : public OrvelqvLibRealImplementation {
 public:
@@ -75,7 +75,7 @@ public:
 
 std::unique_ptr<MockMachine> machine;
 std::unique_ptr<LogindStandin> logind;
-std::unique_ptr<ChildProcess> service;
+std::unique_ptr<ServiceProcess> service;
 
 std::string env(const char* name) {
     const char* value = std::getenv(name);
@@ -98,8 +98,8 @@ class SamplePcWithService : public ::testing::Environment {
             << R"({"index":2,"DefaultUserName":"anna","DefaultDomainName":"","DefaultPassword":"s3cret"}]})";
 
         logind = std::make_unique<LogindStandin>();
-        service = std::make_unique<ChildProcess>(std::vector<std::string>{MORVSVC_PROGRAM});
-        ASSERT_TRUE(orvel::test::waitForBusName("com.tavolab.morvsvc")) << service->output();
+        service = std::make_unique<ServiceProcess>();
+        ASSERT_TRUE(service->waitUntilServing()) << service->process().output();
 
         ensureQtApplication();
         qRegisterMetaType<DevIfcPtr>();
@@ -113,8 +113,8 @@ class SamplePcWithService : public ::testing::Environment {
         OrvelqvLibSingleton::getInstance()->OqvUninitialize();
         OrvelqvLibSingleton::restoreInstance();
         if (service) {
-            service->signal(SIGTERM);
-            EXPECT_TRUE(service->wait().has_value());
+            service->process().signal(SIGTERM);
+            EXPECT_TRUE(service->process().wait().has_value());
         }
         service.reset();
         logind.reset();

@@ -10,7 +10,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "Harness.hpp"
-#include "../MorvSvcClient.hpp"
+#include "morvsvc/MorvSvcProxy.hpp"
 #include "SafeEnvironment.hpp"
 
 using namespace orvel::test;
@@ -50,7 +50,7 @@ int main() {
 
     auto plainConnection = sdbus::createSystemBusConnection();
     auto plain = sdbus::createProxy(*plainConnection, "com.tavolab.bench.peer", "/peer");
-    MorvSvcClient client;
+    com::tavolab::MorvSvcProxy client;
 
     std::printf("%10s %14s %14s %8s %14s %14s %8s\n", "bytes", "save_config us", "plain us", "ratio", "read_config us",
                 "plain us", "ratio");

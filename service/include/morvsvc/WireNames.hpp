@@ -1,0 +1,21 @@
+#pragma once
+
+// The names under which the service meets its clients on the bus, and the text
+// that stands for a stored password. The service, the engine and the control
+// program all take them from here, so the two ends cannot drift apart.
+
+namespace com::tavolab {
+
+inline constexpr const char* kServiceBusName = "com.tavolab.morvsvc";
+inline constexpr const char* kServiceObjectPath = "/com/tavolab/morvsvc";
+inline constexpr const char* kServiceInterfaceName = "com.tavolab.MorvSvc";
+// The service's own error replies carry the interface's name.
+inline constexpr const char* kServiceErrorName = kServiceInterfaceName;
+
+// Eight U+2022 BULLET characters: what clients see in place of a stored
+// password. The service keeps the stored password when it gets the mask back,
+// so a client that sent any other text would overwrite the password with it.
+inline constexpr const char kPasswordMask[] =
+    "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
+
+}  // namespace com::tavolab

@@ -232,7 +232,7 @@ TEST(ServiceMethods, ACallerWaitingForPolkitHoldsUpNobodyElse) {
 
     auto waiting = writeAsNobody(file);
     ASSERT_TRUE(polkit.waitUntilHolding(1));
-    MorvSvcClient client;
+    com::tavolab::MorvSvcProxy client;
     ASSERT_NO_THROW(client.save_config(R"({"MaxTerminals":3})"));
     EXPECT_EQ(client.read_config(), R"({"MaxTerminals":3})");
     EXPECT_FALSE(fs::exists(file));

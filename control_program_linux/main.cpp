@@ -69,7 +69,9 @@ int main(int argc, char** argv) {
         qDebug() << "orvel_BYPASS_LOG" << "!Brand::init(false, &errMsg)";
     }
     const QString dataStoreError = GuiDataStore::open(nullptr);
-    GuiLog::init();
+    if (const QString logError = GuiLog::init(); !logError.isEmpty()) {
+        qWarning() << logError;
+    }
 
     QTranslator interfaceTranslator;
     const QStringList uiLanguages = QLocale::system().uiLanguages();

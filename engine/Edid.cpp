@@ -39,7 +39,11 @@ std::string nameFromDescriptor(const unsigned char* descriptor) {
         if (c == '\n' || c == '\0') {
             break;
         }
-        name.push_back(static_cast<char>(c));
+        // The name is shown and logged as text: control bytes and bytes that
+        // are no ASCII (and so maybe not UTF-8) are left out.
+        if (c >= 0x20 && c < 0x7F) {
+            name.push_back(static_cast<char>(c));
+        }
     }
     return name;
 }
@@ -59,7 +63,10 @@ std::string parseEdid(const unsigned char* block) {
     std::string monitor;
     for (std::size_t offset : kDescriptorOffsets) {
         const unsigned char* descriptor = block + offset;
-        if (descriptor[0] == 0x00 && descriptor[3] == kNameDescriptorTag) {
+        // A display descriptor starts with three zero bytes; a timing
+        // descriptor's pixel clock is never zero, whatever its byte 3 holds.
+        if (descriptor[0] == 0x00 && descriptor[1] == 0x00 && descriptor[2] == 0x00 &&
+            descriptor[3] == kNameDescriptorTag) {
             monitor = nameFromDescriptor(descriptor);
         }
     }

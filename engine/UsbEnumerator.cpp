@@ -146,11 +146,13 @@ void UsbEnumerator::addDevice(libusb_device* device) { pushEvent(Event::Arrived,
 void UsbEnumerator::removeDevice(libusb_device* device) { pushEvent(Event::Left, device); }
 
 void UsbEnumerator::pushEvent(int kind, libusb_device* device) {
-    auto* event = new (std::nothrow) Event{kind, libusb_ref_device(device), nullptr};
+    // The reference is taken only once the event exists: a failed allocation
+    // must not give back a reference libusb still holds for the callback.
+    auto* event = new (std::nothrow) Event{kind, nullptr, nullptr};
     if (!event) {
-        libusb_unref_device(device);
         return;
     }
+    event->device = libusb_ref_device(device);
     events_.push(event);
 }
 

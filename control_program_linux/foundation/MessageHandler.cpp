@@ -40,7 +40,9 @@ const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     const QByteArray local = text.toLocal8Bit();
-    if (!firstTimeSeen(local)) {
+    // A fatal message ends the program: its reason is printed even when the
+    // same text went by before.
+    if (!firstTimeSeen(local) && type != QtFatalMsg) {
         return;
     }
     const char* format = nullptr;

@@ -4,6 +4,7 @@
 #include "foundation/GuiLog.h"
 
 #include <QIcon>
+#include <QPointer>
 #include <QPushButton>
 
 MsgBoxSupport::MsgBoxSupport(QWidget* parent, const MsgBoxData& data) : QMessageBox(parent) {
@@ -39,15 +40,19 @@ MsgBoxSupport::MsgBoxSupport(QWidget* parent, const MsgBoxData& data) : QMessage
 }
 
 MsgBoxSupport::Choice MsgBoxSupport::showMessageBox(QWidget* parent, const MsgBoxData& data) {
-    auto* box = new MsgBoxSupport(parent, data);
+    // A parent destroyed while the box runs deletes the box as its child.
+    QPointer<MsgBoxSupport> box = new MsgBoxSupport(parent, data);
     box->setWindowTitle(data.title);
     box->setText(data.text.value_or(QString()));
     box->supportRequestType = data.supportRequestType.value_or(4);
     box->setIcon(static_cast<QMessageBox::Icon>(data.iconKind + 2));
     GuiLog::Log(GuiLog::error) << "MsgBoxSupport::showMessageBox:\n" << data.text.value_or(QString());
     box->exec();
+    if (!box) {
+        return Choice::Close;
+    }
     const Choice choice = box->choice();
-    delete box;
+    delete box.data();
     return choice;
 }
 

@@ -19,38 +19,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <type_traits>
-#include <utility>
 
 namespace {
 
 constexpr int kDevChangesPeriodMs = 1000;
 constexpr int kDevActivityPeriodMs = 100;
-
-// The enumerator's polls join the device mirror in their own change; until
-// then the main window's timers run without them.
-template <typename E, typename = void>
-struct HasCheckDevChanges : std::false_type {};
-template <typename E>
-struct HasCheckDevChanges<E, std::void_t<decltype(std::declval<E&>().checkDevChanges())>> : std::true_type {};
-template <typename E, typename = void>
-struct HasCheckDevActivity : std::false_type {};
-template <typename E>
-struct HasCheckDevActivity<E, std::void_t<decltype(std::declval<E&>().checkDevActivity())>> : std::true_type {};
-
-template <typename E>
-void pollDevChanges(E* enumerator) {
-    if constexpr (HasCheckDevChanges<E>::value) {
-        enumerator->checkDevChanges();
-    }
-}
-
-template <typename E>
-void pollDevActivity(E* enumerator) {
-    if constexpr (HasCheckDevActivity<E>::value) {
-        enumerator->checkDevActivity();
-    }
-}
 
 QString deviceKeyOf(const QTreeWidgetItem* item) { return item->data(0, Qt::UserRole).toString(); }
 
@@ -119,12 +92,12 @@ void ControlForm::slotScreenChanged(QScreen*) { adjustSize(); }
 
 void ControlForm::slotCheckDevChanges() {
     QTimer::singleShot(kDevChangesPeriodMs, this, &ControlForm::slotCheckDevChanges);
-    pollDevChanges(DevEnumerator::instance());
+    DevEnumerator::instance()->checkDevChanges();
 }
 
 void ControlForm::slotCheckDevActivity() {
     QTimer::singleShot(kDevActivityPeriodMs, this, &ControlForm::slotCheckDevActivity);
-    pollDevActivity(DevEnumerator::instance());
+    DevEnumerator::instance()->checkDevActivity();
 }
 
 void ControlForm::slotShowLogFilters() {

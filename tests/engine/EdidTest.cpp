@@ -86,6 +86,14 @@ const EdidCase kCases[] = {
     {"no width: no diagonal", [](Block& b) { b[21] = 0; }, true, "DEL DELL U2412M"},
     {"diagonal rounds to whole inches", [](Block& b) { b[21] = 48, b[22] = 27; }, true,
      "DEL DELL U2412M 22\u2033"},
+    {"a timing descriptor with FC in byte 3 is no name",
+     [](Block& b) {
+         putText(b, 90, 0xFC, "DELL U2412M\n");
+         b[91] = 0x1D;
+     },
+     true, "DEL 007a 24\u2033"},
+    {"control and non-ASCII bytes are left out of the name",
+     [](Block& b) { putText(b, 90, 0xFC, "DE\x01LL\xff U2412M"); }, true, "DEL DELL U2412M 24\u2033"},
     {"bit 15 of the manufacturer is ignored", [](Block& b) { b[8] |= 0x80; }, true,
      "DEL DELL U2412M 24\u2033"},
 };

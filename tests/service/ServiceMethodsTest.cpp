@@ -2,7 +2,6 @@
 // and who may call them.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <grp.h>
 #include <sys/stat.h>
 

@@ -1,9 +1,9 @@
 #include "mainwindow/ControlForm.h"
 
-#include "foundation/Brand.h"
-#include "foundation/Bypass.h"
-#include "foundation/GuiLog.h"
-#include "foundation/OrvelqvLibSingleton.h"
+#include "foundation/brand/Brand.h"
+#include "foundation/log/Bypass.h"
+#include "foundation/log/GuiLog.h"
+#include "foundation/engine/OrvelqvLibSingleton.h"
 #include "mainwindow/GuiLogFiltersSetup.h"
 #include "model/DevEnumerator.h"
 #include "model/Terminal.h"

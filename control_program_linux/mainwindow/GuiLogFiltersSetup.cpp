@@ -1,7 +1,7 @@
 #include "mainwindow/GuiLogFiltersSetup.h"
 
-#include "foundation/GuiLog.h"
-#include "foundation/ProgDataFile.h"
+#include "foundation/log/GuiLog.h"
+#include "foundation/store/ProgDataFile.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/ModalDialog.h"
+#include "foundation/widgets/ModalDialog.h"
 
 #include <memory>
 

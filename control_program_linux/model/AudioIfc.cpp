@@ -1,6 +1,6 @@
 #include "model/AudioIfc.h"
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 #include "views/AudioImage.h"
 
 #include <QCoreApplication>

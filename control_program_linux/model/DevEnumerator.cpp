@@ -1,8 +1,8 @@
 #include "model/DevEnumerator.h"
 
-#include "foundation/DeviceClassIds.h"
-#include "foundation/GuiLog.h"
-#include "foundation/OrvelqvLibSingleton.h"
+#include "foundation/engine/DeviceClassIds.h"
+#include "foundation/log/GuiLog.h"
+#include "foundation/engine/OrvelqvLibSingleton.h"
 #include "model/DevNodeIfc.h"
 #include "model/DisplayIfc.h"
 #include "model/MonitorIfc.h"

@@ -1,8 +1,8 @@
 #include "model/DevIfc.h"
 
-#include "foundation/DeviceClassIds.h"
-#include "foundation/GuiLog.h"
-#include "foundation/OrvelqvLibSingleton.h"
+#include "foundation/engine/DeviceClassIds.h"
+#include "foundation/log/GuiLog.h"
+#include "foundation/engine/OrvelqvLibSingleton.h"
 #include "model/DevEnumerator.h"
 #include "model/Terminal.h"
 

@@ -5,7 +5,7 @@
 
 #include "model/DevIfc.h"
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 #include "model/AudioIfc.h"
 #include "model/DevNodeIfc.h"
 #include "model/DisplayIfc.h"

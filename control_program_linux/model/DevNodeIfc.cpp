@@ -1,6 +1,6 @@
 #include "model/DevNodeIfc.h"
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 #include "model/DevEnumerator.h"
 #include "model/Terminal.h"
 #include "views/DevNodeImage.h"

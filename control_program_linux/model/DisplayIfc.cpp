@@ -1,6 +1,6 @@
 #include "model/DisplayIfc.h"
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 #include "model/MonitorIfc.h"
 #include "views/DisplayImage.h"
 

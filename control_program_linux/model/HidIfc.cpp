@@ -1,6 +1,6 @@
 #include "model/HidIfc.h"
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 #include "views/HidImage.h"
 
 #include <QCoreApplication>

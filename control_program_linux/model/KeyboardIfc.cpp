@@ -1,6 +1,6 @@
 #include "model/KeyboardIfc.h"
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 #include "views/KeyboardImage.h"
 
 #include <QCoreApplication>

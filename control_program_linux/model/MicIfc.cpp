@@ -1,6 +1,6 @@
 #include "model/MicIfc.h"
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 #include "views/MicImage.h"
 
 #include <QCoreApplication>

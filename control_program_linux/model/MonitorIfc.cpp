@@ -1,6 +1,6 @@
 #include "model/MonitorIfc.h"
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 #include "views/MonitorImage.h"
 
 MonitorIfc::MonitorIfc(const QString& key) : DevIfc(key) {}

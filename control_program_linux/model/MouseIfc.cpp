@@ -1,6 +1,6 @@
 #include "model/MouseIfc.h"
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 #include "views/MouseImage.h"
 
 #include <QCoreApplication>

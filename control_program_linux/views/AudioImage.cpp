@@ -1,6 +1,6 @@
 #include "views/AudioImage.h"
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 
 AudioImage::AudioImage(QWidget* parent, bool flag) : DevImage(parent, flag) {}
 

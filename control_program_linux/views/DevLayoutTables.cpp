@@ -1,6 +1,6 @@
 #include "views/DevLayoutTables.h"
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 
 namespace DevLayout {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 
 #include <QHash>
 #include <QMap>

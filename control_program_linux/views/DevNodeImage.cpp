@@ -1,6 +1,6 @@
 #include "views/DevNodeImage.h"
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 #include "model/DevNodeIfc.h"
 
 DevNodeImage::DevNodeImage(QWidget* parent, bool flag, DevNodeIfc* hub)

@@ -1,6 +1,6 @@
 #include "views/DisplayImage.h"
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 
 DisplayImage::DisplayImage(QWidget* parent, bool flag) : DevImage(parent, flag) {}
 

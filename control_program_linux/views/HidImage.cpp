@@ -1,6 +1,6 @@
 #include "views/HidImage.h"
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 
 HidImage::HidImage(QWidget* parent, bool flag) : DevImage(parent, flag) {}
 

@@ -1,6 +1,6 @@
 #include "views/KeyboardImage.h"
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 
 KeyboardImage::KeyboardImage(QWidget* parent, bool flag) : DevImage(parent, flag) {}
 

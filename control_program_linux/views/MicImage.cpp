@@ -1,6 +1,6 @@
 #include "views/MicImage.h"
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 
 MicImage::MicImage(QWidget* parent, bool flag) : DevImage(parent, flag) {}
 

@@ -1,6 +1,6 @@
 #include "views/MonitorImage.h"
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 
 MonitorImage::MonitorImage(QWidget* parent, bool flag) : DevImage(parent, flag) {}
 

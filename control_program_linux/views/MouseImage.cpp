@@ -1,6 +1,6 @@
 #include "views/MouseImage.h"
 
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 
 MouseImage::MouseImage(QWidget* parent, bool flag) : DevImage(parent, flag) {}
 

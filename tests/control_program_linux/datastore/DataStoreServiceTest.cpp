@@ -13,12 +13,12 @@
 
 #include "Harness.hpp"
 #include "ServiceTestSupport.hpp"
-#include "foundation/GuiDataStore.h"
-#include "foundation/MorvSvcClient.h"
-#include "foundation/MorvSvcGlobalMutexGuard.h"
-#include "foundation/OrvelqvLibRealImplementation.h"
-#include "foundation/OrvelqvLibSingleton.h"
-#include "foundation/ProgDataFile.h"
+#include "foundation/store/GuiDataStore.h"
+#include "foundation/service/MorvSvcClient.h"
+#include "foundation/service/MorvSvcGlobalMutexGuard.h"
+#include "foundation/engine/OrvelqvLibRealImplementation.h"
+#include "foundation/engine/OrvelqvLibSingleton.h"
+#include "foundation/store/ProgDataFile.h"
 #include "model/TerminalsCount.h"
 
 extern "C" OQV_STATUS OqvStatus;

@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 
 #include "Harness.hpp"
-#include "foundation/DsLocalFolder.h"
-#include "foundation/GuiDataStore.h"
-#include "foundation/MiscUtils.h"
+#include "foundation/store/DsLocalFolder.h"
+#include "foundation/store/GuiDataStore.h"
+#include "foundation/brand/MiscUtils.h"
 
 namespace {
 

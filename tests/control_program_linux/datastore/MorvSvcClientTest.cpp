@@ -15,7 +15,7 @@
 
 #include "Harness.hpp"
 #include "MorvSvc_adaptor.h"
-#include "foundation/MorvSvcClient.h"
+#include "foundation/service/MorvSvcClient.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <morvsvc/SharedGlobalMutex.hpp>
 
 #include "Harness.hpp"
-#include "foundation/MorvSvcGlobalMutexGuard.h"
+#include "foundation/service/MorvSvcGlobalMutexGuard.h"
 
 namespace {
 

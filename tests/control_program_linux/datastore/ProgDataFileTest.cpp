@@ -8,8 +8,8 @@
 
 #include <QByteArray>
 
-#include "foundation/MiscUtils.h"
-#include "foundation/ProgDataFile.h"
+#include "foundation/brand/MiscUtils.h"
+#include "foundation/store/ProgDataFile.h"
 #include "support/SiteUrl.h"
 
 namespace {

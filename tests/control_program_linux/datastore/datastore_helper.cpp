@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/GuiDataStore.h"
-#include "foundation/MorvSvcGlobalMutexGuard.h"
-#include "foundation/ProgDataFile.h"
+#include "foundation/store/GuiDataStore.h"
+#include "foundation/service/MorvSvcGlobalMutexGuard.h"
+#include "foundation/store/ProgDataFile.h"
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "data-root") == 0) {

@@ -1,5 +1,5 @@
-#include "foundation/Brand.h"
-#include "foundation/MyTranslator.h"
+#include "foundation/brand/Brand.h"
+#include "foundation/brand/MyTranslator.h"
 #include "support/QtTestSupport.h"
 
 #include <QCoreApplication>

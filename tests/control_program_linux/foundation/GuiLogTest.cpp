@@ -1,4 +1,4 @@
-#include "foundation/GuiLog.h"
+#include "foundation/log/GuiLog.h"
 #include "support/QtTestSupport.h"
 
 #include <boost/log/attributes/value_extraction.hpp>

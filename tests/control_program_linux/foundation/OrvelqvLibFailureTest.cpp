@@ -1,4 +1,4 @@
-#include "foundation/OrvelqvLibRealImplementation.h"
+#include "foundation/engine/OrvelqvLibRealImplementation.h"
 #include "support/QtTestSupport.h"
 
 #include <QFileInfo>

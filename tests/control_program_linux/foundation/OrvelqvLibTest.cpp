@@ -1,8 +1,8 @@
 #include "FakeEngineControl.h"
-#include "foundation/EngineAdminCallback.h"
-#include "foundation/LoginSeats.h"
-#include "foundation/OrvelqvLibRealImplementation.h"
-#include "foundation/OrvelqvLibSingleton.h"
+#include "foundation/engine/EngineAdminCallback.h"
+#include "foundation/engine/LoginSeats.h"
+#include "foundation/engine/OrvelqvLibRealImplementation.h"
+#include "foundation/engine/OrvelqvLibSingleton.h"
 #include "model/TerminalsCount.h"
 #include "support/QtTestSupport.h"
 

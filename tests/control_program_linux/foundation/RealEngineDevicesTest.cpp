@@ -1,10 +1,10 @@
 // The device objects the control program builds from the real engine's
 // enumeration of the sample PC (umockdev test bed, no service on the bus).
 
-#include "foundation/DeviceClassIds.h"
-#include "foundation/EngineAdminCallback.h"
-#include "foundation/OrvelqvLibRealImplementation.h"
-#include "foundation/OrvelqvLibSingleton.h"
+#include "foundation/engine/DeviceClassIds.h"
+#include "foundation/engine/EngineAdminCallback.h"
+#include "foundation/engine/OrvelqvLibRealImplementation.h"
+#include "foundation/engine/OrvelqvLibSingleton.h"
 #include "model/DevEnumerator.h"
 #include "model/DevNodeIfc.h"
 #include "support/QtTestSupport.h"

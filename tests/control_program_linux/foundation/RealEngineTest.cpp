@@ -2,8 +2,8 @@
 // program, on the sample PC's umockdev test bed and with no service on the
 // private bus.
 
-#include "foundation/EngineAdminCallback.h"
-#include "foundation/OrvelqvLibRealImplementation.h"
+#include "foundation/engine/EngineAdminCallback.h"
+#include "foundation/engine/OrvelqvLibRealImplementation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "foundation/BypassStubs.h"
-#include "foundation/GraphicsEffectSplash.h"
-#include "foundation/SomeGuiUtils.h"
+#include "foundation/engine/BypassStubs.h"
+#include "foundation/widgets/GraphicsEffectSplash.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 #include "support/QtTestSupport.h"
 
 #include <QApplication>

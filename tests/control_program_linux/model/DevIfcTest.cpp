@@ -1,5 +1,5 @@
 #include "FakeEngineFixture.h"
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 #include "model/AudioIfc.h"
 #include "model/DevNodeIfc.h"
 #include "model/DisplayIfc.h"

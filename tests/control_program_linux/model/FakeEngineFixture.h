@@ -1,8 +1,8 @@
 #pragma once
 
 #include "FakeEngineControl.h"
-#include "foundation/OrvelqvLibRealImplementation.h"
-#include "foundation/OrvelqvLibSingleton.h"
+#include "foundation/engine/OrvelqvLibRealImplementation.h"
+#include "foundation/engine/OrvelqvLibSingleton.h"
 #include "model/DevEnumerator.h"
 #include "model/TerminalsCount.h"
 #include "support/QtTestSupport.h"

@@ -1,5 +1,5 @@
 #include "FakeEngineFixture.h"
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 
 using namespace DevClassIds;
 

@@ -1,5 +1,5 @@
 #include "FakeEngineFixture.h"
-#include "foundation/DeviceClassIds.h"
+#include "foundation/engine/DeviceClassIds.h"
 #include "model/DisplayIfc.h"
 #include "model/MonitorIfc.h"
 #include "model/VideoCard.h"

@@ -3,9 +3,9 @@
 
 #include "RunningService.h"
 
-#include "foundation/Brand.h"
-#include "foundation/GuiDataStore.h"
-#include "foundation/MiscUtils.h"
+#include "foundation/brand/Brand.h"
+#include "foundation/store/GuiDataStore.h"
+#include "foundation/brand/MiscUtils.h"
 #include "support/QtTestSupport.h"
 
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
 // The error box's button sets and result, the dialogs' placement rule and the
 // combo box that ignores the wheel, as real widgets offscreen.
 
-#include "foundation/Brand.h"
-#include "foundation/ComboNoWheel.h"
-#include "foundation/ModalDialog.h"
-#include "foundation/ModalMessageBox.h"
-#include "foundation/MsgBoxSupport.h"
-#include "foundation/MyTranslator.h"
+#include "foundation/brand/Brand.h"
+#include "foundation/widgets/ComboNoWheel.h"
+#include "foundation/widgets/ModalDialog.h"
+#include "foundation/widgets/ModalMessageBox.h"
+#include "foundation/widgets/MsgBoxSupport.h"
+#include "foundation/brand/MyTranslator.h"
 #include "support/QtTestSupport.h"
 
 #include <gtest/gtest.h>

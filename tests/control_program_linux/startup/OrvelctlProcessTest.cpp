@@ -4,8 +4,8 @@
 
 #include "RunningService.h"
 
-#include "foundation/GuiDataStore.h"
-#include "foundation/ProgDataFile.h"
+#include "foundation/store/GuiDataStore.h"
+#include "foundation/store/ProgDataFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 // need the control program's data store.
 
 #include "Harness.hpp"
-#include "foundation/OrvelqvLibRealImplementation.h"
-#include "foundation/OrvelqvLibSingleton.h"
+#include "foundation/engine/OrvelqvLibRealImplementation.h"
+#include "foundation/engine/OrvelqvLibSingleton.h"
 
 #include <gtest/gtest.h>
 

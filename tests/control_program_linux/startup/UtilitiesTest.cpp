@@ -1,9 +1,9 @@
 // The message handler, the small text checks and the tables built before main.
 
-#include "foundation/DeviceClassIds.h"
-#include "foundation/MessageHandler.h"
-#include "foundation/MiscUtils.h"
-#include "foundation/PluginPaths.h"
+#include "foundation/engine/DeviceClassIds.h"
+#include "foundation/log/MessageHandler.h"
+#include "foundation/brand/MiscUtils.h"
+#include "foundation/brand/PluginPaths.h"
 #include "views/DevLayoutTables.h"
 
 #include <gtest/gtest.h>

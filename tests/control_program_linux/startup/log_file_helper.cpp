@@ -5,10 +5,10 @@
 //   log_file_helper [--mask M] flush N         N records, each followed by a flush
 //   log_file_helper [--mask M] vanish          puts a plain file in the log folder's place, then writes
 
-#include "foundation/GuiDataStore.h"
-#include "foundation/GuiLog.h"
-#include "foundation/MessageHandler.h"
-#include "foundation/ProgDataFile.h"
+#include "foundation/store/GuiDataStore.h"
+#include "foundation/log/GuiLog.h"
+#include "foundation/log/MessageHandler.h"
+#include "foundation/store/ProgDataFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

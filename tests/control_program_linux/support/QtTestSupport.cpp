@@ -1,6 +1,6 @@
 #include "support/QtTestSupport.h"
 
-#include "foundation/Resources.h"
+#include "foundation/brand/Resources.h"
 
 #include <QApplication>
 

@@ -1,7 +1,0 @@
-#include "foundation/ComboNoWheel.h"
-
-#include <QWheelEvent>
-
-ComboNoWheel::ComboNoWheel(QWidget* parent) : QComboBox(parent) {}
-
-void ComboNoWheel::wheelEvent(QWheelEvent* event) { event->ignore(); }

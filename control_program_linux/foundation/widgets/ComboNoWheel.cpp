@@ -1,0 +1,7 @@
+#include "foundation/widgets/ComboNoWheel.h"
+
+#include <QWheelEvent>
+
+ComboNoWheel::ComboNoWheel(QWidget* parent) : QComboBox(parent) {}
+
+void ComboNoWheel::wheelEvent(QWheelEvent* event) { event->ignore(); }

@@ -2,7 +2,7 @@
 // the real engine beside it over the sample PC, the real service on the
 // private bus, and engines that are missing or fail.
 
-#include "RunningService.h"
+#include "support/RunningService.h"
 
 #include "foundation/store/GuiDataStore.h"
 #include "foundation/store/ProgDataFile.h"

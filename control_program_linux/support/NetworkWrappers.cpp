@@ -86,7 +86,10 @@ int NetworkReplyQT::httpStatus() {
 QByteArray NetworkReplyQT::replyData() { return data_; }
 
 int NetworkReplyQT::error() {
-    return reply_.isNull() ? static_cast<int>(QNetworkReply::OperationCanceledError) : static_cast<int>(reply_->error());
+    if (reply_.isNull()) {
+        return static_cast<int>(QNetworkReply::OperationCanceledError);
+    }
+    return static_cast<int>(reply_->error());
 }
 
 void NetworkReplyQT::connectFinished(QObject* receiver, const char* slot) {

@@ -79,7 +79,8 @@ NetworkAccessManagerFasade* SiteRequestRepeater::configureNetManager() {
             ++connectionIndex_;
             continue;
         }
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(proxyType, proxy_.host, proxy_.port, proxy_.user, proxy_.password));
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(proxyType, proxy_.host, proxy_.port, proxy_.user, proxy_.password));
         return &manager;
     }
 }
@@ -116,7 +117,9 @@ void SiteRequestRepeater::slotGotReply() {
     if (reply->error() != 0) {
         error = tr("QNetworkReply error=%1\n(%2)").arg(reply->error()).arg(status);
     } else if (status < 200 || status > 299) {
-        error = tr("ERROR:Http status: %1 (%2) \nData: %3").arg(status).arg(QString::number(status), textUpToZero(data));
+        error = tr("ERROR:Http status: %1 (%2) \nData: %3")
+                    .arg(status)
+                    .arg(QString::number(status), textUpToZero(data));
     } else if (!noHexCheck_ && !MiscUtils::isHexString(data)) {
         error = tr("ERROR:Reply contains not hex data\nData: %1").arg(QString::fromUtf8(data));
     }

@@ -74,7 +74,8 @@ TEST_F(ConnectionRaceTest, ParameterConstructorsAndText) {
     EXPECT_EQ(direct.proxy, ProxyConfig());
     const SiteInterfaceParams proxied(12, "https://a.example.invalid/guirq");
     EXPECT_EQ(proxied.proxy, stored);
-    EXPECT_EQ(proxied.toString(), "Params = connection seq{qt_net,inet_proxy,}, urls =  {https://a.example.invalid/guirq, },");
+    EXPECT_EQ(proxied.toString(),
+              "Params = connection seq{qt_net,inet_proxy,}, urls =  {https://a.example.invalid/guirq, },");
     EXPECT_EQ(SiteInterfaceParams(9, "u").toString(), "Params = connection seq{morvprx,inet_proxy,}, urls =  {u, },");
 }
 
@@ -204,7 +205,8 @@ TEST_F(ConnectionRaceTest, RacesWithoutAWinner) {
         EXPECT_EQ(callbacks, 0) << c.what;
         // Without a route every request is refused.
         ReplyReceiver receiver;
-        EXPECT_FALSE(SiteInterface::sendToSite(pb::SendToSiteInfo(), &receiver, SLOT(gotReply()), selector.bestParams()));
+        EXPECT_FALSE(
+            SiteInterface::sendToSite(pb::SendToSiteInfo(), &receiver, SLOT(gotReply()), selector.bestParams()));
         EXPECT_FALSE(setting("SiteInterfaceParams_urls").isValid()) << c.what;
     }
 }

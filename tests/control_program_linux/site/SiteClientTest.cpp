@@ -20,6 +20,7 @@ namespace {
 const QString kKey = QStringLiteral("0F1e2D3c4B5a69788796a5B4c3D2e1F0");
 const QString kKeySetting = QStringLiteral("SiteInterface_siteKey");
 const char* kProxyAuth = "proxyuser:proxy-secret";
+const QString kDescription = QStringLiteral("Der Bildschirm bleibt schwarz — ½ der Zeit");
 
 class SiteClientTest : public SiteTest {
 protected:
@@ -66,7 +67,7 @@ protected:
         request->set_support_email(SiteInterface::supportEmail().toStdString());
         request->set_from_email("admin@example.invalid");
         request->set_subject("Workplace 2 has no picture");
-        request->set_description(QStringLiteral("Der Bildschirm bleibt schwarz — ½ der Zeit").toUtf8().toStdString());
+        request->set_description(kDescription.toUtf8().toStdString());
         request->set_report(report);
         request->set_request_type_code(4);
         request->set_request_flags(pb::SR_WIZARD_PROBLEM);
@@ -143,7 +144,7 @@ TEST_F(SiteClientTest, SupportRequestBothWays) {
     EXPECT_EQ(envelope["request_unique_id"].toString().toStdString(), info.request_unique_id());
     EXPECT_EQ(envelope["brand"].toString(), Brand::brandNameUpper());
     EXPECT_EQ(envelope["versions"].toObject()["gui_version"].toInt(), 16777224);
-    EXPECT_EQ(support["description"].toString(), QStringLiteral("Der Bildschirm bleibt schwarz — ½ der Zeit"));
+    EXPECT_EQ(support["description"].toString(), kDescription);
     EXPECT_EQ(support["support_email"].toString(), SiteInterface::supportEmail());
     EXPECT_EQ(support["request_flags"].toInt(), 1);
     EXPECT_EQ(site_->archive(request), QByteArray::fromStdString(report));

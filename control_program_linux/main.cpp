@@ -35,6 +35,10 @@ int runMainWindow(QApplication& app) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     trace("Pre ControlForm");
     bestConnectionMethod() = new BestConnectionMethod(nullptr);
+    // The race runs while the window comes up, so the way to the site is
+    // known by the time a support request is sent: without its result every
+    // request is refused.
+    bestConnectionMethod()->whenReady([] { GuiLog::Log(GuiLog::debug) << "main: the way to the site is known"; });
     ControlForm window(nullptr);
     trace("Post ControlForm");
     trace("Pre check hideToTrayOnStart");

@@ -11,6 +11,7 @@ ORVEL_PACKAGES=(
   libprotobuf-dev protobuf-compiler libzip-dev libssl-dev
   umockdev libumockdev-dev dbus-daemon dbus-bin xvfb xauth pciutils
   libgtest-dev libgmock-dev libbenchmark-dev python3-dbus valgrind
+  python3-cryptography python3-protobuf
 )
 
 orvel_install_deps() {

@@ -71,6 +71,10 @@ export ORVEL_INSTALL_ROOT="$MORVSVC_DATA_ROOT"
 export XDG_RUNTIME_DIR="$tmp/run"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export ORVEL_PRIVATE_BUS=1
+# The control program's site client reaches only a closed port on this
+# machine unless a test starts its own web service (tests/harness/site_service.py).
+export SITE_TAVO_URL="${SITE_TAVO_URL:-http://127.0.0.1:1/guirq}"
+export SITE_TAVO_URL_ONLY=1
 # ASan's link-order check trips over umockdev's preload library.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-verify_asan_link_order=0:detect_leaks=1}"
 

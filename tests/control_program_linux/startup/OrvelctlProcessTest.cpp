@@ -2,7 +2,8 @@
 // the real engine beside it over the sample PC, the real service on the
 // private bus, and engines that are missing or fail.
 
-#include "RunningService.h"
+#include "support/RunningService.h"
+#include "site/SiteService.h"
 
 #include "foundation/store/GuiDataStore.h"
 #include "foundation/store/ProgDataFile.h"
@@ -131,10 +132,17 @@ TEST(OrvelctlProcessTest, OnTheSamplePcTheWindowOpensAndClosingItEndsTheProgramW
     PrivateXServer x;
     ASSERT_TRUE(x.ready());
     const std::string display = "DISPLAY=" + x.display();
-    ChildProcess program({ORVELCTL_PROGRAM}, {display, "QT_QPA_PLATFORM=xcb"});
+    // The way to the site is raced for at start, here against the test web
+    // service's echo page.
+    SiteService site(QStringLiteral("00112233445566778899aabbccddeeff"));
+    const std::string siteUrl = "SITE_TAVO_URL=" + site.url("/guirq").toStdString();
+    ChildProcess program({ORVELCTL_PROGRAM}, {display, "QT_QPA_PLATFORM=xcb", siteUrl});
+    EXPECT_TRUE(program.waitForOutput("BestConnectionMethod::raceResultsbest BEST=", 60s)) << program.output();
+    EXPECT_EQ(site.echoLog(), QStringList{"/revecho.php"});
     ChildProcess closer({X11_WINDOW_TOOL, "close", kWindowTitle}, {display});
     EXPECT_EQ(closer.wait(60s), 0) << closer.output() << program.output();
     EXPECT_EQ(program.wait(60s), 0) << program.output();
+    EXPECT_EQ(occurrences(program.output(), "the site address is overridden by SITE_TAVO_URL"), 1) << program.output();
 
     const QDir logs(GuiDataStore::logsDir(false));
     const QStringList files = logs.entryList({"*_wp00s.log"}, QDir::Files, QDir::Name);

@@ -1,7 +1,7 @@
 // Widgets that keep their choices in the data store, with the real service on
 // the private bus; the main window over the fake engine.
 
-#include "RunningService.h"
+#include "support/RunningService.h"
 
 #include "FakeEngineControl.h"
 #include "foundation/store/GuiDataStore.h"

@@ -80,6 +80,7 @@ else
   [ -f "$shot" ] && echo "  screenshot of the window: $shot"
 fi
 echo "  orvelctl exit status: $status"
-echo "  its start-up steps (standard error):"
-grep -o '"\(Pre\|Post\) [^"]*"' "$logs/orvelctl.stderr" | sed 's/^/    /' || true
+echo "  its start-up steps and the main window's construction steps (standard error):"
+grep -o '"\(Pre\|Post\) [^"]*"\|"ControlForm::ControlForm [^"=]*"' "$logs/orvelctl.stderr" |
+  sed 's/^"ControlForm::ControlForm /  "/; s/^/    /' || true
 exit "$status"

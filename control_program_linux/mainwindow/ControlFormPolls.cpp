@@ -5,8 +5,10 @@
 
 #include "ui_ControlForm.h"
 
+#include "foundation/brand/MiscUtils.h"
 #include "foundation/engine/OrvelqvLibSingleton.h"
 #include "foundation/log/Bypass.h"
+#include "foundation/store/ProgDataFile.h"
 #include "model/DevEnumerator.h"
 
 #include <QTimer>
@@ -15,6 +17,8 @@ namespace {
 
 constexpr int kDevChangesPeriodMs = 1000;
 constexpr int kDevActivityPeriodMs = 100;
+
+QString guiVersion() { return QStringLiteral("%1.%2.%3 Demo").arg(1).arg(0).arg(8); }
 
 }  // namespace
 
@@ -44,7 +48,30 @@ void ControlForm::slotTests() {}
 
 void ControlForm::slotStartedStationsMaskChanged(std::uint32_t) {}
 
-void ControlForm::refreshState() {}
+void ControlForm::refreshState() {
+    const OQV_STATUS* status = OrvelqvLibSingleton::getInstance()->OqvStatus();
+    const bool notStarted = (Terminal::startStationsMask() & ~startedStationsMask) != 0;
+    ui->startTerminals->setEnabled(notStarted && OrvelqvLibSingleton::canStartStations());
+    ui->startTerminals->setChecked(status->StationsStarted != 0);
+
+    ui->startAfterReboot->setText(status->ServiceEnabled ? tr("Disable $(BRANDUP)") : tr("Enable $(BRANDUP)"));
+    ui->startAfterReboot->setChecked(status->ServiceEnabled != 0);
+
+    const QString engineVersion = status->VersionText ? QString::fromLatin1(status->VersionText) : QString();
+    const QString fullVersion = engineVersion.isEmpty() ? guiVersion() : engineVersion + QLatin1Char('.') + guiVersion();
+
+    const QString thanks = ProgDataFile().getThanksText(MiscUtils::currentLocale());
+    if (thanks.isEmpty()) {
+        ui->thanks->clear();
+        ui->thanks->hide();
+    } else {
+        ui->thanks->setText(thanks);
+        ui->thanks->show();
+    }
+
+    ui->progMainInfo->setText(MiscUtils::platformName() + QStringLiteral("\nBuild: ") + fullVersion);
+    setWindowTitle(tr(" $(BRAND_PROG_NAME) version %1").arg(MiscUtils::platformName() + QLatin1Char(' ') + guiVersion()));
+}
 
 void ControlForm::slotCheckOrvelCoreErrors() {}
 

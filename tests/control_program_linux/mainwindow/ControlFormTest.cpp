@@ -186,7 +186,7 @@ TEST_F(FirstWindow, BuildsInOrderWithTheWorkplacesBeforeTheDevicesAndSetsItsInst
 TEST_F(MainWindowTest, TheFormHasTheWidgetsTextsAndTabsOfItsDesign) {
     ControlForm window(nullptr);
     EXPECT_EQ(window.objectName(), "ControlForm");
-    EXPECT_EQ(window.windowTitle(), "ORVEL Multiseat Control");
+    EXPECT_EQ(window.windowTitle(), " ORVEL Multiseat Control version x64 1.0.8 Demo");
     EXPECT_EQ(window.minimumSize(), QSize(880, 400));
     EXPECT_EQ(window.baseSize(), QSize(838, 696));
     EXPECT_EQ(window.font().pointSize(), 9);
@@ -239,7 +239,9 @@ TEST_F(MainWindowTest, TheFormHasTheWidgetsTextsAndTabsOfItsDesign) {
     EXPECT_EQ(logo->minimumSize(), QSize(400, 180));
     EXPECT_EQ(logo->maximumSize(), QSize(400, 180));
     EXPECT_FALSE(logo->pixmap(Qt::ReturnByValue).isNull());
-    EXPECT_EQ(child<QLabel>(window, "progMainInfo")->text(), "text");
+    EXPECT_EQ(child<QLabel>(window, "progMainInfo")->text(), "x64\nBuild: 1.0.8 Demo");
+    EXPECT_EQ(child<QLabel>(window, "progMainInfo")->margin(), 36);
+    EXPECT_TRUE(child<QLabel>(window, "thanks")->isHidden());
     EXPECT_TRUE(child<QWidget>(window, "frame_2")->isHidden());
     EXPECT_EQ(child<QLabel>(window, "contactData")->styleSheet(), "color:rgb(0, 0, 255)");
 
@@ -270,7 +272,7 @@ TEST_F(MainWindowTest, TheFormHasTheWidgetsTextsAndTabsOfItsDesign) {
     };
     const RowButton row[] = {
         {"rebootButton", " Reboot system", "Reboot system to apply setting changes", "You have changed some settings"},
-        {"startAfterReboot", " Enable ORVEL Multiseat and restart PC", "Restart PC with ORVEL Multiseat enabled or disabled",
+        {"startAfterReboot", "Enable ORVEL Multiseat", "Restart PC with ORVEL Multiseat enabled or disabled",
          "This button enables or disables ORVEL Multiseat services"},
         {"applyBtn", " Apply", "Save all your setting changes", "<html><head/><body><p>Enabled if you have setting"},
         {"supportRequest", " Support Request", "Create ORVEL Multiseat report and send request to ORVEL Multiseat support team",
@@ -344,6 +346,50 @@ TEST_F(MainWindowTest, TheSelectorsListTheStylesTheSchemesBelowSkinsAndTheTransl
         offered << languages->itemText(i) + "=" + languages->itemData(i).toString();
     EXPECT_EQ(offered, (QSet<QString>{"Deutsch=de", QString::fromUtf8("Português=pt_br")}));
     EXPECT_EQ(languages->currentIndex(), 0);
+}
+
+TEST_F(MainWindowTest, TheStateDisplayShowsTheModeTheRunButtonAndTheVersions) {
+    OQV_STATUS* status = OrvelqvLibSingleton::getInstance()->OqvStatus();
+    storeStartStations(0b11);
+    ControlForm window(nullptr);
+    auto* run = child<QPushButton>(window, "startTerminals");
+    auto* mode = child<QPushButton>(window, "startAfterReboot");
+    auto* info = child<QLabel>(window, "progMainInfo");
+    struct Case {
+        bool enabled;
+        int engineState;
+        std::uint32_t started;
+        bool stationsStarted;
+        const char* engineVersion;
+        bool runEnabled;
+        const char* modeText;
+        const char* info;
+    };
+    const Case cases[] = {
+        {false, 0, 0, false, nullptr, false, "Enable ORVEL Multiseat", "x64\nBuild: 1.0.8 Demo"},
+        {true, 0, 0b01, false, "2.1", true, "Disable ORVEL Multiseat", "x64\nBuild: 2.1.1.0.8 Demo"},
+        {true, 3, 0b10, true, "", true, "Disable ORVEL Multiseat", "x64\nBuild: 1.0.8 Demo"},
+        // Every workplace to start runs already; an engine in error starts none.
+        {true, 0, 0b11, true, nullptr, false, "Disable ORVEL Multiseat", "x64\nBuild: 1.0.8 Demo"},
+        {true, 1, 0, false, nullptr, false, "Disable ORVEL Multiseat", "x64\nBuild: 1.0.8 Demo"},
+    };
+    for (const Case& c : cases) {
+        status->ServiceEnabled = c.enabled;
+        status->EngineState = c.engineState;
+        status->StationsStarted = c.stationsStarted;
+        status->VersionText = c.engineVersion;
+        window.startedStationsMask = c.started;
+        window.refreshState();
+        EXPECT_EQ(run->isEnabled(), c.runEnabled) << c.started;
+        EXPECT_EQ(mode->text(), c.modeText);
+        EXPECT_EQ(mode->isChecked(), c.enabled);
+        EXPECT_EQ(info->text(), c.info);
+        EXPECT_EQ(window.windowTitle(), " ORVEL Multiseat Control version x64 1.0.8 Demo");
+    }
+    status->ServiceEnabled = 0;
+    status->EngineState = 0;
+    status->StationsStarted = 0;
+    status->VersionText = nullptr;
 }
 
 TEST_F(MainWindowTest, TheShownWorkplacesFollowTheStartMaskWhateverTheSettingsHeld) {

@@ -103,20 +103,23 @@ void drawRun(QPainter& p) {
     p.drawPolygon(QPolygonF({QPointF(16, 8), QPointF(56, 32), QPointF(16, 56)}));
 }
 
-void drawSos(QPainter& p) {
+// A round badge with a word or a sign in white.
+void badge(QPainter& p, const QColor& colour, const QString& text, int pixelSize) {
     QRadialGradient fill(QPointF(26, 24), 34);
-    fill.setColorAt(0, kRed.lighter(125));
-    fill.setColorAt(1, kRed.darker(110));
+    fill.setColorAt(0, colour.lighter(128));
+    fill.setColorAt(1, colour.darker(110));
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawEllipse(QRectF(2, 2, 60, 60));
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(21);
+    font.setPixelSize(pixelSize);
     font.setBold(true);
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(QRectF(0, 0, 64, 64), Qt::AlignCenter, QStringLiteral("SOS"));
+    p.drawText(QRectF(0, 1, 64, 64), Qt::AlignCenter, text);
 }
+
+void drawSos(QPainter& p) { badge(p, kRed, QStringLiteral("SOS"), 21); }
 
 void drawApply(QPainter& p) {
     p.setPen(stroke(kGreen.darker(105), 10));
@@ -185,20 +188,7 @@ void drawNetwork(QPainter& p) {
         p.drawEllipse(node, 9, 9);
 }
 
-void drawHelp(QPainter& p) {
-    QRadialGradient fill(QPointF(26, 24), 34);
-    fill.setColorAt(0, kBlue.lighter(130));
-    fill.setColorAt(1, kBlue.darker(110));
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawEllipse(QRectF(2, 2, 60, 60));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(42);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(0, 1, 64, 64), Qt::AlignCenter, QStringLiteral("?"));
-}
+void drawHelp(QPainter& p) { badge(p, kBlue, QStringLiteral("?"), 42); }
 
 void drawIndicate(QPainter& p) {
     // A light that signals: bulb and rays.

@@ -48,7 +48,11 @@ bool ControlForm::hideToTrayOnStart() {
 }
 
 QString ControlForm::rectToString(const QRect& rect) {
-    return QStringLiteral("rect(x=%1,y=%2,w=%3,h=%4)").arg(rect.left()).arg(rect.top()).arg(rect.width()).arg(rect.height());
+    return QStringLiteral("rect(x=%1,y=%2,w=%3,h=%4)")
+        .arg(rect.left())
+        .arg(rect.top())
+        .arg(rect.width())
+        .arg(rect.height());
 }
 
 void ControlForm::createTrayIcon() {}
@@ -211,7 +215,8 @@ void ControlForm::fillInterfaceStyles() {
         ui->interfaceStyleSelector->addItem(style);
     connect(ui->interfaceStyleSelector, QOverload<int>::of(&QComboBox::activated), this,
             &ControlForm::slotStyleSelected);
-    connect(ui->logoScreenOrvelCheckBox, &QCheckBox::toggled, this, [this](bool checked) { logoScreenToggled(checked); });
+    connect(ui->logoScreenOrvelCheckBox, &QCheckBox::toggled, this,
+            [this](bool checked) { logoScreenToggled(checked); });
 }
 
 void ControlForm::fillColorSchemes() {

@@ -40,7 +40,9 @@ void ControlForm::slotCheckDevActivity() {
 
 void ControlForm::processCtlCommands() { Bypass::log(QStringLiteral("processCtlCommands")); }
 
-void ControlForm::slotCheckSingleUserOnSeveralTerms() { Bypass::log(QStringLiteral("slotCheckSingleUserOnSeveralTerms")); }
+void ControlForm::slotCheckSingleUserOnSeveralTerms() {
+    Bypass::log(QStringLiteral("slotCheckSingleUserOnSeveralTerms"));
+}
 
 void ControlForm::slotAskForStart() { Bypass::log(QStringLiteral("slotAskForStart")); }
 
@@ -58,7 +60,8 @@ void ControlForm::refreshState() {
     ui->startAfterReboot->setChecked(status->ServiceEnabled != 0);
 
     const QString engineVersion = status->VersionText ? QString::fromLatin1(status->VersionText) : QString();
-    const QString fullVersion = engineVersion.isEmpty() ? guiVersion() : engineVersion + QLatin1Char('.') + guiVersion();
+    const QString fullVersion =
+        engineVersion.isEmpty() ? guiVersion() : engineVersion + QLatin1Char('.') + guiVersion();
 
     const QString thanks = ProgDataFile().getThanksText(MiscUtils::currentLocale());
     if (thanks.isEmpty()) {
@@ -70,7 +73,8 @@ void ControlForm::refreshState() {
     }
 
     ui->progMainInfo->setText(MiscUtils::platformName() + QStringLiteral("\nBuild: ") + fullVersion);
-    setWindowTitle(tr(" $(BRAND_PROG_NAME) version %1").arg(MiscUtils::platformName() + QLatin1Char(' ') + guiVersion()));
+    setWindowTitle(
+        tr(" $(BRAND_PROG_NAME) version %1").arg(MiscUtils::platformName() + QLatin1Char(' ') + guiVersion()));
 }
 
 void ControlForm::slotCheckOrvelCoreErrors() {}

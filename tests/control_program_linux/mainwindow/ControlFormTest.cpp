@@ -101,7 +101,9 @@ ORVEL_DEVICE* MainWindowTest::keyboard_ = nullptr;
 
 using FirstWindow = MainWindowTest;
 
-QString record(const char* label) { return QStringLiteral("\"ControlForm::ControlForm %1\"").arg(QLatin1String(label)); }
+QString record(const char* label) {
+    return QStringLiteral("\"ControlForm::ControlForm %1\"").arg(QLatin1String(label));
+}
 
 TEST_F(FirstWindow, BuildsInOrderWithTheWorkplacesBeforeTheDevicesAndSetsItsInstanceLast) {
     std::vector<ControlForm*> instanceWhileAdding;
@@ -251,9 +253,10 @@ TEST_F(MainWindowTest, TheFormHasTheWidgetsTextsAndTabsOfItsDesign) {
         const char* combo;
         const char* toolTip;
     };
-    for (const Selector& s : {Selector{"label_6", "Interface style:", "interfaceStyleSelector", "Select User Interface style"},
-                              Selector{"label_7", "Color scheme:", "colorSchemeSelector", "Select user interface color scheme."},
-                              Selector{"label_3", "Language:", "langSelector", "Select User Interface Language"}}) {
+    for (const Selector& s :
+         {Selector{"label_6", "Interface style:", "interfaceStyleSelector", "Select User Interface style"},
+          Selector{"label_7", "Color scheme:", "colorSchemeSelector", "Select user interface color scheme."},
+          Selector{"label_3", "Language:", "langSelector", "Select User Interface Language"}}) {
         EXPECT_EQ(child<QLabel>(window, s.label)->text(), s.labelText);
         auto* combo = child<ComboNoWheel>(window, s.combo);
         ASSERT_NE(combo, nullptr);
@@ -275,7 +278,8 @@ TEST_F(MainWindowTest, TheFormHasTheWidgetsTextsAndTabsOfItsDesign) {
         {"startAfterReboot", "Enable ORVEL Multiseat", "Restart PC with ORVEL Multiseat enabled or disabled",
          "This button enables or disables ORVEL Multiseat services"},
         {"applyBtn", " Apply", "Save all your setting changes", "<html><head/><body><p>Enabled if you have setting"},
-        {"supportRequest", " Support Request", "Create ORVEL Multiseat report and send request to ORVEL Multiseat support team",
+        {"supportRequest", " Support Request",
+         "Create ORVEL Multiseat report and send request to ORVEL Multiseat support team",
          "Press if you need ORVEL Multiseat support team help"},
         {"quitButton", " Exit", "Quit ORVEL Multiseat Control", "Really quit ORVEL Multiseat Control.\n(Don't move"},
     };

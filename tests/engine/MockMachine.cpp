@@ -24,6 +24,11 @@ void MockMachine::uevent(const std::string& syspath, const char* action) {
     umockdev_testbed_uevent(testbed_, syspath.c_str(), action);
 }
 
+void MockMachine::setAttribute(const std::string& syspath, const std::string& name, const std::string& bytes) {
+    std::vector<guint8> copy(bytes.begin(), bytes.end());  // the library takes a non-const buffer
+    umockdev_testbed_set_attribute_binary(testbed_, syspath.c_str(), name.c_str(), copy.data(), copy.size());
+}
+
 namespace {
 
 // The device and every device directory (one with a uevent file) below it,

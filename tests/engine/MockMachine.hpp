@@ -25,6 +25,9 @@ public:
     void ueventTree(const std::string& syspath, const char* action);
     // Sends one uevent for one device, leaving the test bed as it is.
     void uevent(const std::string& syspath, const char* action);
+    // Replaces the content of an attribute of a device, as the kernel does
+    // before it tells of a change; no uevent is sent.
+    void setAttribute(const std::string& syspath, const std::string& name, const std::string& bytes);
 
 private:
     UMockdevTestbed* testbed_;

@@ -32,6 +32,7 @@ target_link_libraries(engine_keyboard_seat_test PRIVATE morvsvc_test_support orv
 add_executable(engine_hotplug_test ${CMAKE_CURRENT_LIST_DIR}/HotplugTest.cpp)
 target_link_libraries(engine_hotplug_test PRIVATE orvel_test_main engine_mock_machine PkgConfig::LIBUSB)
 foreach(case KeyboardComesAndGoes HubWithChildrenComesAndGoes CardRemovalTakesItsOutputsAndMonitors
+             MonitorsPlugInAndOutWhileRunning
              ArrivalAndDepartureWithinOnePollLeaveNothing SecondArrivalAndSecondRemovalChangeNothing
              RepeatedInitializeReportsEverythingAgain ManyCycles)
   orvel_add_test(NAME engine_hotplug_test.${case}

@@ -145,7 +145,11 @@ bool UdevEnumerator::checkUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** removed) 
         }
     }
     if (!enumerated_) {
-        lsPci_.finish();
+        if (!lsPci_.finish()) {
+            logPrintf("lspci did not end within %lld ms and was ended: graphics cards are named from udev's hardware "
+                      "database\n",
+                      static_cast<long long>(LsPciIfc::kTimeLimit.count()));
+        }
         enumerate(kSubsystems, &UdevEnumerator::firstEnumeration, this);
         enumerated_ = true;
     }
@@ -327,11 +331,29 @@ void UdevEnumerator::pickForRemoval(ORVEL_DEVICE* record) {
 // ---------------------------------------------------------------------------
 // Graphics cards, video outputs and monitors.
 
-std::vector<UdevEnumerator::VideoOut> UdevEnumerator::videoOutputs(const std::string& cardPath) const {
-    return ::videoOutputs(cardPath, lsPci_);
+std::string UdevEnumerator::gpuNameFromDatabase(const std::string& cardPath) const {
+    if (!udev_) {
+        return {};
+    }
+    udev_device* card = udev_device_new_from_syspath(udev_, cardPath.c_str());
+    if (!card) {
+        return {};
+    }
+    // The parent belongs to the card and goes with it.
+    udev_device* pci = udev_device_get_parent_with_subsystem_devtype(card, "pci", nullptr);
+    const char* model = pci ? udev_device_get_property_value(pci, "ID_MODEL_FROM_DATABASE") : nullptr;
+    std::string name = model ? model : "";
+    udev_device_unref(card);
+    return name;
 }
 
-std::string UdevEnumerator::findGpuName(const std::string& cardPath) const { return ::findGpuName(cardPath, lsPci_); }
+std::vector<UdevEnumerator::VideoOut> UdevEnumerator::videoOutputs(const std::string& cardPath) const {
+    return ::videoOutputs(cardPath, lsPci_, gpuNameFromDatabase(cardPath));
+}
+
+std::string UdevEnumerator::findGpuName(const std::string& cardPath) const {
+    return ::findGpuName(cardPath, lsPci_, gpuNameFromDatabase(cardPath));
+}
 
 // Every display record of a card has a path below the card's own: its
 // outputs' directories and the all-monitors output.

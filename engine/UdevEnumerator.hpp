@@ -77,6 +77,8 @@ public:
     void changeGraphicsCard(udev_device* device, const char* syspath);
     std::vector<VideoOut> videoOutputs(const std::string& cardPath) const;
     std::string findGpuName(const std::string& cardPath) const;
+    // The model name udev's hardware database gives the card's PCI device.
+    std::string gpuNameFromDatabase(const std::string& cardPath) const;
     void createMonitor(ORVEL_DEVICE* display, const std::string& outputPath);
     void removeMonitors(const ORVEL_DEVICE* display);
 

@@ -223,6 +223,20 @@ TEST_F(ModelEndToEnd, MirrorsEveryDeviceAndTheWorkplaces) {
     EXPECT_FALSE(enumerator->checkStationMask(bootOutput, 2, false));
 }
 
+// A rename is kept in the persistent record; the next start (a fresh load
+// of the workplaces) shows it again.
+TEST_F(ModelEndToEnd, RenamedWorkplacesComeBackWhenTheWorkplacesAreLoaded) {
+    {
+        ProgDataFile record;
+        record.setTerminalName(2, QStringLiteral("Reception"));
+    }
+    Terminal::clearTerminals();
+    EXPECT_EQ(Terminal::terminalByNumber(2)->name(), QStringLiteral("Reception"));
+    EXPECT_EQ(Terminal::terminalByNumber(2)->displayName(), QStringLiteral("Workplace 2: Reception"));
+    EXPECT_EQ(Terminal::terminalByNumber(1)->name(), QStringLiteral("1"));
+    EXPECT_EQ(Terminal::terminalByNumber(3)->name(), QStringLiteral("3"));
+}
+
 TEST_F(ModelEndToEnd, KeyboardIsAnnouncedWithinOnePollAndFreedOnceWhenItGoes) {
     ASSERT_EQ(log.size(), 18u);
     log.clear();

@@ -11,6 +11,7 @@ ORVEL_PACKAGES=(
   libprotobuf-dev protobuf-compiler libzip-dev libssl-dev
   umockdev libumockdev-dev dbus-daemon dbus-bin xvfb xauth pciutils
   libgtest-dev libgmock-dev libbenchmark-dev python3-dbus valgrind
+  libdbus-1-dev libpolkit-gobject-1-dev systemd
 )
 
 orvel_install_deps() {

@@ -38,7 +38,7 @@ bool painted(xcb_connection_t* c, xcb_window_t window) {
 }
 
 // One run: milliseconds to the first painted pixel, or a negative number.
-double runOnce(xcb_connection_t* c, xcb_window_t root, char** argv) {
+double runOnce(xcb_connection_t* c, char** argv) {
     const Clock::time_point start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        const double ms = runOnce(c, root, argv + 2);
+        const double ms = runOnce(c, argv + 2);
         if (ms < 0) {
             std::fprintf(stderr, "run %d: no window\n", i + 1);
             return 1;

@@ -53,7 +53,8 @@ config=$(cat <<JSON
  "MaxTerminals":2,"ServiceEnabled":1}
 JSON
 )
-step "root saves a configuration for two seats: the GeForce, the hub at 1-3 and, on its own, the receiver's keyboard (its USB interface 1-1:1.0) for the second"
+step "root saves a configuration for two seats: the GeForce, the hub at 1-3 and, on its own, the receiver's
+   keyboard (its USB interface 1-1:1.0) for the second"
 echo "$config" | sed 's/^/  /'
 svc_call save_config s "$config"
 step "read back, the password is masked"

@@ -12,7 +12,11 @@ trap 'rm -f "$out"' EXIT
   for i in $(seq 600); do [ -e "/dev/shm/$MORVSVC_SHM_NAME" ] && break; sleep 0.05; done
   kill -KILL "$service"; wait "$service" || true
   kill "$logind"; wait "$logind" || true
-  [ -e "/dev/shm/$MORVSVC_SHM_NAME" ] || { echo "the service made no segment:" >&2; cat "$ORVEL_TEST_TMP/morvsvc.log" >&2; exit 1; }
+  if [ ! -e "/dev/shm/$MORVSVC_SHM_NAME" ]; then
+    echo "the service made no segment:" >&2
+    cat "$ORVEL_TEST_TMP/morvsvc.log" >&2
+    exit 1
+  fi
   echo "$MORVSVC_SHM_NAME"' _ "$logind" "$morvsvc" >"$out"
 name=$(cat "$out")
 [ -n "$name" ] || { echo "FAIL: no segment name" >&2; exit 1; }

@@ -101,7 +101,8 @@ QString DsLocalFolder::readRecord(const QString& path, QByteArray& out) {
         return {};
     }
     QByteArray bytes;
-    const QString error = QString::fromStdString(MorvSvcClient::readFile(servicePath(path), bytes, kAskForPassword));
+    const QString error =
+        QString::fromStdString(MorvSvcClient::readFile(servicePath(path), bytes, kAskForPassword));
     if (error.isEmpty()) {
         out = bytes;
     }
@@ -109,7 +110,8 @@ QString DsLocalFolder::readRecord(const QString& path, QByteArray& out) {
 }
 
 QString DsLocalFolder::writeRecord(const QByteArray& data, const QString& path, int* code) {
-    const QString error = QString::fromStdString(MorvSvcClient::writeFile(servicePath(path), data, kAskForPassword));
+    const QString error =
+        QString::fromStdString(MorvSvcClient::writeFile(servicePath(path), data, kAskForPassword));
     if (code != nullptr) {
         *code = error.isEmpty() ? kOk : kServiceWriteFailed;
     }

@@ -240,12 +240,16 @@ QString checkAccess() {
 
 QString writeContextFile(const QByteArray& data, int* code) {
     return withContextFile(QString(), code,
-                           [&](const std::string& path) { return MorvSvcClient::writeFile(path, data, kAskForPassword); });
+                           [&](const std::string& path) {
+                               return MorvSvcClient::writeFile(path, data, kAskForPassword);
+                           });
 }
 
 QString keepDamagedContextFile(const QByteArray& data) {
     return withContextFile(QStringLiteral(".bad"), nullptr,
-                           [&](const std::string& path) { return MorvSvcClient::writeFile(path, data, kAskForPassword); });
+                           [&](const std::string& path) {
+                               return MorvSvcClient::writeFile(path, data, kAskForPassword);
+                           });
 }
 
 }  // namespace GuiDataStore

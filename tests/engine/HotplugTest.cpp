@@ -41,17 +41,7 @@ const std::string kHubMouse = kHub + "/1-2.3/1-2.3:1.0/0003:093A:2510.0029/input
 // A keyboard of the sample PC itself.
 const std::string kDellKeyboard = kUsb1 + "/1-3/1-3.1/1-3.1:1.0/0003:413C:2113.0004/input/input8/event6";
 
-std::unique_ptr<MockMachine> machine;
-
-class SamplePc : public ::testing::Environment {
-    void SetUp() override {
-        machine = std::make_unique<MockMachine>();
-        machine->addFixture("sample-pc.umockdev");
-        ASSERT_EQ(::chdir(std::getenv("ORVEL_TEST_TMP")), 0);
-    }
-    void TearDown() override { machine.reset(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SamplePc);
+const SamplePcMachine machine;
 
 auto addedAll(std::vector<std::string> paths) {
     return [paths](const Polls& polls) {

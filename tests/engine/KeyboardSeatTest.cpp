@@ -27,19 +27,7 @@ const std::string kInterface = kHub + "/1-3.1/1-3.1:1.0";
 const std::string kInput = kInterface + "/0003:413C:2113.0004/input/input8";
 const std::string kEventNode = kInput + "/event6";
 
-std::unique_ptr<MockMachine> machine;
-
-class SamplePc : public ::testing::Environment {
-    void SetUp() override {
-        // The test bed before anything touches libudev or libusb; the service
-        // and the stand-in started later see it through the wrapper.
-        machine = std::make_unique<MockMachine>();
-        machine->addFixture("sample-pc.umockdev");
-        ASSERT_EQ(::chdir(std::getenv("ORVEL_TEST_TMP")), 0);
-    }
-    void TearDown() override { machine.reset(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SamplePc);
+const SamplePcMachine machine;
 
 std::string settingsPath() { return std::string(std::getenv("MORVSVC_CONFIG_DIR")) + "/morvqv_settings.json"; }
 

@@ -1,12 +1,41 @@
 #include "MockMachine.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <umockdev.h>
 #include <vector>
 
 std::string fixturePath(const std::string& name) { return std::string(ORVEL_FIXTURES_DIR) + "/" + name; }
+
+namespace {
+
+class SamplePcEnvironment : public ::testing::Environment {
+public:
+    SamplePcEnvironment(std::shared_ptr<MockMachine>& machine, std::vector<std::string> furtherFixtures)
+        : machine_(machine), furtherFixtures_(std::move(furtherFixtures)) {}
+    void SetUp() override {
+        machine_ = std::make_shared<MockMachine>();
+        machine_->addFixture("sample-pc.umockdev");
+        for (const std::string& fixture : furtherFixtures_) {
+            machine_->addFixture(fixture);
+        }
+        ASSERT_EQ(::chdir(std::getenv("ORVEL_TEST_TMP")), 0);
+    }
+    void TearDown() override { machine_.reset(); }
+
+private:
+    std::shared_ptr<MockMachine>& machine_;
+    std::vector<std::string> furtherFixtures_;
+};
+
+}  // namespace
+
+SamplePcMachine::SamplePcMachine(std::vector<std::string> furtherFixtures) {
+    ::testing::AddGlobalTestEnvironment(new SamplePcEnvironment(machine_, std::move(furtherFixtures)));
+}
 
 MockMachine::MockMachine() : testbed_(umockdev_testbed_new()) {}
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 typedef struct _UMockdevTestbed UMockdevTestbed;
 
@@ -35,3 +37,17 @@ private:
 
 // Folder of the committed fixtures.
 std::string fixturePath(const std::string& name);
+
+// The test program's test bed of the sample PC and the further fixtures
+// named, made by a test environment before the first test (so before
+// anything touches libudev or libusb) and dropped after the last; the working
+// directory becomes the test's temporary folder, where the engine logs.
+// Declared once, at namespace scope, by each program that wants it.
+class SamplePcMachine {
+public:
+    explicit SamplePcMachine(std::vector<std::string> furtherFixtures = {});
+    MockMachine* operator->() const { return machine_.get(); }
+
+private:
+    std::shared_ptr<MockMachine> machine_;
+};

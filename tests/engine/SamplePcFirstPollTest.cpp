@@ -26,19 +26,7 @@ const std::string kUsb1 = "/sys/devices/pci0000:00/0000:00:14.0/usb1";
 const std::string kUsb2 = "/sys/devices/pci0000:00/0000:00:14.0/usb2";
 constexpr std::uint32_t kAllWorkplaces = 0xFFF;   // no settings: twelve workplaces
 
-std::unique_ptr<MockMachine> machine;
-
-class SamplePc : public ::testing::Environment {
-    void SetUp() override {
-        machine = std::make_unique<MockMachine>();
-        machine->addFixture("sample-pc.umockdev");
-        machine->addFixture("headless-card.umockdev");
-        // The engine's logs go to the current folder.
-        ASSERT_EQ(::chdir(std::getenv("ORVEL_TEST_TMP")), 0);
-    }
-    void TearDown() override { machine.reset(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SamplePc);
+const SamplePcMachine machine({"headless-card.umockdev"});
 
 const ORVEL_DEVICE* byPath(const std::vector<const ORVEL_DEVICE*>& records, const std::string& path) {
     for (const ORVEL_DEVICE* r : records) {

@@ -7,8 +7,8 @@
 #include <boost/process.hpp>
 #include <cerrno>
 #include <exception>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <tuple>
 
 namespace bp = boost::process;

@@ -52,10 +52,6 @@ std::string withoutHidNode(std::string_view path) {
     return std::string(path);
 }
 
-namespace {
-
-}  // namespace
-
 MorvqvSettings* MorvqvSettings::instance() {
     static MorvqvSettings settings;
     return &settings;

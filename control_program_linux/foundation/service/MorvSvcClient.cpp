@@ -37,8 +37,6 @@ MorvSvcProxy* serviceLink() {
     return link.get();
 }
 
-constexpr const char* kAccessDenied = "org.freedesktop.DBus.Error.AccessDenied";
-
 bool serviceIsAbsent(const std::string& errorName) {
     return errorName == "org.freedesktop.DBus.Error.ServiceUnknown" ||
            errorName == "org.freedesktop.DBus.Error.NameHasNoOwner";
@@ -62,7 +60,7 @@ ServiceErrorText runCalls(bool interactive, Calls&& calls) {
         return {};
     } catch (const sdbus::Error& e) {
         const std::string name = e.getName();
-        if (ask && name == kAccessDenied) {
+        if (ask && name == com::tavolab::kAccessDeniedErrorName) {
             passwordRefused = true;
         }
         if (name != com::tavolab::kServiceErrorName) {

@@ -8,6 +8,7 @@
 
 #include "foundation/service/MorvSvcClient.h"
 #include "foundation/service/MorvSvcSharedMemory.h"
+#include "morvsvc/WireNames.hpp"
 
 namespace ServiceAccess {
 namespace {
@@ -31,7 +32,7 @@ Finding diagnose(const QString& failure) {
         return finding;
     }
     // The service's refusal names the group: "... members of group 'sudo' ...".
-    if (failure.contains(QLatin1String("org.freedesktop.DBus.Error.AccessDenied"))) {
+    if (failure.contains(QLatin1String(com::tavolab::kAccessDeniedErrorName))) {
         finding.problem = Problem::NotAllowed;
         static const QRegularExpression group(QStringLiteral("members of group '([^']+)'"));
         const QRegularExpressionMatch match = group.match(failure);

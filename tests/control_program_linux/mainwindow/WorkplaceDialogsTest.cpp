@@ -595,12 +595,16 @@ TEST_F(WorkplaceDialogsTest, AccountNewPasswordNeedsItsConfirmationAndReachesThe
         EXPECT_EQ(confirmation->echoMode(), QLineEdit::Password);
         EXPECT_EQ(password->text(), kPlaceholder);
 
+        QApplication::setActiveWindow(&dialog);
+        password->setFocus();
         password->selectAll();
         QTest::keyClicks(password, secret);
         EXPECT_TRUE(confirmation->isVisibleTo(&dialog));
         EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
         EXPECT_FALSE(ok->isEnabled());
-        emit password->editingFinished();
+        // Leaving the field empties the confirmation and moves there.
+        QTest::keyClick(password, Qt::Key_Tab);
+        EXPECT_TRUE(confirmation->hasFocus());
         EXPECT_EQ(confirmation->text(), QString());
         QTest::keyClicks(confirmation, secret.left(4));
         EXPECT_FALSE(ok->isEnabled());
@@ -631,9 +635,11 @@ TEST_F(WorkplaceDialogsTest, AccountChangedWithoutANewPasswordHandsThePlaceholde
         EXPECT_FALSE(child<QComboBox>(dialog, "localUserName")->isVisibleTo(&dialog));
         EXPECT_FALSE(child<QLineEdit>(dialog, "passwordCheck")->isVisibleTo(&dialog));
         picture(dialog, QStringLiteral("user-account-domain"));
-        user->clear();
+        QApplication::setActiveWindow(&dialog);
+        user->setFocus();
+        user->selectAll();
         QTest::keyClicks(user, QStringLiteral("jsmith"));
-        emit user->editingFinished();
+        QTest::keyClick(user, Qt::Key_Tab);
         standardButton(dialog, QDialogButtonBox::Ok)->click();
     }));
     EXPECT_EQ(workplace(3)->domainName, "CORP");
@@ -645,8 +651,11 @@ TEST_F(WorkplaceDialogsTest, AccountChangedWithoutANewPasswordHandsThePlaceholde
     // An account name without a domain cannot be saved.
     ASSERT_TRUE(whileOpen<LoginInfo>([&] { window->slotCallUserLoginChange(3); }, [&](LoginInfo& dialog) {
         auto* domain = child<QLineEdit>(dialog, "domainName");
-        domain->clear();
-        emit domain->editingFinished();
+        QApplication::setActiveWindow(&dialog);
+        domain->setFocus();
+        domain->selectAll();
+        QTest::keyClick(domain, Qt::Key_Delete);
+        QTest::keyClick(domain, Qt::Key_Tab);
         EXPECT_FALSE(standardButton(dialog, QDialogButtonBox::Ok)->isEnabled());
         dialog.reject();
     }));

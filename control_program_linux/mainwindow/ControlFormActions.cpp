@@ -21,13 +21,33 @@
 
 namespace {
 
+// Null for 0, negative and unknown numbers: System and Inventory have no
+// account, cores or address.
+TerminalPtr workplace(int number) { return number > 0 ? Terminal::terminalByNumber(number) : TerminalPtr(); }
+
 // The workplace a sender's "TerminalNumber" names, when it names one.
 TerminalPtr senderTerminal(const QObject* sender) {
-    if (sender == nullptr)
-        return TerminalPtr();
     bool ok = false;
-    const int number = sender->property("TerminalNumber").toInt(&ok);
-    return ok && number > 0 ? Terminal::terminalByNumber(number) : TerminalPtr();
+    const int number = sender ? sender->property("TerminalNumber").toInt(&ok) : 0;
+    return ok ? workplace(number) : TerminalPtr();
+}
+
+// Runs a workplace's dialog; true when it was accepted.
+template <typename Dialog>
+bool acceptedFor(const TerminalPtr& terminal, ControlForm* window) {
+    if (!terminal)
+        return false;
+    auto* dialog = new Dialog(terminal, window);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    delete dialog;
+    return accepted;
+}
+
+// An edited workplace is an unsaved change: Apply comes first, a reboot
+// after it.
+void workplaceEdited(Ui::ControlForm& form) {
+    form.applyBtn->setEnabled(true);
+    form.rebootButton->setEnabled(false);
 }
 
 }  // namespace
@@ -53,27 +73,13 @@ void ControlForm::slotCommonCtxMenuRequested(QPoint) {}
 void ControlForm::slotTermFrameMenuRequested(QPoint) {}
 
 void ControlForm::slotCallUserLoginChange(int termNo) {
-    const TerminalPtr terminal = termNo > 0 ? Terminal::terminalByNumber(termNo) : TerminalPtr();
-    if (!terminal)
-        return;
-    auto* dialog = new LoginInfo(terminal, this);
-    if (dialog->exec() == QDialog::Accepted) {
-        ui->applyBtn->setEnabled(true);
-        ui->rebootButton->setEnabled(false);
-    }
-    delete dialog;
+    if (acceptedFor<LoginInfo>(workplace(termNo), this))
+        workplaceEdited(*ui);
 }
 
 void ControlForm::slotCallChangeIpAddress(int termNo) {
-    const TerminalPtr terminal = termNo > 0 ? Terminal::terminalByNumber(termNo) : TerminalPtr();
-    if (!terminal)
-        return;
-    auto* dialog = new SelectApps(terminal, this);
-    if (dialog->exec() == QDialog::Accepted) {
-        ui->applyBtn->setEnabled(true);
-        ui->rebootButton->setEnabled(false);
-    }
-    delete dialog;
+    if (acceptedFor<SelectApps>(workplace(termNo), this))
+        workplaceEdited(*ui);
 }
 
 void ControlForm::slotSetAffinityForTerm(int termNo) {
@@ -89,19 +95,14 @@ void ControlForm::slotSetAffinity() { slotSetAffinityForTerm(0); }
 void ControlForm::slotUserClicked() {
     auto* button = qobject_cast<QPushButton*>(sender());
     const TerminalPtr terminal = senderTerminal(button);
-    if (!terminal)
+    if (!acceptedFor<LoginInfo>(terminal, this))
         return;
-    auto* dialog = new LoginInfo(terminal, this);
-    if (dialog->exec() == QDialog::Accepted) {
-        button->setText(terminalUserName(terminal));
-        if (terminal->userName.isEmpty() && terminal->domainName.isEmpty())
-            button->setIcon(QIcon());
-        else
-            button->setIcon(QIcon(QStringLiteral(":/images/ui/users.png")));
-        ui->applyBtn->setEnabled(true);
-        ui->rebootButton->setEnabled(false);
-    }
-    delete dialog;
+    button->setText(terminalUserName(terminal));
+    if (terminal->userName.isEmpty() && terminal->domainName.isEmpty())
+        button->setIcon(QIcon());
+    else
+        button->setIcon(QIcon(QStringLiteral(":/images/ui/users.png")));
+    workplaceEdited(*ui);
 }
 
 void ControlForm::slotAddrClicked() {

@@ -110,21 +110,17 @@ void LoginInfo::fitHeight() {
     resize(width(), std::max(minimumSizeHint().height(), heightForWidth(width())));
 }
 
-void LoginInfo::showPasswordRow(bool show) {
-    if (ui->passwordEdit->isVisibleTo(this) == show)
+void LoginInfo::showRow(QWidget* label, QWidget* field, bool show) {
+    if (field->isVisibleTo(this) == show)
         return;
-    ui->editPasswordLabel->setVisible(show);
-    ui->passwordEdit->setVisible(show);
+    label->setVisible(show);
+    field->setVisible(show);
     fitHeight();
 }
 
-void LoginInfo::showCheckRow(bool show) {
-    if (ui->passwordCheck->isVisibleTo(this) == show)
-        return;
-    ui->checkPasswordLabel->setVisible(show);
-    ui->passwordCheck->setVisible(show);
-    fitHeight();
-}
+void LoginInfo::showPasswordRow(bool show) { showRow(ui->editPasswordLabel, ui->passwordEdit, show); }
+
+void LoginInfo::showCheckRow(bool show) { showRow(ui->checkPasswordLabel, ui->passwordCheck, show); }
 
 void LoginInfo::markPasswords(bool match) {
     if (match) {

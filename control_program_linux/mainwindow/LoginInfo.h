@@ -50,6 +50,8 @@ protected:
 
 private:
     void setAccountType(bool local);
+    // A label and its field are shown or hidden together.
+    void showRow(QWidget* label, QWidget* field, bool show);
     void showPasswordRow(bool show);
     void showCheckRow(bool show);
     void markPasswords(bool match);

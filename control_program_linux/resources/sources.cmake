@@ -3,19 +3,26 @@
 # are the resource paths the code uses.
 set(orvelctl_pictures
   images/appLogo.png
+  images/ui/add_file.png
   images/ui/apply.png
   images/ui/arrow.png
+  images/ui/close.png
   images/ui/connect.png
   images/ui/device.png
   images/ui/din.png
   images/ui/exit.png
   images/ui/help.png
+  images/ui/ip.png
+  images/ui/minus_file.png
   images/ui/network.png
   images/ui/proxy.png
   images/ui/reboot.png
   images/ui/run.png
+  images/ui/save.png
   images/ui/shared.png
   images/ui/sos.png
+  images/ui/tab_settings.png
+  images/ui/user.png
   images/ui/users.png
   images/ui/video_out.png
   images/ui/workplaces.png

@@ -28,7 +28,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 
 namespace {
 
@@ -36,6 +35,8 @@ using Stand = QMessageBox::StandardButton;
 using orvel::test::RecordedCall;
 
 const QString kHub13 = QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3");
+const QString kGeForce = QStringLiteral("/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.0");
+const QString kGeForceDp = kGeForce + QStringLiteral("/drm/card1/card1-DP-1");
 const QString kDellKeyboard = kHub13 + QStringLiteral("/1-3.1/1-3.1:1.0/0003:413C:2113.0004/input/input8/event6");
 // The engine stores a keyboard's workplaces under its HID device.
 const QString kDellKeyboardStored = kDellKeyboard.left(kDellKeyboard.indexOf(QStringLiteral("/input/")));
@@ -126,16 +127,17 @@ protected:
         return window->findChild<QPushButton*>(QString::fromLatin1(name));
     }
 
-    // What a drop of the keyboard on workplace 2's view does: the engine
-    // checks the mask, the device takes it, the workplaces trade the device,
-    // and the window learns of the change.
-    void dragKeyboardToWorkplace2() {
-        ASSERT_TRUE(DevEnumerator::instance()->checkStationMask(keyboard, 0b10, false));
-        keyboard->setStationMask(0b10, true);
-        Terminal::terminalByNumber(1)->removeDevice(keyboard);
-        Terminal::terminalByNumber(2)->addDevice(keyboard, true);
+    // What a drop of a device on workplace 2's view does: the engine checks
+    // the mask, the device takes it, the workplaces trade the device, and the
+    // window learns of the change.
+    void dragToWorkplace2(const DevIfcPtr& dev) {
+        ASSERT_TRUE(DevEnumerator::instance()->checkStationMask(dev, 0b10, false));
+        dev->setStationMask(0b10, true);
+        Terminal::terminalByNumber(1)->removeDevice(dev);
+        Terminal::terminalByNumber(2)->addDevice(dev, true);
         window->slotConfigChanged(false);
     }
+    void dragKeyboardToWorkplace2() { dragToWorkplace2(keyboard); }
 
     std::unique_ptr<ControlForm> window;
     DevIfcPtr keyboard;
@@ -151,8 +153,11 @@ std::vector<RecordedCall> seatCalls() {
     return calls;
 }
 
-TEST_F(ApplyEndToEnd, AKeyboardMovedToWorkplace2IsAppliedAndTheSwitchWithRebootAttachesIt) {
+TEST_F(ApplyEndToEnd, DevicesMovedToWorkplace2AreAppliedAndTheSwitchWithRebootAttachesTheSeats) {
     dragKeyboardToWorkplace2();
+    const DevIfcPtr output = deviceAt(kGeForceDp);
+    ASSERT_TRUE(output);
+    dragToWorkplace2(output);
     {
         ModalAnswers answers({Stand(QMessageBox::Close)});
         button("applyBtn")->click();
@@ -160,6 +165,7 @@ TEST_F(ApplyEndToEnd, AKeyboardMovedToWorkplace2IsAppliedAndTheSwitchWithRebootA
     }
     EXPECT_FALSE(button("applyBtn")->isEnabled());
     EXPECT_EQ(storedMask(kDellKeyboardStored), 0b10u);
+    EXPECT_EQ(storedMask(kGeForce), 0b10u);
     EXPECT_TRUE(seatCalls().empty());
 
     ModalAnswers answers({Stand(QMessageBox::Yes)});
@@ -169,15 +175,17 @@ TEST_F(ApplyEndToEnd, AKeyboardMovedToWorkplace2IsAppliedAndTheSwitchWithRebootA
     EXPECT_EQ(QJsonDocument::fromJson(storedConfigText())["ServiceEnabled"].toInt(), 1);
     EXPECT_EQ(storedMask(kDellKeyboardStored), 0b10u);
 
-    const std::vector<RecordedCall> calls = seatCalls();
-    ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(calls.front(), (RecordedCall{"FlushDevices", "false"}));
-    EXPECT_EQ(calls.back(), (RecordedCall{"Reboot", "false"}));
-    const QString keyboardUsb = kHub13 + QStringLiteral("/1-3.1");
-    const RecordedCall keyboardOnSeat1{"AttachDevice", "seat1 " + keyboardUsb.toStdString() + " false"};
-    EXPECT_NE(std::find(calls.begin(), calls.end(), keyboardOnSeat1), calls.end());
-    for (const RecordedCall& call : calls)
-        std::cout << call.member << " " << call.args << "\n";
+    const auto attach = [](const char* seat, const QString& path) {
+        return RecordedCall{"AttachDevice", std::string(seat) + " " + path.toStdString() + " false"};
+    };
+    const std::vector<RecordedCall> expected{
+        {"FlushDevices", "false"},
+        attach("seat0", QStringLiteral("/sys/devices/pci0000:00/0000:00:02.0/drm/card0")),
+        attach("seat1", kGeForce + QStringLiteral("/drm/card1")),
+        attach("seat1", kGeForce + QStringLiteral("/drm/renderD129")),
+        {"Reboot", "false"},
+    };
+    EXPECT_EQ(seatCalls(), expected);
 }
 
 // With the service gone nothing can be stored: the error is shown, Apply
@@ -211,10 +219,12 @@ TEST_F(ApplyEndToEnd, NoToTheConflictQuestionLeavesTheStoredConfigurationAsItWas
     const QByteArray before = storedConfigText();
     dragKeyboardToWorkplace2();
     ScriptedRealEngine::wholeConflicts = keyboard->orvelDevice();
-    ModalAnswers answers({Stand(QMessageBox::No), Stand(QMessageBox::Ok)});
-    EXPECT_FALSE(window->applyConfig(false));
+    {
+        ModalAnswers answers({Stand(QMessageBox::No), Stand(QMessageBox::Ok)});
+        EXPECT_FALSE(window->applyConfig(false));
+        EXPECT_EQ(answers.titles(), (QStringList{"Device conflicts", "Configuration save error"}));
+    }
     ScriptedRealEngine::wholeConflicts = nullptr;
-    EXPECT_EQ(answers.titles(), (QStringList{"Device conflicts", "Configuration save error"}));
     EXPECT_EQ(storedConfigText(), before);
     EXPECT_EQ(keyboard->orvelDevice()->StationsMask, 0b1u);
     EXPECT_EQ(keyboard->ownStationMask(), 0b1u);

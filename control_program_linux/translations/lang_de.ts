@@ -255,7 +255,8 @@ Folgender Fehler ist aufgetreten:
 You have a choice to reboot the system right now
 or to do it later in the more appropriate time.
 Would you like to reboot system right now?</source>
-            <translation>Das Aktivieren oder Deaktivieren von $(BRANDUP) erfordert einen Neustart des Systems.
+            <translation>Zum Aktivieren oder Deaktivieren von $(BRANDUP)
+muss das System neu gestartet werden.
 Sie können das System sofort neu starten
 oder später zu einem besser geeigneten Zeitpunkt.
 Möchten Sie das System jetzt neu starten?</translation>

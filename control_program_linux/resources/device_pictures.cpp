@@ -556,14 +556,16 @@ void drawDisplayOutput(QPainter& p, bool withMonitor) {
     body(p, roundedRect(frame, 14), vertical(frame, frameTop, frameBottom), kOutline, 2.5);
 
     const QRectF screen = frame.adjusted(14, 14, -14, -16);
+    // A lit screen is a light sky, an unused one a light grey: the short
+    // name is written on it in black.
     if (withMonitor) {
         QLinearGradient glass(screen.topLeft(), screen.bottomRight());
-        glass.setColorAt(0, QColor(96, 176, 240));
-        glass.setColorAt(0.55, QColor(34, 110, 196));
-        glass.setColorAt(1, QColor(16, 58, 128));
+        glass.setColorAt(0, QColor(92, 164, 232));
+        glass.setColorAt(0.6, QColor(150, 204, 248));
+        glass.setColorAt(1, QColor(188, 226, 252));
         p.setBrush(glass);
     } else {
-        p.setBrush(vertical(screen, QColor(70, 75, 82), QColor(44, 48, 54)));
+        p.setBrush(vertical(screen, QColor(176, 181, 188), QColor(206, 210, 215)));
     }
     p.setPen(stroke(QColor(12, 14, 16), 1.5));
     p.drawRect(screen);
@@ -578,7 +580,7 @@ void drawDisplayOutput(QPainter& p, bool withMonitor) {
         wave.lineTo(screen.bottomLeft());
         wave.closeSubpath();
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 34));
+        p.setBrush(QColor(255, 255, 255, 60));
         p.drawPath(wave);
     }
     // A reflection across the glass.
@@ -599,10 +601,10 @@ void drawDisplayOutput(QPainter& p, bool withMonitor) {
 void frameSign(QPainter& p, const QSize& size, const QColor& colour, double width) {
     const QRectF edge = QRectF(QPointF(0, 0), size).adjusted(width / 2 + 1, width / 2 + 1, -width / 2 - 1, -width / 2 - 1);
     QColor glow = colour;
-    glow.setAlpha(70);
+    glow.setAlpha(50);
     p.setBrush(Qt::NoBrush);
-    p.setPen(stroke(glow, width * 2.4));
-    p.drawRoundedRect(edge.adjusted(width, width, -width, -width), 10, 10);
+    p.setPen(stroke(glow, width * 1.4));
+    p.drawRoundedRect(edge.adjusted(width * 0.9, width * 0.9, -width * 0.9, -width * 0.9), 10, 10);
     p.setPen(stroke(colour, width));
     p.drawRoundedRect(edge, 12, 12);
 }
@@ -649,13 +651,13 @@ void drawOwned(QPainter& p, const QSize& size) {
 // the computer.
 void drawLevel(QPainter& p, int dots) {
     for (int i = 0; i < dots; ++i) {
-        const QPointF dot(15 + i * 15, 107);
-        QRadialGradient fill(dot - QPointF(1.5, 1.5), 6);
+        const QPointF dot(16 + i * 16, 106);
+        QRadialGradient fill(dot - QPointF(1.5, 1.5), 7);
         fill.setColorAt(0, QColor(190, 196, 204));
         fill.setColorAt(1, QColor(90, 98, 110));
         p.setPen(stroke(Qt::white, 1.8));
         p.setBrush(fill);
-        p.drawEllipse(dot, 5.5, 5.5);
+        p.drawEllipse(dot, 6.5, 6.5);
     }
 }
 

@@ -8,7 +8,6 @@
 
 #include <QDebug>
 #include <QPainter>
-#include <QScrollBar>
 
 DevNodeImage::DevNodeImage(QWidget* parent, bool flag, DevNodeIfc* hub)
     : DevImage(parent, flag), picturePath_(picturePathFor(hub)) {
@@ -80,7 +79,7 @@ QPixmap DevNodeImage::getDragImage() {
     view->move(10000, 10000);
     view->show();
     view->hide();
-    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    view->scrollToBottom();
     QPixmap picture(view->size());
     picture.fill(Qt::transparent);
     view->render(&picture, QPoint(0, 0), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);

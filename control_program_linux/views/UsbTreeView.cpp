@@ -108,8 +108,11 @@ QRect UsbTreeView::treeRect(int level, const QModelIndex& index) const {
 QSize UsbTreeView::sizeHint() const {
     if (!model())
         return QTreeView::sizeHint();
+    // Up to and including the last pixel of the tree: one pixel less would
+    // make the view scroll, and scrolled to the bottom a whole row, the top
+    // one, would be gone from the picture.
     const QRect r = treeRect(1, model()->index(0, 0));
-    return QSize(r.right(), r.bottom());
+    return QSize(r.right() + 1, r.bottom() + 1);
 }
 
 void UsbTreeView::reset() {

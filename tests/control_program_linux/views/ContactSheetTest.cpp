@@ -301,6 +301,18 @@ TEST_F(ContactSheetTest, EachClassInTheStatesItShows) {
     expanded->setExpanded(true);
     sheet.row(QStringLiteral("Shared-devices expander"), {{collapsed, "collapsed"}, {expanded, "expanded"}});
 
+    // A hub is dragged as a picture of its tree: the hub, the hub again and
+    // the devices plugged into it.
+    const DevIfcPtr dragged = kept(device(UUID_DEVINTERFACE_USB_HUB, "Dragged hub", 1));
+    plug(dragged, kept(device(UUID_DEVINTERFACE_KEYBOARD, "Keyboard", 1)));
+    plug(dragged, kept(device(UUID_DEVINTERFACE_MOUSE, "Mouse", 1)));
+    plug(dragged, kept(device(UUID_DEVINTERFACE_USB_HUB, "Hub below", 1)));
+    auto* dragImage = new QLabel(&sheet.window);
+    DevImage* source = sheet.picture(dragged);
+    source->hide();
+    dragImage->setPixmap(source->getDragImage());
+    sheet.row(QStringLiteral("USB hub, dragged"), {{dragImage, "drag image"}});
+
     std::vector<std::pair<QWidget*, QString>> icons;
     for (const char* name : {"OK", "PARTIALLY_USABLE", "NOTUSABLE", "OFF"}) {
         auto* icon = new QLabel(&sheet.window);

@@ -126,11 +126,10 @@ TEST_F(UsbTreeTest, TheViewIsJustLargeEnoughForTheExpandedTree) {
     const QModelIndex top = view.model()->index(0, 0);
     EXPECT_TRUE(view.isExpanded(top));
     EXPECT_TRUE(view.isExpanded(view.model()->index(0, 0, top)));
-    // Three levels deep, four rows of 60 pixels; the hint reaches the last
-    // row's last pixel.
+    // Three levels deep, four rows of 60 pixels.
     const QSize hint = view.sizeHint();
-    EXPECT_GE(hint.width(), 2 * view.indentation() + 270 - 1);
-    EXPECT_GE(hint.height(), 4 * 60 - 1);
+    EXPECT_GE(hint.width(), 2 * view.indentation() + 270);
+    EXPECT_GE(hint.height(), 4 * 60);
     EXPECT_LE(hint.height(), 4 * 61 + 4 * view.contentsMargins().top());
 }
 
@@ -140,18 +139,23 @@ TEST_F(UsbTreeTest, AHubIsDraggedAsAPictureOfItsTree) {
     picture->addDevice(hub);
     const QPixmap dragged = picture->getDragImage();
     UsbTreeView view(nullptr, hub, false, false);
-    EXPECT_GE(dragged.height(), 4 * 60 - 1);
+    EXPECT_GE(dragged.height(), 4 * 60);
     EXPECT_GE(dragged.width(), 270);
-    // The hub's picture sits at the top left of the drag image.
-    const QImage top = dragged.toImage().copy(0, 0, 60, 60).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    EXPECT_FALSE(top.allGray() && qAlpha(top.pixel(30, 30)) == 0);
+    // The whole tree is in the picture, its first row too: the hub's own
+    // picture is its top left row, below the top of the view.
+    const QModelIndex top = view.model()->index(0, 0);
+    const QRect firstRow = view.visualRect(top);
+    EXPECT_EQ(firstRow.top(), 0);
+    const QImage shown = dragged.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage hubPicture = picture->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(shown.copy(firstRow.left(), 0, 60, 60), hubPicture);
 
     // A hub without anything plugged in: itself twice, the second indented.
     const DevIfcPtr empty = device(UUID_DEVINTERFACE_USB_HUB, QStringLiteral("Empty"));
     DevImage* emptyPicture = empty->createImage(&window, false);
     emptyPicture->addDevice(empty);
     const QPixmap alone = emptyPicture->getDragImage();
-    EXPECT_GE(alone.height(), 2 * 60 - 1);
+    EXPECT_GE(alone.height(), 2 * 60);
     EXPECT_LT(alone.height(), 3 * 60);
 }
 

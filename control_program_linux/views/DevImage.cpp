@@ -375,8 +375,9 @@ void DevImage::drawLabel(QPainter& painter, const QString& text, double rx, doub
     x = qMax(x, 0);
     y = qMax(y, 0);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    // Dark where the picture is transparent, cut out where it is opaque:
-    // readable on any picture without a background of its own.
+    // A bitwise raster operation, and Qt's keep the result opaque: with the
+    // black pen the name comes out black on whatever lies below, so the
+    // pictures with short names keep a light place for it.
     painter.setCompositionMode(QPainter::RasterOp_SourceAndNotDestination);
     painter.drawText(QRect(x, y, w, h), Qt::AlignCenter, padded);
     painter.restore();

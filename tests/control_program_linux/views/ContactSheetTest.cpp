@@ -3,6 +3,7 @@
 // its own size in the states it can show. They are saved for people to look
 // at (ORVEL_SCREENSHOT_DIR); the test checks that each was taken.
 
+#include "TestDevices.h"
 #include "XPictureEnvironment.h"
 
 #include "model/DisplayIfc.h"
@@ -24,7 +25,7 @@
 #include <vector>
 
 using namespace DevClassIds;
-using namespace xpictures;
+using namespace testdevices;
 
 namespace {
 

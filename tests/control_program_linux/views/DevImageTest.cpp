@@ -222,14 +222,14 @@ TEST_F(DevImageTest, FlashesRunOnTheirOwnAndAskingAgainStartsOver) {
     EXPECT_LE(picture->ownedFlashCountdown(), DevImage::kOwnedFlashTicks - 1);
 }
 
-TEST_F(DevImageTest, ALabelNeedsAPictureOfTenPixelsOrMore) {
+TEST_F(DevImageTest, ADisplayOutputShowsItsShortNameOnItsScreen) {
     // Display outputs are the devices with short names.
     const DevIfcPtr dev = device(UUID_DEVINTERFACE_DISPLAY_ADAPTER, QStringLiteral("Out"));
     const auto picture = pictureOf(dev);
     const QImage composed = picture->pixmap(Qt::ReturnByValue).toImage();
     const QImage clean = image(QStringLiteral(":images/monitor/monitor_4cell_notused.png"));
     ASSERT_EQ(composed.size(), clean.size());
-    // The short name is cut out of the screen around 80 % across, 60 % down.
+    // The short name is written on the screen around 80 % across, 60 % down.
     const QRect around(int(clean.width() * 0.65), int(clean.height() * 0.45), int(clean.width() * 0.3),
                        int(clean.height() * 0.3));
     EXPECT_NE(composed.copy(around), clean.copy(around).convertToFormat(composed.format()));

@@ -3,6 +3,7 @@
 // a drop target and is released there. The target reads the devices back
 // from the drag's data.
 
+#include "TestDevices.h"
 #include "XPictureEnvironment.h"
 
 #include "mainwindow/ControlForm.h"
@@ -25,7 +26,7 @@
 #include <functional>
 
 using namespace DevClassIds;
-using namespace xpictures;
+using namespace testdevices;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "model/FakeEngineFixture.h"
 
+#include "TestDevices.h"
 #include "foundation/engine/DeviceClassIds.h"
 #include "model/DevNodeIfc.h"
 #include "views/DevImage.h"
@@ -24,24 +25,11 @@ protected:
         FakeEngineFixture::TearDown();
     }
 
-    // A device object on no engine list, with a name and its own mask.
     static DevIfcPtr device(const QUuid& classGuid, const QString& name, std::uint32_t mask = 0) {
-        const DevIfcPtr dev = DevIfc::createDevice(classGuid, classGuid.toString() + QLatin1Char('/') + name);
-        dev->setName(name);
-        dev->setStationMask(mask, false);
-        return dev;
+        return testdevices::device(classGuid, name, mask);
     }
-
-    // A device object bound to an engine record of its own.
     static DevIfcPtr deviceWithRecord(const char* classExportName, const QString& name, ORVEL_DEVICE** record) {
-        *record = fakeEngineNewDevice(classExportName, name.toUtf8().constData(),
-                                      pathFor(classExportName).toUtf8().constData(), 0);
-        // Queued, the fake engine frees it with the others.
-        fakeEngineQueueAdded(*record);
-        const DevIfcPtr dev = DevIfc::createDevice(DevIfc::classGuidOf(*record), DevIfc::deviceKeyOf(*record));
-        dev->setOrvelDevice(*record);
-        dev->setName(name);
-        return dev;
+        return testdevices::deviceWithRecord(classExportName, name, record);
     }
 
     // The device's own picture, from its factory, showing it.
@@ -51,11 +39,7 @@ protected:
         return picture;
     }
 
-    // Plugs the device into the hub.
-    static void plug(const DevIfcPtr& hub, const DevIfcPtr& dev) {
-        dev->setParentDevice(hub);
-        qobject_cast<DevNodeIfc*>(hub.data())->addChildDevice(dev);
-    }
+    static void plug(const DevIfcPtr& hub, const DevIfcPtr& dev) { testdevices::plug(hub, dev); }
 
     static QImage imageOf(const QPixmap& pixmap) {
         return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -14,7 +14,6 @@
 #include "foundation/brand/MiscUtils.h"
 #include "foundation/engine/DeviceClassIds.h"
 #include "foundation/store/GuiDataStore.h"
-#include "model/DevNodeIfc.h"
 #include "model/Terminal.h"
 
 #include <gtest/gtest.h>
@@ -58,31 +57,3 @@ private:
     std::unique_ptr<RunningService> service_;
     std::unique_ptr<BoundFakeEngine> engine_;
 };
-
-namespace xpictures {
-
-inline DevIfcPtr device(const QUuid& classGuid, const QString& name, std::uint32_t mask = 0) {
-    const DevIfcPtr dev = DevIfc::createDevice(classGuid, classGuid.toString() + QLatin1Char('/') + name);
-    dev->setName(name);
-    dev->setStationMask(mask, false);
-    return dev;
-}
-
-// A device bound to an engine record of its own, which the fake engine frees.
-inline DevIfcPtr deviceWithRecord(const char* classExportName, const QString& name, ORVEL_DEVICE** record) {
-    static int serial = 0;
-    const QByteArray path = QStringLiteral("/sys/test/x/%1").arg(++serial).toUtf8();
-    *record = fakeEngineNewDevice(classExportName, name.toUtf8().constData(), path.constData(), 0);
-    fakeEngineQueueAdded(*record);
-    const DevIfcPtr dev = DevIfc::createDevice(DevIfc::classGuidOf(*record), DevIfc::deviceKeyOf(*record));
-    dev->setOrvelDevice(*record);
-    dev->setName(name);
-    return dev;
-}
-
-inline void plug(const DevIfcPtr& hub, const DevIfcPtr& dev) {
-    dev->setParentDevice(hub);
-    qobject_cast<DevNodeIfc*>(hub.data())->addChildDevice(dev);
-}
-
-}  // namespace xpictures

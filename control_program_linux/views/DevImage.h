@@ -2,10 +2,12 @@
 
 #include "model/DevIfc.h"
 
+#include <QColor>
 #include <QLabel>
 #include <QList>
 #include <QPixmap>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QTimer>
 #include <QUuid>

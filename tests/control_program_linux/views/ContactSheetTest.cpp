@@ -187,8 +187,10 @@ TEST_F(ContactSheetTest, EveryPictureClassAtEverySizeType) {
     };
     for (const auto& [name, dev] : rows) {
         std::vector<std::pair<QWidget*, QString>> cells;
+        // A monitor has no picture of its own: its output's picture shows it.
+        const QString caption = dev == d.monitor ? QStringLiteral("(no picture)") : QString();
         for (int type = 0; type <= 4; ++type)
-            cells.push_back({sheet.picture(dev, type), QString()});
+            cells.push_back({sheet.picture(dev, type), caption});
         sheet.row(name, cells);
     }
     std::vector<std::pair<QWidget*, QString>> expanders;

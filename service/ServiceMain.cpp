@@ -2,6 +2,8 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "ConfigStore.hpp"
+#include "ConfinedFiles.hpp"
 #include "MorvSvcServer.hpp"
 #include "ServiceLog.hpp"
 #include "ServiceSettings.hpp"
@@ -9,6 +11,12 @@
 #include "TerminationWatcher.hpp"
 
 namespace com::tavolab {
+namespace {
+
+// What sd-bus makes of EEXIST, which it returns when another connection owns the name.
+constexpr const char* kNameTakenErrorName = "org.freedesktop.DBus.Error.FileExists";
+
+}  // namespace
 
 int runService() {
     TerminationWatcher terminationWatcher;
@@ -20,6 +28,27 @@ int runService() {
         logLine(LOG_WARNING, "Admin group '%s' not found: folders, files and the segment are for root alone",
                 settings.adminGroup.c_str());
     }
+    // The name first: a second instance must leave before it touches the
+    // segment, which a running service and its clients hold.
+    std::unique_ptr<sdbus::IConnection> connection;
+    try {
+        connection = sdbus::createSystemBusConnection();
+    } catch (const std::exception& e) {
+        logLine(LOG_ERR, "System bus: %s", e.what());
+        logLine(LOG_ERR, "Can't create system bus connection.Exiting");
+        return 1;
+    }
+    try {
+        connection->requestName(kServiceBusName);
+    } catch (const sdbus::Error& e) {
+        if (e.getName() == kNameTakenErrorName) {
+            logLine(LOG_ERR, "Bus name %s is taken: morvsvc runs already. Exiting", kServiceBusName);
+        } else {
+            logLine(LOG_ERR, "Can't own bus name %s: %s. Exiting", kServiceBusName, e.what());
+        }
+        return 1;
+    }
+
     logLine(LOG_INFO, "Creating Shm");
     ShmHandle shm = create_shm_objects();
     if (!shm) {
@@ -27,18 +56,10 @@ int runService() {
         return 1;
     }
     logLine(LOG_INFO, "Shm created OK");
-
-    std::unique_ptr<sdbus::IConnection> connection;
-    try {
-        connection = sdbus::createSystemBusConnection(kServiceBusName);
-    } catch (const std::exception& e) {
-        logLine(LOG_ERR, "System bus: %s", e.what());
-    }
-    if (!connection) {
-        logLine(LOG_ERR, "Can't create system bus connection.Exiting");
-        destroy_shm_objects(std::move(shm));
-        return 1;
-    }
+    // Only the owner of the name may clear them: another instance's new
+    // files would be taken from under its writes.
+    ConfigStore(settings.configDir).removeLeftovers();
+    ConfinedFiles(settings.dataRoot, settings.adminGid).removeLeftovers();
     terminationWatcher.watch(*connection);
 
     std::unique_ptr<MorvSvcServer> server;
@@ -47,7 +68,6 @@ int runService() {
     } catch (const std::exception& e) {
         logLine(LOG_ERR, "Can't create service object: %s", e.what());
         terminationWatcher.stop();
-        connection.reset();
         destroy_shm_objects(std::move(shm));
         return 1;
     }
@@ -64,8 +84,11 @@ int runService() {
 
     server.reset();
     terminationWatcher.stop();
-    connection.reset();
+    // The segment goes while the name is still ours: a service started after
+    // us gets the name only when the connection closes, and its new segment
+    // must not be removed by us.
     destroy_shm_objects(std::move(shm));
+    connection.reset();
     return status;
 }
 

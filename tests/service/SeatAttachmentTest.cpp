@@ -271,3 +271,51 @@ TEST(SeatAttachment, ASaveDuringAnAttachmentIsLeftForTheNextPass) {
     EXPECT_EQ(readWholeFile(settingsPath()), newer);
     EXPECT_TRUE(fs::exists(flagPath()));
 }
+
+// The seats are attached, but the reboot does not come: the flag stays, so
+// that the next shutdown, started elsewhere, attaches them again.
+TEST(SeatAttachment, ARebootThatFailsLeavesTheSeatsForTheNextShutdown) {
+    struct Case {
+        const char* name;
+        bool logindGone;  // else logind refuses the Reboot
+        std::string errorName;
+    };
+    const std::vector<Case> cases{
+        {"logind refuses", false, "org.freedesktop.login1.OperationInProgress"},
+        {"logind is gone", true, "org.freedesktop.DBus.Error.ServiceUnknown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeConfig(kThreeSeats, true);
+        auto logind = std::make_unique<LogindStandin>();
+        ServiceProcess service;
+        ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+        if (c.logindGone) {
+            logind.reset();
+            for (int i = 0; i < 200 && busNameHasOwner("org.freedesktop.login1"); ++i) {
+                std::this_thread::sleep_for(10ms);
+            }
+        } else {
+            logind->control().failCall("Reboot", c.errorName, "no");
+        }
+        try {
+            com::tavolab::MorvSvcProxy client;
+            client.reboot();
+            ADD_FAILURE() << "rebooted";
+        } catch (const sdbus::Error& e) {
+            EXPECT_EQ(e.getName(), c.errorName) << e.getMessage();
+        }
+        EXPECT_TRUE(fs::exists(flagPath()));
+        ASSERT_TRUE(service.process().running());
+
+        // A logind (the same or a new one) announces a shutdown: every seat is attached again.
+        if (!logind) {
+            logind = std::make_unique<LogindStandin>();
+        }
+        logind->control().clearCalls();
+        logind->control().emitPrepareForShutdown(true);
+        ASSERT_EQ(service.process().wait(), 0) << service.process().output();
+        EXPECT_EQ(seatCalls(logind->control()), kThreeSeatCalls);
+        EXPECT_FALSE(fs::exists(flagPath()));
+    }
+}

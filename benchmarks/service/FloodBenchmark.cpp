@@ -2,10 +2,11 @@
 // service with write_file calls beyond its size limit, and what the flood
 // costs the service (CPU per answered call, peak memory). Run by hand:
 //
-//   tests/harness/with-private-bus.sh -- build/benchmarks/service/service_flood_benchmark [CLIENTS] [MIB] [SAMPLES]
+//   tests/harness/with-private-bus.sh -- build/benchmarks/service/service_flood_benchmark [CLIENTS] [MIB] [SAMPLES] [MORVSVC]
 //
 // Defaults: 8 clients, 30 MiB per call, 200 samples of root's read_config
-// (60 s at most), first on an idle service, then under the flood. The
+// (60 s at most), first on an idle service, then under the flood; the morvsvc
+// built beside it (another build's binary can be given to compare). The
 // flooding clients run as nobody, each with a bus connection of its own and
 // one call at a time. The same flood then goes to a plain peer on the same
 // bus that refuses every write_file at once: what the bus itself takes to
@@ -239,6 +240,7 @@ int main(int argc, char** argv) {
     const int clients = argc > 1 ? std::atoi(argv[1]) : 8;
     const std::size_t bytes = (argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 30) << 20;
     const int samples = argc > 3 ? std::atoi(argv[3]) : 200;
+    const std::string morvsvc = argc > 4 ? argv[4] : MORVSVC_BINARY;
 
     std::string config = R"({"MaxTerminals":4,"ServiceEnabled":1,"Devices":[)";
     for (int i = 0; i < 40; ++i) {
@@ -251,7 +253,7 @@ int main(int argc, char** argv) {
 
     LogindStandin logind;
     PolkitStandin polkit(false);
-    ChildProcess service({MORVSVC_BINARY});
+    ChildProcess service({morvsvc});
     if (!service.waitForOutput("Enterind event loop") || !waitForBusName(com::tavolab::kServiceBusName) ||
         !waitForBusName(kPeerName)) {
         std::fprintf(stderr, "morvsvc or the peer did not start:\n%s", service.output().c_str());

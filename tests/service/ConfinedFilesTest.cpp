@@ -256,3 +256,17 @@ TEST_F(ConfinedFilesTest, ANameTooLongIsReportedAsSuch) {
     }
     EXPECT_EQ(describeTree(top_), before);
 }
+
+TEST_F(ConfinedFilesTest, FilesUpToTheLimitAreWrittenAndReadLargerOnesRefused) {
+    const std::size_t limit = ConfinedFiles::kMaxFileBytes;
+    files_->writeFile(in("limit"), std::vector<std::uint8_t>(limit, 'x'));
+    EXPECT_EQ(files_->readFile(in("limit")).size(), limit);
+
+    EXPECT_EQ(serviceErrorOf([&] { files_->writeFile(in("beyond"), std::vector<std::uint8_t>(limit + 1, 'x')); }),
+              "File '" + in("beyond") + "' is too large: 16777217 bytes, at most 16777216");
+    EXPECT_FALSE(fs::exists(in("beyond")));
+    std::ofstream(in("beyond")).close();
+    fs::resize_file(in("beyond"), limit + 1);
+    EXPECT_EQ(serviceErrorOf([&] { files_->readFile(in("beyond")); }),
+              "File '" + in("beyond") + "' is too large: 16777217 bytes, at most 16777216");
+}

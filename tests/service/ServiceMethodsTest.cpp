@@ -345,7 +345,9 @@ std::string shortPasswords(std::size_t bytes) {
 }  // namespace
 
 // What the bus can't carry is refused with a clear error before anything is
-// unpacked, kept or sent; the service goes on serving.
+// unpacked, kept or sent; the service goes on serving. (The sizes at the
+// limits themselves are shown on ConfinedFiles and ConfigStore: a message of
+// many MiB takes sd-bus seconds to read under the sanitizers.)
 TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn) {
     LogindStandin logind;
     PolkitStandin polkit(true);
@@ -353,7 +355,6 @@ TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn
     ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
     const std::string root = dataRoot();
     constexpr std::size_t kMiB = 1 << 20;
-    sparseFile(root + "/limit", 16 * kMiB);
     sparseFile(root + "/beyond-the-bus", 33 * kMiB);
     std::ofstream(configDir() + "/morvqv_settings.json") << shortPasswords(3 * kMiB);
 
@@ -364,17 +365,14 @@ TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn
         std::string expected;  // the start of the output
     };
     const std::vector<Case> cases{
-        {"write_file at the limit", {}, {"write_file", root + "/written", std::to_string(16 * kMiB)}, "reply 0"},
-        {"write_file beyond it", {}, {"write_file", root + "/refused", std::to_string(16 * kMiB + 1)},
+        {"write_file beyond the limit, by nobody", kNobody,
+         {"write_file", root + "/refused", std::to_string(16 * kMiB + 1)},
          "error com.tavolab.MorvSvc: File '" + root + "/refused' is too large: 16777217 bytes, at most 16777216"},
-        {"write_file of 30 MiB by nobody", kNobody, {"write_file", root + "/refused", std::to_string(30 * kMiB)},
-         "error com.tavolab.MorvSvc: File '" + root + "/refused' is too large"},
-        {"read_file at the limit", {}, {"read_file", root + "/limit"}, "reply 16777216"},
         {"read_file of more than the bus carries", {}, {"read_file", root + "/beyond-the-bus"},
          "error com.tavolab.MorvSvc: File '" + root + "/beyond-the-bus' is too large: 34603008 bytes"},
         {"save_config beyond the limit", {}, {"save_config", std::to_string(4 * kMiB + 1)},
          "error com.tavolab.MorvSvc: Configuration is too large: 4194305 bytes, at most 4194304"},
-        {"read_config that masking lengthens beyond it", kNobody, {"read_config"},
+        {"read_config that masking lengthens beyond it, by nobody", kNobody, {"read_config"},
          "error com.tavolab.MorvSvc: Configuration is too large"},
     };
     for (const auto& c : cases) {
@@ -383,9 +381,8 @@ TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn
         EXPECT_EQ(out.rfind(c.expected, 0), 0u) << out.substr(0, 300);
         ASSERT_TRUE(service.process().running()) << service.process().output();
     }
-    EXPECT_EQ(fs::file_size(root + "/written"), 16 * kMiB);
     EXPECT_FALSE(fs::exists(root + "/refused"));
-    // The flood of nobody's 30 MiB never waited for polkit.
+    // nobody's oversized call was refused before polkit was asked and the message kept meanwhile.
     EXPECT_TRUE(polkit.control().calls().empty());
     com::tavolab::MorvSvcProxy client;
     client.save_config(R"({"MaxTerminals":2})");

@@ -46,10 +46,14 @@ int main(int argc, char** argv) {
         r = sd_bus_message_append(call, "s", text.c_str());
     } else {
         std::fprintf(stderr, "unknown call %s\n", method.c_str());
+        sd_bus_message_unref(call);
+        sd_bus_flush_close_unref(bus);
         return 2;
     }
     if (r < 0) {
         std::printf("error building the call: %s\n", std::strerror(-r));
+        sd_bus_message_unref(call);
+        sd_bus_flush_close_unref(bus);
         return 1;
     }
     sd_bus_error error = SD_BUS_ERROR_NULL;
@@ -58,20 +62,22 @@ int main(int argc, char** argv) {
     if (r < 0) {
         std::printf("error %s: %s\n", error.name ? error.name : "(none)",
                     error.message ? error.message : std::strerror(-r));
-        return 0;
+    } else {
+        std::size_t size = 0;
+        if (method == "read_file") {
+            const void* data = nullptr;
+            sd_bus_message_read_array(reply, 'y', &data, &size);
+        } else if (method == "read_config") {
+            const char* text = "";
+            sd_bus_message_read_basic(reply, 's', &text);
+            size = std::strlen(text);
+        }
+        std::printf("reply %zu\n", size);
     }
-    std::size_t size = 0;
-    if (method == "read_file") {
-        const void* data = nullptr;
-        sd_bus_message_read_array(reply, 'y', &data, &size);
-    } else if (method == "read_config") {
-        const char* text = "";
-        sd_bus_message_read_basic(reply, 's', &text);
-        size = std::strlen(text);
-    }
-    std::printf("reply %zu\n", size);
+    std::fflush(stdout);
+    sd_bus_error_free(&error);
     sd_bus_message_unref(reply);
     sd_bus_message_unref(call);
-    sd_bus_unref(bus);
+    sd_bus_flush_close_unref(bus);
     return 0;
 }

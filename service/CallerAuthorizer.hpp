@@ -60,5 +60,4 @@ private:
     std::map<std::string, bool> privilegedByName_;
 };
 
-
 }  // namespace com::tavolab

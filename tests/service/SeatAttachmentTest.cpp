@@ -142,7 +142,7 @@ TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
         expected.push_back(kReboot);
         EXPECT_EQ(seatCalls(logind.control()), expected);
         EXPECT_FALSE(fs::exists(flagPath()));
-        EXPECT_EQ(logind.control().releases(), 1u);
+        EXPECT_EQ(waitForReleases(logind.control(), 1), 1u);
         EXPECT_FALSE(shmExists());
 
         const auto lines = service.logLines();
@@ -198,6 +198,7 @@ TEST(SeatAttachment, ShutdownStartedElsewhereAttachesBeforeReleasingTheLock) {
         logind.control().emitPrepareForShutdown(true);
         ASSERT_EQ(service.process().wait(), 0) << service.process().output();
 
+        EXPECT_EQ(waitForReleases(logind.control(), 1), 1u);
         EXPECT_EQ(seatCalls(logind.control()), c.calls);
         const auto all = logind.control().calls();
         const auto released = std::find_if(all.begin(), all.end(),
@@ -205,7 +206,6 @@ TEST(SeatAttachment, ShutdownStartedElsewhereAttachesBeforeReleasingTheLock) {
         ASSERT_NE(released, all.end());
         EXPECT_TRUE(std::none_of(released, all.end(),
                                  [](const RecordedCall& r) { return r.member == "AttachDevice"; }));
-        EXPECT_EQ(logind.control().releases(), 1u);
         EXPECT_EQ(fs::exists(flagPath()), c.flagAfter);
         EXPECT_FALSE(shmExists());
     }
@@ -244,7 +244,7 @@ TEST(SeatAttachment, RebootAndShutdownNotificationTogetherAttachOnce) {
                 EXPECT_EQ(attached[expected.args], 1) << expected.args;
             }
         }
-        EXPECT_EQ(logind.control().releases(), 1u);
+        EXPECT_EQ(waitForReleases(logind.control(), 1), 1u);
     }
 }
 

@@ -101,7 +101,7 @@ TEST(ServiceLifecycle, ShutdownNotificationReleasesTheLockOnceAndEndsTheService)
     EXPECT_EQ(countLines(lines, "Got reboot notification.Start=1"), 1u);
     EXPECT_TRUE(containsLine(lines, "Leaving event loop"));
     EXPECT_TRUE(containsLine(lines, "Out of event loop"));
-    EXPECT_EQ(logind.control().releases(), 1u);
+    EXPECT_EQ(waitForReleases(logind.control(), 1), 1u);
     EXPECT_EQ(logind.control().inhibitorsHeld(), 0u);
     EXPECT_FALSE(shmExists());
 }
@@ -115,7 +115,7 @@ TEST(ServiceLifecycle, TerminationSignalsTearDownCleanly) {
         service.process().signal(sig);
         EXPECT_EQ(service.process().wait(), 0) << service.process().output();
         EXPECT_TRUE(containsLine(service.logLines(), "Out of event loop"));
-        EXPECT_EQ(logind.control().releases(), 1u);
+        EXPECT_EQ(waitForReleases(logind.control(), 1), 1u);
         EXPECT_FALSE(shmExists());
     }
 }

@@ -111,6 +111,16 @@ pid_t processOwning(const std::string& busName) {
     }
 }
 
+unsigned waitForReleases(StandinControl& logind, unsigned count) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    unsigned released = logind.releases();
+    while (released < count && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+        released = logind.releases();
+    }
+    return released;
+}
+
 std::string shmPath() { return std::string("/dev/shm/") + std::getenv("MORVSVC_SHM_NAME"); }
 
 bool shmExists() {

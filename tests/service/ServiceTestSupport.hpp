@@ -36,6 +36,11 @@ std::vector<std::string> busNamesOfProcess(pid_t pid);
 // The process that owns the bus name, or -1.
 pid_t processOwning(const std::string& busName);
 
+// logind's count of released delay locks once it has reached `count` (or
+// after 5 s): the stand-in notices a closed lock a moment after the service
+// closed it, which may be after the service has ended.
+unsigned waitForReleases(StandinControl& logind, unsigned count);
+
 // The shared-memory object of the test's segment.
 std::string shmPath();
 bool shmExists();

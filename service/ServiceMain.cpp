@@ -28,24 +28,12 @@ int runService() {
         logLine(LOG_WARNING, "Admin group '%s' not found: folders, files and the segment are for root alone",
                 settings.adminGroup.c_str());
     }
-    // The name first: a second instance must leave before it touches the
-    // segment, which a running service and its clients hold.
     std::unique_ptr<sdbus::IConnection> connection;
     try {
         connection = sdbus::createSystemBusConnection();
     } catch (const std::exception& e) {
         logLine(LOG_ERR, "System bus: %s", e.what());
         logLine(LOG_ERR, "Can't create system bus connection.Exiting");
-        return 1;
-    }
-    try {
-        connection->requestName(kServiceBusName);
-    } catch (const sdbus::Error& e) {
-        if (e.getName() == kNameTakenErrorName) {
-            logLine(LOG_ERR, "Bus name %s is taken: morvsvc runs already. Exiting", kServiceBusName);
-        } else {
-            logLine(LOG_ERR, "Can't own bus name %s: %s. Exiting", kServiceBusName, e.what());
-        }
         return 1;
     }
 
@@ -56,6 +44,28 @@ int runService() {
         return 1;
     }
     logLine(LOG_INFO, "Shm created OK");
+
+    // The bus name decides which of several starts is the service. Until it
+    // is ours the segment has a name of this process's own, so a second
+    // instance leaves the running one's segment alone; once it is ours the
+    // segment gets its name at once, so that whoever sees the service appear
+    // (systemd counts the name as "started") also finds the segment.
+    try {
+        connection->requestName(kServiceBusName);
+    } catch (const sdbus::Error& e) {
+        if (e.getName() == kNameTakenErrorName) {
+            logLine(LOG_ERR, "Bus name %s is taken: morvsvc runs already. Exiting", kServiceBusName);
+        } else {
+            logLine(LOG_ERR, "Can't own bus name %s: %s. Exiting", kServiceBusName, e.what());
+        }
+        destroy_shm_objects(std::move(shm));
+        return 1;
+    }
+    if (!publish_shm_objects(*shm)) {
+        logLine(LOG_ERR, "Can't create Shm!");
+        destroy_shm_objects(std::move(shm));
+        return 1;
+    }
     // Only the owner of the name may clear them: another instance's new
     // files would be taken from under its writes.
     ConfigStore(settings.configDir).removeLeftovers();

@@ -200,8 +200,8 @@ TEST(ServiceLifecycle, APrepareForShutdownFromAnyoneButLogindIsIgnored) {
     EXPECT_EQ(logind.control().calls("FlushDevices").size(), 1u);
 }
 
-// Of several starts at once, one serves; the others leave before they touch
-// the segment, and so does a start while it serves.
+// Of several starts at once, one serves; the others leave the segment it
+// serves alone, and so does a start while it serves.
 TEST(ServiceLifecycle, OnlyTheInstanceThatOwnsTheNameMakesTheSegment) {
     LogindStandin logind;
     std::vector<std::unique_ptr<ServiceProcess>> starts;
@@ -217,9 +217,8 @@ TEST(ServiceLifecycle, OnlyTheInstanceThatOwnsTheNameMakesTheSegment) {
             continue;
         }
         EXPECT_EQ(start->process().wait(), 1) << start->process().output();
-        const auto lines = start->logLines();
-        EXPECT_TRUE(containsLine(lines, "Bus name com.tavolab.morvsvc is taken: morvsvc runs already. Exiting"));
-        EXPECT_FALSE(containsLine(lines, "Creating Shm"));
+        EXPECT_TRUE(containsLine(start->logLines(),
+                                 "Bus name com.tavolab.morvsvc is taken: morvsvc runs already. Exiting"));
     }
     ASSERT_NE(serving, nullptr);
     ASSERT_TRUE(serving->waitUntilServing()) << serving->process().output();
@@ -231,6 +230,15 @@ TEST(ServiceLifecycle, OnlyTheInstanceThatOwnsTheNameMakesTheSegment) {
     struct stat after {};
     ASSERT_EQ(::stat(shmPath().c_str(), &after), 0) << "the serving instance's segment is gone";
     EXPECT_EQ(after.st_ino, before.st_ino);
+
+    // Nothing of the others is left either.
+    std::vector<std::string> segments;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
+        if (entry.path().string().rfind(shmPath(), 0) == 0) {
+            segments.push_back(entry.path().string());
+        }
+    }
+    EXPECT_EQ(segments, std::vector<std::string>{shmPath()});
 
     serving->process().signal(SIGTERM);
     EXPECT_EQ(serving->process().wait(), 0);

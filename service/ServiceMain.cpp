@@ -4,6 +4,7 @@
 
 #include "ConfigStore.hpp"
 #include "ConfinedFiles.hpp"
+#include "InstanceLock.hpp"
 #include "MorvSvcServer.hpp"
 #include "ServiceLog.hpp"
 #include "ServiceSettings.hpp"
@@ -28,13 +29,20 @@ int runService() {
         logLine(LOG_WARNING, "Admin group '%s' not found: folders, files and the segment are for root alone",
                 settings.adminGroup.c_str());
     }
-    std::unique_ptr<sdbus::IConnection> connection;
-    try {
-        connection = sdbus::createSystemBusConnection();
-    } catch (const std::exception& e) {
-        logLine(LOG_ERR, "System bus: %s", e.what());
-        logLine(LOG_ERR, "Can't create system bus connection.Exiting");
-        return 1;
+    // Before anything is created or cleared: a second start must leave the
+    // running service's segment and files alone. The lock, not the bus name,
+    // decides, so that the segment is there before the name, which systemd
+    // and the clients take as the sign that the service has started.
+    InstanceLock instanceLock;
+    switch (instanceLock.take(settings.configDir)) {
+        case InstanceLock::Outcome::Taken:
+            break;
+        case InstanceLock::Outcome::HeldByAnother:
+            logLine(LOG_ERR, "morvsvc runs already for %s. Exiting", settings.configDir.c_str());
+            return 1;
+        case InstanceLock::Outcome::Failed:
+            logLine(LOG_ERR, "Can't lock %s. Exiting", instanceLock.error().c_str());
+            return 1;
     }
 
     logLine(LOG_INFO, "Creating Shm");
@@ -45,29 +53,21 @@ int runService() {
     }
     logLine(LOG_INFO, "Shm created OK");
 
-    // The bus name decides which of several starts is the service. Until it
-    // is ours the segment has a name of this process's own, so a second
-    // instance leaves the running one's segment alone; once it is ours the
-    // segment gets its name at once, so that whoever sees the service appear
-    // (systemd counts the name as "started") also finds the segment.
+    std::unique_ptr<sdbus::IConnection> connection;
     try {
+        connection = sdbus::createSystemBusConnection();
         connection->requestName(kServiceBusName);
-    } catch (const sdbus::Error& e) {
-        if (e.getName() == kNameTakenErrorName) {
-            logLine(LOG_ERR, "Bus name %s is taken: morvsvc runs already. Exiting", kServiceBusName);
+    } catch (const std::exception& e) {
+        const auto* busError = dynamic_cast<const sdbus::Error*>(&e);
+        if (busError != nullptr && busError->getName() == kNameTakenErrorName) {
+            logLine(LOG_ERR, "Bus name %s is taken. Exiting", kServiceBusName);
         } else {
-            logLine(LOG_ERR, "Can't own bus name %s: %s. Exiting", kServiceBusName, e.what());
+            logLine(LOG_ERR, "System bus: %s", e.what());
+            logLine(LOG_ERR, "Can't create system bus connection.Exiting");
         }
         destroy_shm_objects(std::move(shm));
         return 1;
     }
-    if (!publish_shm_objects(*shm)) {
-        logLine(LOG_ERR, "Can't create Shm!");
-        destroy_shm_objects(std::move(shm));
-        return 1;
-    }
-    // Only the owner of the name may clear them: another instance's new
-    // files would be taken from under its writes.
     ConfigStore(settings.configDir).removeLeftovers();
     ConfinedFiles(settings.dataRoot, settings.adminGid).removeLeftovers();
     terminationWatcher.watch(*connection);
@@ -78,6 +78,7 @@ int runService() {
     } catch (const std::exception& e) {
         logLine(LOG_ERR, "Can't create service object: %s", e.what());
         terminationWatcher.stop();
+        connection.reset();
         destroy_shm_objects(std::move(shm));
         return 1;
     }
@@ -94,11 +95,8 @@ int runService() {
 
     server.reset();
     terminationWatcher.stop();
-    // The segment goes while the name is still ours: a service started after
-    // us gets the name only when the connection closes, and its new segment
-    // must not be removed by us.
-    destroy_shm_objects(std::move(shm));
     connection.reset();
+    destroy_shm_objects(std::move(shm));
     return status;
 }
 

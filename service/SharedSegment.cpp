@@ -3,10 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include <morvsvc/SharedGlobalMutex.hpp>
@@ -40,26 +37,20 @@ void restrictToAdminGroup(const std::string& shmName) {
     }
 }
 
-// Where the C library keeps the objects that shm_open names (glibc: the tmpfs
-// on /dev/shm). POSIX has no call to rename such an object; the file system does.
-std::string shmFile(const std::string& shmName) { return "/dev/shm/" + shmName; }
-
 }  // namespace
 
 ShmHandle create_shm_objects() {
     logLine(LOG_INFO, "Creating Shm");
-    // No other living process has our pid: a segment of this name was left
-    // by one that died.
-    const std::string name = ServiceSettings::current().shmName + "-" + std::to_string(getpid());
+    const std::string& name = ServiceSettings::current().shmName;
     ShmHandle handle;
     try {
         bip::shared_memory_object::remove(name.c_str());
         bip::permissions owner;
         owner.set_permissions(0600);
-        handle = std::make_unique<ShmSegment>(
-            ShmSegment{bip::managed_shared_memory(bip::create_only, name.c_str(), kShmSize, nullptr, owner), name});
+        handle = std::make_unique<bip::managed_shared_memory>(bip::create_only, name.c_str(), kShmSize, nullptr,
+                                                              owner);
         restrictToAdminGroup(name);
-        handle->memory.construct<SharedGlobalMutex>(kGlobalMutexName)();
+        handle->construct<SharedGlobalMutex>(kGlobalMutexName)();
         return handle;
     } catch (const std::exception& e) {
         logLine(LOG_ERR, "Exception in create_shm_objects: %s", e.what());
@@ -72,24 +63,13 @@ ShmHandle create_shm_objects() {
     }
 }
 
-bool publish_shm_objects(ShmSegment& segment) {
-    const std::string& name = ServiceSettings::current().shmName;
-    if (::rename(shmFile(segment.objectName).c_str(), shmFile(name).c_str()) != 0) {
-        logLine(LOG_ERR, "Can't name Shm %s: %s", name.c_str(), std::strerror(errno));
-        return false;
-    }
-    segment.objectName = name;
-    return true;
-}
-
 void destroy_shm_objects(ShmHandle handle) {
     if (!handle) {
         return;
     }
-    handle->memory.destroy<SharedGlobalMutex>(kGlobalMutexName);
-    const std::string name = handle->objectName;
+    handle->destroy<SharedGlobalMutex>(kGlobalMutexName);
     handle.reset();
-    bip::shared_memory_object::remove(name.c_str());
+    bip::shared_memory_object::remove(ServiceSettings::current().shmName.c_str());
 }
 
 }  // namespace com::tavolab

@@ -137,8 +137,7 @@ TEST(ServiceLifecycle, StartupFailuresAreLoggedAndLeaveNoSegment) {
          {"Exception in create_shm_objects: ", "Can't create Shm!"}},
         {"no bus", true, false, false, {"DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + testTmp() + "/no-bus"},
          {"Can't create system bus connection.Exiting"}},
-        {"name owned by another", true, false, true, {},
-         {"Bus name com.tavolab.morvsvc is taken: morvsvc runs already. Exiting"}},
+        {"name owned by another", true, false, true, {}, {"Bus name com.tavolab.morvsvc is taken. Exiting"}},
         {"Inhibit refused", true, true, false, {}, {"Can't create service object: "}},
     };
     for (const auto& c : cases) {
@@ -200,9 +199,10 @@ TEST(ServiceLifecycle, APrepareForShutdownFromAnyoneButLogindIsIgnored) {
     EXPECT_EQ(logind.control().calls("FlushDevices").size(), 1u);
 }
 
-// Of several starts at once, one serves; the others leave the segment it
-// serves alone, and so does a start while it serves.
-TEST(ServiceLifecycle, OnlyTheInstanceThatOwnsTheNameMakesTheSegment) {
+// Of several starts at once, one serves; the others leave before they touch
+// the segment, and so does a start while it serves.
+TEST(ServiceLifecycle, OnlyOneOfSeveralStartsMakesTheSegment) {
+    const std::string configDir = std::getenv("MORVSVC_CONFIG_DIR");
     LogindStandin logind;
     std::vector<std::unique_ptr<ServiceProcess>> starts;
     for (int i = 0; i < 5; ++i) {
@@ -217,8 +217,9 @@ TEST(ServiceLifecycle, OnlyTheInstanceThatOwnsTheNameMakesTheSegment) {
             continue;
         }
         EXPECT_EQ(start->process().wait(), 1) << start->process().output();
-        EXPECT_TRUE(containsLine(start->logLines(),
-                                 "Bus name com.tavolab.morvsvc is taken: morvsvc runs already. Exiting"));
+        const auto lines = start->logLines();
+        EXPECT_TRUE(containsLine(lines, "morvsvc runs already for " + configDir + ". Exiting"));
+        EXPECT_FALSE(containsLine(lines, "Creating Shm"));
     }
     ASSERT_NE(serving, nullptr);
     ASSERT_TRUE(serving->waitUntilServing()) << serving->process().output();
@@ -227,18 +228,10 @@ TEST(ServiceLifecycle, OnlyTheInstanceThatOwnsTheNameMakesTheSegment) {
 
     ServiceProcess late;
     EXPECT_EQ(late.process().wait(), 1) << late.process().output();
+    EXPECT_FALSE(containsLine(late.logLines(), "Creating Shm"));
     struct stat after {};
     ASSERT_EQ(::stat(shmPath().c_str(), &after), 0) << "the serving instance's segment is gone";
     EXPECT_EQ(after.st_ino, before.st_ino);
-
-    // Nothing of the others is left either.
-    std::vector<std::string> segments;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
-        if (entry.path().string().rfind(shmPath(), 0) == 0) {
-            segments.push_back(entry.path().string());
-        }
-    }
-    EXPECT_EQ(segments, std::vector<std::string>{shmPath()});
 
     serving->process().signal(SIGTERM);
     EXPECT_EQ(serving->process().wait(), 0);

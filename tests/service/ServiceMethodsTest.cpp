@@ -320,7 +320,7 @@ std::string bulkCall(const std::vector<std::string>& identity, const std::vector
     argv.insert(argv.end(), args.begin(), args.end());
     return identity.empty() ? [&] {
         ChildProcess client(argv);
-        client.wait(60s);
+        client.wait(240s);
         return client.output();
     }()
                             : runAs(identity, argv);

@@ -63,7 +63,7 @@ std::string runAs(const std::vector<std::string>& identity, const std::vector<st
     command.insert(command.end(), identity.begin(), identity.end());
     command.insert(command.end(), argv.begin(), argv.end());
     ChildProcess child(command);
-    child.wait(60s);
+    child.wait(240s);
     return child.output();
 }
 

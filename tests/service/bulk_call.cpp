@@ -58,7 +58,9 @@ int main(int argc, char** argv) {
     }
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
-    r = sd_bus_call(bus, call, 60 * 1000000ULL, &error, &reply);
+    // A message of many MiB takes sd-bus in a service built with sanitizers
+    // (which copy on every realloc) a long while to read.
+    r = sd_bus_call(bus, call, 240 * 1000000ULL, &error, &reply);
     if (r < 0) {
         std::printf("error %s: %s\n", error.name ? error.name : "(none)",
                     error.message ? error.message : std::strerror(-r));

@@ -157,3 +157,26 @@ TEST_F(ConfigStoreTest, AKeyGivenTwiceInTheWorkplaceRecordsIsRefused) {
         }
     }
 }
+
+TEST_F(ConfigStoreTest, TextsUpToTheLimitAreStoredAndNothingLargerIsStoredOrRead) {
+    const std::size_t limit = ConfigStore::kMaxConfigBytes;
+    const auto padded = [](std::size_t size) { return "{\"Pad\":\"" + std::string(size - 10, 'x') + "\"}"; };
+    store_->saveConfig(padded(limit));
+    EXPECT_EQ(readWholeFile(settings()).size(), limit);
+    EXPECT_EQ(store_->readConfig().size(), limit);
+
+    EXPECT_EQ(serviceErrorOf([&] { store_->saveConfig(padded(limit + 1)); }),
+              "Configuration is too large: 4194305 bytes, at most 4194304");
+    EXPECT_EQ(readWholeFile(settings()).size(), limit);
+
+    // Stored small, but longer than the limit once every password is masked:
+    // each mask is 23 bytes longer than the one-letter password.
+    const std::size_t lengthening = std::string(kPasswordMask).size() - 1;
+    std::string text = R"({"Terminals":[)";
+    for (std::size_t i = 0; text.size() + i * lengthening <= limit; ++i) {
+        text += (i ? "," : "") + std::string(R"({"DefaultPassword":"a"})");
+    }
+    ASSERT_LT(text.size(), limit);
+    std::ofstream(settings()) << text + "]}";
+    EXPECT_EQ(serviceErrorOf([&] { store_->readConfig(); }).rfind("Configuration is too large: ", 0), 0u);
+}

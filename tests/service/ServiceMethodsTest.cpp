@@ -318,12 +318,7 @@ namespace {
 std::string bulkCall(const std::vector<std::string>& identity, const std::vector<std::string>& args) {
     std::vector<std::string> argv{BULK_CALL};
     argv.insert(argv.end(), args.begin(), args.end());
-    return identity.empty() ? [&] {
-        ChildProcess client(argv);
-        client.wait(240s);
-        return client.output();
-    }()
-                            : runAs(identity, argv);
+    return runAs(identity, argv);
 }
 
 // A sparse file: any size, at no cost.

@@ -27,8 +27,8 @@ std::string serviceErrorOf(const std::function<void()>& call);
 // setpriv's options for a caller who is nobody, in no group.
 extern const std::vector<std::string> kNobody;
 
-// Runs the program as the identity (setpriv options) and returns its output
-// once it has ended.
+// Runs the program as the identity (setpriv options; none: as this process)
+// and returns its output once it has ended.
 std::string runAs(const std::vector<std::string>& identity, const std::vector<std::string>& argv);
 
 // The unique names of every bus connection the process holds.

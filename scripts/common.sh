@@ -11,6 +11,8 @@ ORVEL_PACKAGES=(
   libprotobuf-dev protobuf-compiler libzip-dev libssl-dev
   umockdev libumockdev-dev dbus-daemon dbus-bin xvfb xauth pciutils
   libgtest-dev libgmock-dev libbenchmark-dev python3-dbus valgrind
+  python3-cryptography python3-protobuf
+  libdbus-1-dev libpolkit-gobject-1-dev systemd
 )
 
 orvel_install_deps() {

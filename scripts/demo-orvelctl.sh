@@ -51,6 +51,14 @@ if ! on_bus com.tavolab.morvsvc; then
   "$build/service/morvsvc" 2>"$logs/morvsvc.log" & pids+=($!)
   wait_for_name com.tavolab.morvsvc
 fi
+# The maker's web service: the test stand-in on 127.0.0.1. orvelctl races
+# for the way to it at start.
+export SITE_TAVO_KEY=5d41402abc4b2a76b9719d911017c592
+/usr/bin/python3 "$ORVEL_TOP/tests/harness/site_service.py" --store "$logs/site" --key "$SITE_TAVO_KEY" \
+  >"$logs/site_service.log" 2>&1 & pids+=($!)
+for i in $(seq 100); do [ -s "$logs/site/port" ] && break; sleep 0.05; done
+export SITE_TAVO_URL="http://127.0.0.1:$(cat "$logs/site/port")/guirq"
+echo "  web service:    $SITE_TAVO_URL (requests kept in $logs/site)"
 # The control program derives its data folder from its install root; the
 # service may act only below its data root: the two are one folder here.
 echo "  data folder:    $ORVEL_INSTALL_ROOT/orvelmultiseat (service data root $MORVSVC_DATA_ROOT)"
@@ -80,6 +88,10 @@ else
   [ -f "$shot" ] && echo "  screenshot of the window: $shot"
 fi
 echo "  orvelctl exit status: $status"
-echo "  its start-up steps (standard error):"
-grep -o '"\(Pre\|Post\) [^"]*"' "$logs/orvelctl.stderr" | sed 's/^/    /' || true
+echo "  its start-up steps and the main window's construction steps (standard error):"
+grep -o '"\(Pre\|Post\) [^"]*"\|"ControlForm::ControlForm [^"=]*"' "$logs/orvelctl.stderr" |
+  sed 's/^"ControlForm::ControlForm /  "/; s/^/    /' || true
+echo "  the way to the web service it found:"
+grep -o 'raceResultsbest BEST= [^"]*' "$logs/orvelctl.stderr" | sed 's/^/    /' ||
+  echo "    (the race had not ended when the window closed)"
 exit "$status"

@@ -8,9 +8,9 @@
 
 namespace com::tavolab {
 
-// Error names of other replies; the service's own is kServiceErrorName (morvsvc/WireNames.hpp).
+// Error names of other replies; the service's own is kServiceErrorName, and a
+// refused caller's kAccessDeniedErrorName (morvsvc/WireNames.hpp).
 inline constexpr const char* kLoginCtlErrorName = "com.tavolab.LoginCtl.Error";
-inline constexpr const char* kAccessDeniedErrorName = "org.freedesktop.DBus.Error.AccessDenied";
 inline constexpr const char* kInvalidArgsErrorName = "org.freedesktop.DBus.Error.InvalidArgs";
 
 // The error named "com.tavolab.MorvSvc" with the text as message; every

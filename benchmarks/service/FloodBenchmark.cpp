@@ -2,7 +2,7 @@
 // service with write_file calls beyond its size limit, and what the flood
 // costs the service (CPU per answered call, peak memory). Run by hand:
 //
-//   tests/harness/with-private-bus.sh -- build/benchmarks/service/service_flood_benchmark [CLIENTS] [MIB] [SAMPLES] [MORVSVC]
+//   tests/harness/with-private-bus.sh -- build-bench/benchmarks/service/service_flood_benchmark [CLIENTS] [MIB] [SAMPLES] [MORVSVC]
 //
 // Defaults: 8 clients, 30 MiB per call, 200 samples of root's read_config
 // (60 s at most), first on an idle service, then under the flood; the morvsvc

@@ -16,6 +16,21 @@ bool startsWith(const std::string& s, const char* prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+// An http or https address whose host is written as 127.x.y.z or [::1].
+bool isLoopbackUrl(const std::string& url) {
+    std::string rest;
+    for (const char* scheme : {"http://", "https://"})
+        if (startsWith(url, scheme))
+            rest = url.substr(std::strlen(scheme));
+    if (startsWith(rest, "[::1]"))
+        return rest.size() == 5 || rest[5] == ':' || rest[5] == '/';
+    const std::string host = rest.substr(0, rest.find_first_of(":/"));
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    char tail = 0;
+    return std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) == 4 && a == 127 && b < 256 &&
+           c < 256 && d < 256;
+}
+
 }  // namespace
 
 std::string unsafeEnvironmentReason() {
@@ -39,6 +54,8 @@ std::string unsafeEnvironmentReason() {
     const std::string install = env("ORVEL_INSTALL_ROOT");
     if (install.empty() || startsWith(install, "/opt/tavolabs"))
         return "ORVEL_INSTALL_ROOT is unset or the real installation folder";
+    if (!isLoopbackUrl(env("SITE_TAVO_URL")))
+        return "SITE_TAVO_URL is unset or not a loopback address: the maker's web service would be reached";
     return {};
 }
 

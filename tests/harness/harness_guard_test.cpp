@@ -32,6 +32,10 @@ TEST(SafeEnvironment, RefusesTheRealBusAndPaths) {
         {"MORVSVC_DATA_ROOT", "/etc/tavolabs/orvelmultiseat"},
         {"MORVSVC_SHM_NAME", "morvsvc_shm"},
         {"ORVEL_INSTALL_ROOT", "/opt/tavolabs/orvelmultiseat"},
+        {"SITE_TAVO_URL", "https://site.example.invalid/guirq"},
+        {"SITE_TAVO_URL", "http://127.evil.example/guirq"},
+        {"SITE_TAVO_URL", "http://[::1].example/guirq"},
+        {"SITE_TAVO_URL", ""},
     };
     for (const Case& c : cases) {
         const char* old = std::getenv(c.var);

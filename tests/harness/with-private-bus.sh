@@ -20,8 +20,12 @@ done
 # sun_path holds 108 bytes: keep the socket in a short folder under /tmp.
 tmp=$(mktemp -d /tmp/orvb.XXXXXX)
 bus_pid=
+# The test's own segment name (below): a service that was killed, rather than
+# stopped, leaves its 1 MiB segment behind, and it goes with the test.
+shm_name="morvsvc_test_$$_${RANDOM}"
 cleanup() {
   [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
+  rm -f "/dev/shm/$shm_name"
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -65,12 +69,16 @@ export MORVSVC_CONFIG_DIR="$tmp/etc/morvsvc"
 # becomes "/etc/..."); a temporary install root is its own data root, so the
 # service must serve that same folder.
 export MORVSVC_DATA_ROOT="$tmp/install"
-export MORVSVC_SHM_NAME="morvsvc_test_$$_${RANDOM}"
+export MORVSVC_SHM_NAME="$shm_name"
 export MORVSVC_LOG_STDERR=1
 export ORVEL_INSTALL_ROOT="$MORVSVC_DATA_ROOT"
 export XDG_RUNTIME_DIR="$tmp/run"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export ORVEL_PRIVATE_BUS=1
+# The control program's site client reaches only a closed port on this
+# machine unless a test starts its own web service (tests/harness/site_service.py).
+export SITE_TAVO_URL="${SITE_TAVO_URL:-http://127.0.0.1:1/guirq}"
+export SITE_TAVO_URL_ONLY=1
 # ASan's link-order check trips over umockdev's preload library.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-verify_asan_link_order=0:detect_leaks=1}"
 

@@ -85,6 +85,20 @@ QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data()
 
 std::string toUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 
+// Stored addresses came from the site; one that would send requests in the
+// clear over the network, or anywhere but to a web page, is not used.
+void dropUnsafeUrls(QStringList& urls) {
+    for (auto it = urls.begin(); it != urls.end();) {
+        if (isAllowedSiteUrl(*it)) {
+            ++it;
+            continue;
+        }
+        GuiLog::Log(GuiLog::warning) << "ProgDataFile::getWhiteListUrls: not used, neither https nor loopback: "
+                                     << *it;
+        it = urls.erase(it);
+    }
+}
+
 void logSaveFailure(const QString& why) {
     GuiLog::Log(GuiLog::error) << "ProgDataFile: the record was not saved: " << why;
 }
@@ -247,11 +261,13 @@ QStringList ProgDataFile::getWhiteListUrls() const {
         }
     }
     localizeUrls(plain);
+    dropUnsafeUrls(plain);
     if (plain.isEmpty()) {
         plain.append(kRelayPage);
     }
     if (!main.isEmpty()) {
         localizeUrls(main);
+        dropUnsafeUrls(main);
     }
     bool overridden = false;
     const QString site = siteUrl(&overridden);

@@ -3,17 +3,23 @@
  *
  * The engine exports these records, the status block, the two list heads and
  * nine class identifiers by name; the control program resolves them at run
- * time (both sides are C++; the exports have C linkage) and reads and writes the records in place. Every offset and size below
- * is fixed for x86-64 Linux and checked at compile time, so both sides include
- * this one header and nothing copies it.
+ * time (the exports have C linkage, so a program in C can do the same) and
+ * reads and writes the records in place. Every offset and size below is fixed
+ * for x86-64 Linux and checked at compile time, in C as in C++, so every side
+ * includes this one header and nothing copies it.
  */
 #ifndef MORVQV_ORVEL_ABI_H
 #define MORVQV_ORVEL_ABI_H
 
+#ifdef __cplusplus
 #include <cstddef>
 #include <cstdint>
-
 extern "C" {
+#else
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+#endif
 
 /* A device-class identifier: the 16 bytes of a UUID in the order of its text. */
 typedef struct ORVEL_GUID {
@@ -49,11 +55,19 @@ typedef struct ORVEL_MONITOR_PART {
     uint16_t ForcedOutput;
     uint16_t OutputIndex;
     uint16_t AdapterIndex;
-    uint8_t Reserved[16];
+    uint32_t MonitorOrder; /* the control program's order key; the engine leaves it 0 */
+    uint8_t Reserved[12];
 } ORVEL_MONITOR_PART;
 
+/* HID devices other than keyboards and mice; the engine makes none. */
+typedef struct ORVEL_HID_PART {
+    uint16_t Usage;
+    uint16_t UsagePage;
+    uint8_t Reserved[28];
+} ORVEL_HID_PART;
+
 typedef struct ORVEL_AUDIO_PART {
-    uint8_t Reserved0[4];
+    uint32_t AcknowledgedStatus; /* audio outputs: the State the control program last took note of */
     uint32_t State; /* audio outputs: bit 0 active, bit 1 disabled, higher bits unplugged */
     uint8_t Reserved1[4];
     uint32_t Level; /* audio inputs: current input level */
@@ -80,6 +94,7 @@ struct ORVEL_DEVICE {
         ORVEL_HUB_PART Hub;
         ORVEL_DISPLAY_PART Display;
         ORVEL_MONITOR_PART Monitor;
+        ORVEL_HID_PART Hid;
         ORVEL_AUDIO_PART Audio;
         uint8_t Raw[32];
     } u;
@@ -111,10 +126,18 @@ typedef struct OQV_STATUS {
     uint64_t SettingsState;
     uint8_t RebootPending;
     uint8_t StationsStarted;
-    uint8_t Reserved1[14];
+    uint8_t Reserved1[2];
+    int32_t CapabilityFlags;
+    uint8_t Reserved2[8];
     uint32_t AllCpusMask;
-    uint32_t Reserved2;
+    uint32_t Reserved3;
 } OQV_STATUS;
+
+/* OQV_STATUS.CapabilityFlags: what an engine can do beyond the basics. This
+ * engine offers none of them. */
+#define OQV_CAPABILITY_VIDEO_OUTPUTS 0x1    /* monitors can be forced onto other outputs */
+#define OQV_CAPABILITY_WORKPLACE_START 0x2  /* a single workplace can be started or logged in again */
+#define OQV_CAPABILITY_DISPLAY_CLONING 0x4  /* outputs can show the same picture */
 
 /* OQV_STATUS.SettingsState */
 #define OQV_SETTINGS_LOADING 1u
@@ -139,10 +162,16 @@ typedef int (*PFN_IndicateDevice)(const ORVEL_DEVICE* device, bool on);
 typedef void* (*PFN_GetSuppInfoBuffer)(void);
 typedef int (*PFN_OqvGetSetPathCaps)(void* data);
 
-}  // extern "C"
+#ifdef __cplusplus
+}  /* extern "C" */
+#endif
 
 /* The layout is the contract: a change here breaks every deployed pair. */
+#ifdef __cplusplus
 #define ORVEL_ABI_CHECK(cond) static_assert(cond, #cond)
+#else
+#define ORVEL_ABI_CHECK(cond) _Static_assert(cond, #cond)
+#endif
 
 ORVEL_ABI_CHECK(sizeof(void*) == 8);
 ORVEL_ABI_CHECK(sizeof(ORVEL_GUID) == 16);
@@ -184,9 +213,16 @@ ORVEL_ABI_CHECK(96 + offsetof(ORVEL_MONITOR_PART, CurrentOutput) == 104);
 ORVEL_ABI_CHECK(96 + offsetof(ORVEL_MONITOR_PART, ForcedOutput) == 106);
 ORVEL_ABI_CHECK(96 + offsetof(ORVEL_MONITOR_PART, OutputIndex) == 108);
 ORVEL_ABI_CHECK(96 + offsetof(ORVEL_MONITOR_PART, AdapterIndex) == 110);
-ORVEL_ABI_CHECK(96 + offsetof(ORVEL_MONITOR_PART, Reserved) == 112);
+ORVEL_ABI_CHECK(96 + offsetof(ORVEL_MONITOR_PART, MonitorOrder) == 112);
+ORVEL_ABI_CHECK(96 + offsetof(ORVEL_MONITOR_PART, Reserved) == 116);
+
+ORVEL_ABI_CHECK(sizeof(ORVEL_HID_PART) == 32);
+ORVEL_ABI_CHECK(96 + offsetof(ORVEL_HID_PART, Usage) == 96);
+ORVEL_ABI_CHECK(96 + offsetof(ORVEL_HID_PART, UsagePage) == 98);
+ORVEL_ABI_CHECK(96 + offsetof(ORVEL_HID_PART, Reserved) == 100);
 
 ORVEL_ABI_CHECK(sizeof(ORVEL_AUDIO_PART) == 32);
+ORVEL_ABI_CHECK(96 + offsetof(ORVEL_AUDIO_PART, AcknowledgedStatus) == 96);
 ORVEL_ABI_CHECK(96 + offsetof(ORVEL_AUDIO_PART, State) == 100);
 ORVEL_ABI_CHECK(96 + offsetof(ORVEL_AUDIO_PART, Level) == 108);
 
@@ -213,9 +249,12 @@ ORVEL_ABI_CHECK(offsetof(OQV_STATUS, SettingsState) == 32);
 ORVEL_ABI_CHECK(offsetof(OQV_STATUS, RebootPending) == 40);
 ORVEL_ABI_CHECK(offsetof(OQV_STATUS, StationsStarted) == 41);
 ORVEL_ABI_CHECK(offsetof(OQV_STATUS, Reserved1) == 42);
+ORVEL_ABI_CHECK(offsetof(OQV_STATUS, CapabilityFlags) == 44);
+ORVEL_ABI_CHECK(offsetof(OQV_STATUS, Reserved2) == 48);
 ORVEL_ABI_CHECK(offsetof(OQV_STATUS, AllCpusMask) == 56);
-ORVEL_ABI_CHECK(offsetof(OQV_STATUS, Reserved2) == 60);
+ORVEL_ABI_CHECK(offsetof(OQV_STATUS, Reserved3) == 60);
 
+#ifdef __cplusplus
 /* The nine class identifiers, as the engine exports them. */
 namespace orvel {
 struct ClassIdentifier {
@@ -234,5 +273,6 @@ inline constexpr ClassIdentifier kClassIdentifiers[] = {
     {"UUID_DEVINTERFACE_KEYBOARD", "884b96c3-56ef-11d1-bc8c-00a0c91405dd"},
 };
 }  // namespace orvel
+#endif
 
 #endif /* MORVQV_ORVEL_ABI_H */

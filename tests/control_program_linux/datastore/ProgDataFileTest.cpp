@@ -10,6 +10,7 @@
 
 #include "foundation/brand/MiscUtils.h"
 #include "foundation/store/ProgDataFile.h"
+#include "support/ScopedEnv.h"
 #include "support/SiteUrl.h"
 
 namespace {
@@ -29,21 +30,6 @@ QByteArray imageWithUrls(const QStringList& urls) {
     }
     return imageOf(message);
 }
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() { unsetenv(name_); }
-
-private:
-    const char* name_;
-};
 
 TEST(ProgDataFileImage, LoadsEveryFormOfImage) {
     guipb::LocalDeactData named;
@@ -151,6 +137,10 @@ TEST(ProgDataFileUrls, WhiteListWithoutOverride) {
     const QString site = siteUrl(&overridden);
     ASSERT_FALSE(overridden);
 
+    const QString m1 = "https://m1.example.invalid/guirq";
+    const QString m2 = "https://m2.example.invalid/guirq";
+    const QString p1 = "https://p1.example.invalid/tositetavo.php";
+    const QString p2 = "http://127.0.0.1:8080/tositetavo.php";
     struct Case {
         QStringList stored;
         QStringList expected;
@@ -158,29 +148,39 @@ TEST(ProgDataFileUrls, WhiteListWithoutOverride) {
     const QString relay = ProgDataFile{imageWithUrls({})}.getWhiteListUrls().last();
     const Case cases[] = {
         {{}, {site, relay}},
-        {{"main::M1", "P1"}, {"M1", "P1"}},
-        {{"  P1 ", "", "P1", "P2"}, {site, "P1", "P2"}},
-        {{"mainru::M1", "main::M2"}, {"M1", "M2", relay}},
+        {{"main::" + m1, p1}, {m1, p1}},
+        {{"  " + p1 + " ", "", p1, p2}, {site, p1, p2}},
+        {{"mainru::" + m1, "main::" + m2}, {m1, m2, relay}},
+        // Only https, or plain http to this machine, is posted to.
+        {{"main::http://m1.example.invalid/guirq", "http://p1.example.invalid/tositetavo.php", p2},
+         {site, p2}},
+        {{"file:///etc/passwd", "ftp://p1.example.invalid/x", "P1", "main::M1"}, {site, relay}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ProgDataFile{imageWithUrls(c.stored)}.getWhiteListUrls(), c.expected) << c.stored.join(",").toStdString();
     }
+    EXPECT_TRUE(relay.startsWith("https://"));
     EXPECT_TRUE(relay.endsWith("/tositetavo.php"));
+    EXPECT_TRUE(site.startsWith("https://"));
     EXPECT_TRUE(site.endsWith("/guirq"));
 }
 
 TEST(ProgDataFileUrls, WhiteListWithOverride) {
-    ScopedEnv site("SITE_TAVO_URL", "http://override.example.invalid/guirq");
-    const QByteArray image = imageWithUrls({"main::M1", "P1"});
+    // The user's own address is taken as given, plain http included.
+    const char* override = "http://override.example.invalid/guirq";
+    ScopedEnv site("SITE_TAVO_URL", override);
+    const QString m1 = "https://m1.example.invalid/guirq";
+    const QString p1 = "https://p1.example.invalid/tositetavo.php";
+    const QByteArray image = imageWithUrls({"main::" + m1, p1});
     struct Case {
         const char* only;
         QStringList expected;
     };
     const Case cases[] = {
-        {nullptr, {"http://override.example.invalid/guirq", "M1", "P1"}},
-        {"1", {"http://override.example.invalid/guirq"}},
-        {"0", {"http://override.example.invalid/guirq", "M1", "P1"}},
-        {"x", {"http://override.example.invalid/guirq", "M1", "P1"}},
+        {nullptr, {override, m1, p1}},
+        {"1", {override}},
+        {"0", {override, m1, p1}},
+        {"x", {override, m1, p1}},
     };
     for (const Case& c : cases) {
         ScopedEnv only("SITE_TAVO_URL_ONLY", c.only);

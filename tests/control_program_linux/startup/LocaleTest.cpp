@@ -1,7 +1,7 @@
 // Choosing the interface language, with language files made by lrelease in
 // the translations folder beside this test program and the real data store.
 
-#include "RunningService.h"
+#include "support/RunningService.h"
 
 #include "foundation/brand/Brand.h"
 #include "foundation/store/GuiDataStore.h"

@@ -1,7 +1,7 @@
 // The control program's log files, written by separate runs of a helper
 // against the real data store on the private bus.
 
-#include "RunningService.h"
+#include "support/RunningService.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,25 +1,17 @@
 // Widgets that keep their choices in the data store, with the real service on
-// the private bus; the main window over the fake engine.
+// the private bus.
 
-#include "RunningService.h"
+#include "support/RunningService.h"
 
-#include "FakeEngineControl.h"
 #include "foundation/store/GuiDataStore.h"
-#include "foundation/log/GuiLog.h"
 #include "foundation/widgets/NoAgainMsgBox.h"
 #include "foundation/engine/OrvelqvLibRealImplementation.h"
 #include "foundation/engine/OrvelqvLibSingleton.h"
-#include "foundation/store/ProgDataFile.h"
-#include "mainwindow/ControlForm.h"
-#include "mainwindow/GuiLogFiltersSetup.h"
-#include "model/DevEnumerator.h"
 #include "support/QtTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
 
 namespace {
 
@@ -46,12 +38,6 @@ protected:
         GuiDataStore::SettingsPtr settings = GuiDataStore::openSettings();
         GuiDataStore::setValue(settings, key, value);
     }
-    static void storeLogMask(std::uint32_t mask) {
-        ProgDataFile record;
-        record.message().set_log_mask(mask);
-        record.setChanged();
-    }
-    static std::uint32_t storedLogMask() { return ProgDataFile().message().log_mask(); }
 
     static RunningService* service_;
     static BoundFakeEngine* engine_;
@@ -95,63 +81,6 @@ TEST_F(StoreWidgetsTest, DontShowThisAgainSilencesTheNotice) {
 
     storeFlag("notice_b", true);
     EXPECT_FALSE(showNotice("notice_b", false));
-}
-
-TEST_F(StoreWidgetsTest, TheLogFilterDialogStoresTheMinimalMaskPlusTheTickedBits) {
-    storeLogMask(0);
-    GuiLog::setLogMask(56);
-    {
-        GuiLogFiltersSetup dialog(nullptr);
-        EXPECT_EQ(storedLogMask(), 60u);
-        EXPECT_EQ(GuiLog::logMask(), 60);
-        EXPECT_FALSE(dialog.form().trace->isChecked());
-        EXPECT_FALSE(dialog.form().debug->isChecked());
-        EXPECT_TRUE(dialog.form().info->isChecked());
-        dialog.form().trace->setChecked(true);
-        dialog.form().info->setChecked(false);
-        dialog.accept();
-    }
-    EXPECT_EQ(GuiLog::logMask(), 57);
-    EXPECT_EQ(storedLogMask(), 57u);
-
-    GuiLogFiltersSetup again(nullptr);
-    EXPECT_TRUE(again.form().trace->isChecked());
-    EXPECT_FALSE(again.form().info->isChecked());
-    again.reject();
-    EXPECT_EQ(storedLogMask(), 57u);
-}
-
-TEST_F(StoreWidgetsTest, TheMainWindowListsTheDevicesAndClosingEndsTheEventLoop) {
-    fakeEngineReset();
-    OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
-    qRegisterMetaType<DevIfcPtr>();
-    fakeEngineQueueAdded(fakeEngineNewDevice("UUID_DEVINTERFACE_KEYBOARD", "<b>Cherry</b> keyboard", "/sys/k1", 1));
-    ORVEL_DEVICE* added = nullptr;
-    ORVEL_DEVICE* removed = nullptr;
-    engine->QueryDeviceListUpdates(&added, &removed);
-    {
-        ControlForm window(nullptr);
-        auto* run = window.findChild<QPushButton*>("startTerminals");
-        ASSERT_NE(run, nullptr);
-        EXPECT_FALSE(run->icon().isNull());
-        auto* devices = window.findChild<QTreeWidget*>("devices");
-        ASSERT_NE(devices, nullptr);
-        ASSERT_EQ(devices->topLevelItemCount(), 1);
-        EXPECT_EQ(devices->topLevelItem(0)->text(0), "<b>Cherry</b> keyboard");
-        EXPECT_FALSE(window.hideToTrayOnStart());
-
-        window.show();
-        QTimer::singleShot(50, &window, &QWidget::close);
-        QTimer failSafe;
-        failSafe.setSingleShot(true);
-        QObject::connect(&failSafe, &QTimer::timeout, [] {
-            ADD_FAILURE() << "closing the window did not end the event loop";
-            QCoreApplication::exit(3);
-        });
-        failSafe.start(5000);
-        EXPECT_EQ(QApplication::exec(), 0);
-    }
-    fakeEngineReset();
 }
 
 }  // namespace

@@ -16,4 +16,9 @@ enum class AtomicWriteResult { Written, CantOpen, CantWrite };
 AtomicWriteResult writeFileAtomically(int dirFd, const std::string& name, const void* data, std::size_t size,
                                       mode_t mode, gid_t gid);
 
+// Removes the new files that interrupted writes left in the open directory
+// `dirFd` and, down to `depth` levels, in its folders. Only regular files
+// named as writeFileAtomically names them go; no link is followed.
+void removeAtomicWriteLeftovers(int dirFd, int depth);
+
 }  // namespace com::tavolab

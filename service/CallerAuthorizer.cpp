@@ -44,6 +44,26 @@ CallerAuthorizer::CallerAuthorizer(sdbus::IConnection& connection, gid_t adminGi
 CallerAuthorizer::~CallerAuthorizer() = default;
 
 bool CallerAuthorizer::isPrivileged(const std::string& busName) {
+    // Far more callers than a machine has at once; past it, start afresh.
+    constexpr std::size_t kNamesKept = 256;
+    const auto known = privilegedByName_.find(busName);
+    if (known != privilegedByName_.end()) {
+        return known->second;
+    }
+    bool privileged = false;
+    try {
+        privileged = hasAdminCredentials(busName);
+    } catch (const std::exception& e) {
+        throw cantCheck(e);
+    }
+    if (privilegedByName_.size() >= kNamesKept) {
+        privilegedByName_.clear();
+    }
+    privilegedByName_.emplace(busName, privileged);
+    return privileged;
+}
+
+bool CallerAuthorizer::hasAdminCredentials(const std::string& busName) {
     if (!busDaemon_) {
         busDaemon_ = sdbus::createProxy(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
         busDaemon_->finishRegistration();
@@ -70,6 +90,18 @@ bool CallerAuthorizer::isPrivileged(const std::string& busName) {
 }
 
 void CallerAuthorizer::askPolkit(const std::string& busName, bool interactive, const Decision& decided) {
+    std::optional<sdbus::Error> failure;
+    try {
+        askPolkitNow(busName, interactive, decided);
+        return;
+    } catch (const std::exception& e) {
+        failure = cantCheck(e);
+    }
+    // Outside the try: what `decided` does is not a failure of the check.
+    decided(failure);
+}
+
+void CallerAuthorizer::askPolkitNow(const std::string& busName, bool interactive, const Decision& decided) {
     if (!polkit_) {
         polkit_ = sdbus::createProxy(connection_, kPolkitName, kPolkitPath);
         polkit_->finishRegistration();
@@ -92,21 +124,6 @@ void CallerAuthorizer::askPolkit(const std::string& busName, bool interactive, c
                 decided(std::nullopt);
             }
         });
-}
-
-void CallerAuthorizer::authorize(const sdbus::Message& call, bool interactive, const Decision& decided) {
-    std::optional<sdbus::Error> refusal;
-    try {
-        const std::string caller = call.getSender();
-        if (!isPrivileged(caller)) {
-            askPolkit(caller, interactive, decided);
-            return;
-        }
-    } catch (const std::exception& e) {
-        refusal = cantCheck(e);
-    }
-    // Outside the try: what `decided` does is not a failure of the check.
-    decided(refusal);
 }
 
 }  // namespace com::tavolab

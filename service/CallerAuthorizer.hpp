@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +13,6 @@
 namespace sdbus {
 class IConnection;
 class IProxy;
-class Message;
 }  // namespace sdbus
 
 namespace com::tavolab {
@@ -35,22 +35,32 @@ public:
     CallerAuthorizer(sdbus::IConnection& connection, gid_t adminGid, std::string adminGroup);
     ~CallerAuthorizer();
 
-    // Root and the admin group are decided before this returns. For anyone
-    // else polkit is asked without waiting: `decided` runs when it answers,
-    // in the connection's event-loop thread, so that a caller who is typing
-    // a password holds up nobody else. `decided` runs exactly once, unless
-    // the authorizer is destroyed while polkit has not answered yet.
-    void authorize(const sdbus::Message& call, bool interactive, const Decision& decided);
+    // Whether the caller is root or in the admin group: from the credentials
+    // the bus daemon recorded for its connection, before any argument of its
+    // call is read. Raises the AccessDenied error when they can't be had.
+    bool isPrivileged(const std::string& busName);
+    // For anyone else: polkit is asked without waiting. `decided` runs when
+    // it answers, in the connection's event-loop thread, so that a caller who
+    // is typing a password holds up nobody else. `decided` runs exactly once
+    // (also when polkit can't be asked), unless the authorizer is destroyed
+    // while polkit has not answered yet.
+    void askPolkit(const std::string& busName, bool interactive, const Decision& decided);
 
 private:
-    bool isPrivileged(const std::string& busName);
-    void askPolkit(const std::string& busName, bool interactive, const Decision& decided);
+    bool hasAdminCredentials(const std::string& busName);
+    void askPolkitNow(const std::string& busName, bool interactive, const Decision& decided);
 
     sdbus::IConnection& connection_;
     gid_t adminGid_;
     std::string adminGroup_;
     std::unique_ptr<sdbus::IProxy> busDaemon_;
     std::unique_ptr<sdbus::IProxy> polkit_;
+    // Root-or-admin per unique bus name. A unique name is never given to
+    // another connection, and the credentials the daemon recorded for it
+    // never change, so an answer holds for as long as the name lives. Kept,
+    // a caller costs one round trip to the bus daemon, not one per call (a
+    // synchronous call that lets the calls queued behind it pile up meanwhile).
+    std::map<std::string, bool> privilegedByName_;
 };
 
 }  // namespace com::tavolab

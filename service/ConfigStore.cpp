@@ -29,6 +29,13 @@ ConfigStore::ConfigStore(std::string configDir)
       settingsPath_(configDir_ + "/" + kSettingsName),
       flagPath_(configDir_ + "/" + kFlagName) {}
 
+void ConfigStore::checkConfigSize(std::size_t size) {
+    if (size > kMaxConfigBytes) {
+        throwServiceError("Configuration is too large: " + std::to_string(size) + " bytes, at most " +
+                          std::to_string(kMaxConfigBytes));
+    }
+}
+
 void ConfigStore::ensureConfigDir() {
     const fs::file_status status = fs::status(configDir_);
     if (fs::exists(status)) {
@@ -66,6 +73,7 @@ void ConfigStore::writeConfigFile(const std::string& name, const std::string& te
 }
 
 void ConfigStore::saveConfig(const std::string& config) {
+    checkConfigSize(config.size());
     std::lock_guard<std::mutex> guard(mutex_);
     ensureConfigDir();
     boost::json::value value;
@@ -73,6 +81,9 @@ void ConfigStore::saveConfig(const std::string& config) {
         value = parseStrictJson(config);
     } catch (const std::runtime_error& e) {
         throwServiceError(e.what());
+    }
+    if (const auto key = duplicateWorkplaceKey(config)) {
+        throwServiceError("Key '" + *key + "' appears twice in the workplace records");
     }
     std::string text = config;
     boost::json::value stored;
@@ -83,6 +94,8 @@ void ConfigStore::saveConfig(const std::string& config) {
     }
     if (restoreMaskedPasswords(value, stored)) {
         text = boost::json::serialize(value);
+        // A restored password may be longer than the mask.
+        checkConfigSize(text.size());
     }
     writeConfigFile(kSettingsName, text);
     setSeatInfoUpdated(true);
@@ -113,7 +126,21 @@ std::string ConfigStore::readConfig() {
     } catch (const std::runtime_error& e) {
         throwServiceError(e.what());
     }
-    return maskPasswords(value) ? boost::json::serialize(value) : text;
+    // Made from the value, never the stored text: what the value does not
+    // hold (the other of two equal keys) must not reach the caller unmasked.
+    maskPasswords(value);
+    std::string masked = boost::json::serialize(value);
+    // Masking lengthens short passwords; the reply must stay within what a
+    // caller may store again, and far within what the bus carries.
+    checkConfigSize(masked.size());
+    return masked;
+}
+
+void ConfigStore::removeLeftovers() {
+    UniqueFd dir(::open(configDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid()) {
+        removeAtomicWriteLeftovers(dir.get(), 0);
+    }
 }
 
 void ConfigStore::setSeatInfoUpdated(bool updated) {

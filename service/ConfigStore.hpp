@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 
@@ -9,14 +10,25 @@ namespace com::tavolab {
 // prints) and the flag file that says the seats still have to be attached.
 class ConfigStore {
 public:
+    // The most a configuration text may hold, stored or read; a workplace
+    // configuration is a few kilobytes.
+    static constexpr std::size_t kMaxConfigBytes = std::size_t{4} << 20;
+
     explicit ConfigStore(std::string configDir);
 
-    // Checks the text, keeps the stored password wherever an entry carries
-    // the password mask, writes the file atomically (mode 0600) and sets the flag.
+    // Raises the service error for a text of more than kMaxConfigBytes.
+    static void checkConfigSize(std::size_t size);
+
+    // Checks the text (also that no key appears twice in the root object or
+    // the workplace records), keeps the stored password wherever an entry
+    // carries the password mask, writes the file atomically (mode 0600) and
+    // sets the flag.
     void saveConfig(const std::string& config);
-    // The stored text with every password replaced by the mask; "{}" when
-    // nothing is stored yet.
+    // The text made from the stored value with every password replaced by
+    // the mask; "{}" when nothing is stored yet.
     std::string readConfig();
+    // Removes what interrupted writes left in the folder.
+    void removeLeftovers();
 
     void ensureConfigDir();
     // Raises the service error with the parser's message.

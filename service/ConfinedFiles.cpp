@@ -1,15 +1,16 @@
 #include "ConfinedFiles.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
 #include "AtomicFile.hpp"
+#include "DirectoryEntries.hpp"
 #include "ServiceError.hpp"
 
 namespace com::tavolab {
@@ -25,6 +26,19 @@ constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 [[noreturn]] void failWithErrno(const std::string& what, const std::string& path, int error) {
     throwServiceError(what + " '" + path + "': " + std::strerror(error));
 }
+
+// A file reached through a second name may lie outside the root: a hard
+// link made inside it to a file elsewhere would let a caller read or change
+// that file. A file the service made itself has one name.
+void refuseHardLinks(const struct stat& st, const std::string& path) {
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
+        throwServiceError(path + " has more than one hard link");
+    }
+}
+
+// Deep enough for any folder the control program keeps; the walk at start
+// must not be led into an endless descent by whoever can make folders.
+constexpr int kLeftoverDepth = 32;
 
 bool isLink(int dirFd, const std::string& name) {
     struct stat st {};
@@ -47,12 +61,26 @@ ConfinedFiles::ConfinedFiles(std::string root, gid_t adminGid) : root_(std::move
     }
 }
 
+void ConfinedFiles::checkPathLength(std::string_view path) {
+    if (path.size() >= PATH_MAX) {
+        throwServiceError("Path of " + std::to_string(path.size()) + " bytes: " + std::strerror(ENAMETOOLONG));
+    }
+}
+
+void ConfinedFiles::checkFileSize(const std::string& path, std::size_t size) {
+    if (size > kMaxFileBytes) {
+        throwServiceError("File '" + path + "' is too large: " + std::to_string(size) + " bytes, at most " +
+                          std::to_string(kMaxFileBytes));
+    }
+}
+
 mode_t ConfinedFiles::dirMode() const { return adminGid_ == kNoGroup ? 0700 : 02770; }
 
 mode_t ConfinedFiles::fileMode() const { return adminGid_ == kNoGroup ? 0600 : 0660; }
 
 std::vector<std::string> ConfinedFiles::componentsBelowRoot(const std::string& path,
                                                             const std::string& notAbsoluteText) const {
+    checkPathLength(path);
     if (path.empty() || path[0] != '/') {
         throwServiceError(notAbsoluteText);
     }
@@ -63,6 +91,9 @@ std::vector<std::string> ConfinedFiles::componentsBelowRoot(const std::string& p
         const std::string component = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (component.empty() || component == "." || component == "..") {
             throwServiceError("Path '" + path + "' must not contain empty, '.' or '..' components");
+        }
+        if (component.size() > NAME_MAX) {
+            throwServiceError("Path '" + path + "': " + std::strerror(ENAMETOOLONG));
         }
         components.push_back(component);
         if (end == std::string::npos) {
@@ -174,6 +205,7 @@ void ConfinedFiles::createDir(const std::string& path) {
 }
 
 void ConfinedFiles::setPermissions(const std::string& path, std::int32_t permissions) {
+    checkPathLength(path);
     if ((permissions & ~0777) != 0) {
         char text[32];
         snprintf(text, sizeof text, "0%o", static_cast<unsigned>(permissions));
@@ -203,14 +235,16 @@ void ConfinedFiles::setPermissions(const std::string& path, std::int32_t permiss
     } else if (!S_ISREG(st.st_mode)) {
         throwServiceError(path + " is neither a file nor a directory");
     }
+    refuseHardLinks(st, path);
     if ((adminGid_ != kNoGroup && ::fchown(target.get(), static_cast<uid_t>(-1), adminGid_) != 0) ||
         ::fchmod(target.get(), mode) != 0) {
         failWithErrno("Can't set permissions of", path, errno);
     }
 }
 
-void ConfinedFiles::writeFile(const std::string& path, const std::vector<std::uint8_t>& data) {
+void ConfinedFiles::writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
     const auto components = componentsBelowRoot(path, "File name '" + path + "' must be absolute");
+    checkFileSize(path, size);
     UniqueFd parent = openParent(components, Walk::Create, path);
     const std::string& name = components.back();
     mode_t mode = fileMode();
@@ -223,11 +257,12 @@ void ConfinedFiles::writeFile(const std::string& path, const std::vector<std::ui
         if (!S_ISREG(st.st_mode)) {
             throwServiceError("Can't open '" + path + "' for writing");
         }
+        refuseHardLinks(st, path);
         // A replaced file keeps the mode and group it had.
         mode = st.st_mode & (adminGid_ == kNoGroup ? 0700 : 0770);
         gid = st.st_gid;
     }
-    switch (writeFileAtomically(parent.get(), name, data.data(), data.size(), mode, gid)) {
+    switch (writeFileAtomically(parent.get(), name, data, size, mode, gid)) {
         case AtomicWriteResult::Written:
             return;
         case AtomicWriteResult::CantOpen:
@@ -258,7 +293,10 @@ std::vector<std::uint8_t> ConfinedFiles::readFile(const std::string& path) {
     if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         throwServiceError(path + " is not regular file");
     }
+    refuseHardLinks(st, path);
+    checkFileSize(path, static_cast<std::size_t>(st.st_size));
     std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     std::uint8_t chunk[65536];
     while (true) {
         const ssize_t n = ::read(file.get(), chunk, sizeof chunk);
@@ -272,6 +310,8 @@ std::vector<std::uint8_t> ConfinedFiles::readFile(const std::string& path) {
             return bytes;
         }
         bytes.insert(bytes.end(), chunk, chunk + n);
+        // The file may have grown since it was looked at.
+        checkFileSize(path, bytes.size());
     }
 }
 
@@ -280,6 +320,13 @@ void ConfinedFiles::removePath(const std::string& path) {
     UniqueFd parent = openParent(components, Walk::LookUp, path);
     if (parent.valid()) {
         removeTree(parent.get(), components.back(), path);
+    }
+}
+
+void ConfinedFiles::removeLeftovers() {
+    UniqueFd root = openRoot(Walk::LookUp);
+    if (root.valid()) {
+        removeAtomicWriteLeftovers(root.get(), kLeftoverDepth);
     }
 }
 
@@ -302,23 +349,11 @@ void ConfinedFiles::removeTree(int parentFd, const std::string& name, const std:
     if (!dir.valid()) {
         failWithErrno("Can't remove", path, errno);
     }
-    std::vector<std::string> children;
-    {
-        UniqueFd listingFd(::dup(dir.get()));
-        DIR* listing = listingFd.valid() ? ::fdopendir(listingFd.get()) : nullptr;
-        if (listing == nullptr) {
-            failWithErrno("Can't remove", path, errno);
-        }
-        listingFd.release();  // closedir closes it from here on
-        while (const dirent* entry = ::readdir(listing)) {
-            const std::string child = entry->d_name;
-            if (child != "." && child != "..") {
-                children.push_back(child);
-            }
-        }
-        ::closedir(listing);
+    const auto children = directoryEntryNames(dir.get());
+    if (!children) {
+        failWithErrno("Can't remove", path, errno);
     }
-    for (const auto& child : children) {
+    for (const auto& child : *children) {
         removeTree(dir.get(), child, path + "/" + child);
     }
     if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {

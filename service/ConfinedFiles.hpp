@@ -2,8 +2,10 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "UniqueFd.hpp"
@@ -19,14 +21,29 @@ namespace com::tavolab {
 // Every refusal and failure raises the service error (com.tavolab.MorvSvc).
 class ConfinedFiles {
 public:
+    // The most a file read or written may hold: its call or reply then stays
+    // well within what a system bus carries (32 MiB by default; the bus drops
+    // a connection that sends more).
+    static constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
+
     // adminGid -1: no admin group, so group bits are dropped as well.
     ConfinedFiles(std::string root, gid_t adminGid);
 
+    // Raise the service error when a path or a file's content is beyond the
+    // limits; the service calls them before it unpacks or keeps a call.
+    static void checkPathLength(std::string_view path);
+    static void checkFileSize(const std::string& path, std::size_t size);
+
     void createDir(const std::string& path);
     void setPermissions(const std::string& path, std::int32_t permissions);
-    void writeFile(const std::string& path, const std::vector<std::uint8_t>& data);
+    void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size);
+    void writeFile(const std::string& path, const std::vector<std::uint8_t>& data) {
+        writeFile(path, data.data(), data.size());
+    }
     std::vector<std::uint8_t> readFile(const std::string& path);
     void removePath(const std::string& path);
+    // Removes what interrupted writes left behind below the root.
+    void removeLeftovers();
 
 private:
     enum class Walk { Create, LookUp };

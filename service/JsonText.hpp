@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <boost/json/value.hpp>
 
@@ -10,5 +13,15 @@ namespace com::tavolab {
 // commas, valid UTF-8 only, nesting at most 32 deep). Raises
 // std::runtime_error with the parser's message ("syntax error", "too deep", ...).
 boost::json::value parseStrictJson(const std::string& text);
+
+// The keys that lead from the root to an object: an object member's key, or
+// "[]" for an array element. The root object's path is empty.
+using JsonPath = std::vector<std::string>;
+
+// The first key that a text, valid under the strict rules, holds twice in
+// one object whose path `watched` accepts; nothing when there is none. The
+// parsed value keeps only one of the two, so the text and the value disagree.
+std::optional<std::string> firstDuplicateKey(const std::string& text,
+                                             const std::function<bool(const JsonPath&)>& watched);
 
 }  // namespace com::tavolab

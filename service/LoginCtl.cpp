@@ -39,12 +39,18 @@ sdbus::IProxy& LoginCtl::proxy() {
         logLine(LOG_ERR, "LoginCtl: Can't create proxy");
         throw sdbus::Error(kLoginCtlErrorName, "Can't create proxy");
     }
-    proxy->uponSignal("PrepareForShutdown").onInterface(kManagerInterface).call([this](bool start) {
-        prepareForShutdown(start);
-    });
+    auto busDaemon = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    busDaemon->finishRegistration();
+    // The handler keeps its own pointer: disconnect() takes the member away
+    // before the loop thread, which may still run a handler, has ended.
+    proxy->registerSignalHandler(kManagerInterface, "PrepareForShutdown",
+                                 [this, busDaemon = busDaemon.get()](sdbus::Signal& signal) {
+                                     onShutdownSignal(*busDaemon, signal);
+                                 });
     proxy->finishRegistration();
     connection_ = std::move(connection);
     proxy_ = std::move(proxy);
+    busDaemon_ = std::move(busDaemon);
     // The loop runs in a thread of ours rather than the library's: when the
     // bus goes away its exception is logged here instead of ending the
     // process through std::terminate.
@@ -61,6 +67,7 @@ sdbus::IProxy& LoginCtl::proxy() {
 void LoginCtl::disconnect() {
     std::unique_ptr<sdbus::IConnection> connection;
     std::unique_ptr<sdbus::IProxy> proxy;
+    std::unique_ptr<sdbus::IProxy> busDaemon;
     std::thread loopThread;
     {
         std::lock_guard<std::mutex> guard(proxyMutex_);
@@ -69,6 +76,7 @@ void LoginCtl::disconnect() {
         }
         connection = std::move(connection_);
         proxy = std::move(proxy_);
+        busDaemon = std::move(busDaemon_);
         loopThread = std::move(loopThread_);
     }
     logLine(LOG_INFO, "LoginCtl: disconnecting from %s", kLogindPath);
@@ -77,6 +85,34 @@ void LoginCtl::disconnect() {
     if (loopThread.joinable()) {
         loopThread.join();
     }
+}
+
+void LoginCtl::onShutdownSignal(sdbus::IProxy& busDaemon, sdbus::Signal& signal) {
+    const std::string sender = signal.getSender();
+    if (!ownsLogindName(busDaemon, sender)) {
+        logLine(LOG_WARNING, "LoginCtl: PrepareForShutdown from %s, which is not %s: ignored", sender.c_str(),
+                kLogindName);
+        return;
+    }
+    bool start = false;
+    signal >> start;
+    prepareForShutdown(start);
+}
+
+bool LoginCtl::ownsLogindName(sdbus::IProxy& busDaemon, const std::string& busName) {
+    // Asked at every signal, not remembered: logind may have been restarted
+    // under a new unique name since.
+    std::string owner;
+    try {
+        busDaemon.callMethod("GetNameOwner")
+            .onInterface("org.freedesktop.DBus")
+            .withArguments(std::string(kLogindName))
+            .storeResultsTo(owner);
+    } catch (const sdbus::Error& e) {
+        logLine(LOG_WARNING, "LoginCtl: can't tell who owns %s: %s", kLogindName, e.what());
+        return false;
+    }
+    return !busName.empty() && busName == owner;
 }
 
 void LoginCtl::flushDevices() {

@@ -10,6 +10,7 @@
 namespace sdbus {
 class IConnection;
 class IProxy;
+class Signal;
 }
 
 namespace com::tavolab {
@@ -35,7 +36,10 @@ public:
     void attachDevice(const std::string& seat, const std::string& path);
     void reboot();
 
-    // Carries the argument of every PrepareForShutdown, in the proxy's thread.
+    // Carries the argument of every PrepareForShutdown that logind sent, in
+    // the proxy's thread. Anyone on the bus can send a signal straight to our
+    // connection, past the match rule: one from any other sender is logged
+    // and dropped.
     boost::signals2::signal<void(bool)> prepareForShutdown;
 
     LoginCtl(const LoginCtl&) = delete;
@@ -46,10 +50,14 @@ private:
     ~LoginCtl();
 
     sdbus::IProxy& proxy();
+    void onShutdownSignal(sdbus::IProxy& busDaemon, sdbus::Signal& signal);
+    // Whether the bus name is the one that owns logind's name right now.
+    static bool ownsLogindName(sdbus::IProxy& busDaemon, const std::string& busName);
 
     std::mutex proxyMutex_;
     std::unique_ptr<sdbus::IConnection> connection_;
     std::unique_ptr<sdbus::IProxy> proxy_;
+    std::unique_ptr<sdbus::IProxy> busDaemon_;
     std::thread loopThread_;
 };
 

@@ -1,8 +1,7 @@
 #include "MorvSvcServer.hpp"
 
 #include <optional>
-#include <type_traits>
-#include <vector>
+#include <string_view>
 
 #include "LoginCtl.hpp"
 #include "ServiceError.hpp"
@@ -75,96 +74,131 @@ void MorvSvcServer::finishShutdown() {
 
 namespace {
 
-// Sends the error; the call was taken over from the bus library, so nothing
-// may escape into the event loop, which would end the service.
-template <typename... Results>
-void answerError(const sdbus::Result<Results...>& result, const sdbus::Error& error) {
+// Answers the call with what `work` raises, when it raises: the bus library's
+// own errors unchanged, any other as the service error with its text.
+void answerFailures(const CallMessage& message, const std::function<void()>& work) {
     try {
-        result.returnError(error);
+        work();
+    } catch (const sdbus::Error& e) {
+        message.replyError(e);
     } catch (const std::exception& e) {
-        logLine(LOG_ERR, "Can't send error reply %s: %s", error.getName().c_str(), e.what());
+        message.replyError(serviceError(e.what()));
     }
+}
+
+// A path argument, refused before it is copied or kept when it is longer
+// than any path can be.
+std::string readPath(CallMessage& message) {
+    const std::string_view path = message.readString();
+    ConfinedFiles::checkPathLength(path);
+    return std::string(path);
 }
 
 }  // namespace
 
-template <typename... Results, typename Body>
-void MorvSvcServer::whenAuthorized(sdbus::Result<Results...>&& result, bool interactive, Body&& body) {
-    struct PendingCall {
-        sdbus::Result<Results...> result;
-        std::decay_t<Body> body;
-    };
-    // Shared: the decision may be copied while polkit is asked, the call is answered once.
-    auto call = std::make_shared<PendingCall>(PendingCall{std::move(result), std::forward<Body>(body)});
-    authorizer_.authorize(
-        *getObject().getCurrentlyProcessedMessage(), interactive, [call](const std::optional<sdbus::Error>& refusal) {
-            if (refusal) {
-                answerError(call->result, *refusal);
-                return;
-            }
-            try {
-                if constexpr (sizeof...(Results) == 0) {
-                    call->body();
-                    call->result.returnResults();
-                } else {
-                    call->result.returnResults(call->body());
-                }
-            } catch (const sdbus::Error& e) {
-                answerError(call->result, e);
-            } catch (const std::exception& e) {
-                // What the bus library makes of such an exception in a plain method.
-                answerError(call->result, sdbus::Error("org.sdbuscpp.Error", e.what()));
-            }
-        });
-}
-
-void MorvSvcServer::save_config(sdbus::Result<>&& result, std::string config) {
-    whenAuthorized(std::move(result), false,
-                   [this, config = std::move(config)] { asServiceCall([&] { config_.saveConfig(config); }); });
-}
-
-std::string MorvSvcServer::read_config() {
-    return asServiceCall([&] { return config_.readConfig(); });
-}
-
-void MorvSvcServer::reboot(sdbus::Result<>&& result) {
-    whenAuthorized(std::move(result), false, [this] {
-        asServiceCall([&] { attacher_.attachDevices(); });
-        // logind's own errors reach the caller under their own names.
-        LoginCtl::instance().reboot();
+void MorvSvcServer::serveChecked(sdbus::MethodCall call, const std::function<Checked(CallMessage&)>& read) {
+    // Shared: the message is kept while polkit is asked, the call answered once.
+    auto message = std::make_shared<CallMessage>(call);
+    answerFailures(*message, [&] {
+        const std::string caller = message->sender();
+        const bool privileged = authorizer_.isPrivileged(caller);
+        Checked checked = read(*message);
+        if (privileged) {
+            checked.work(*message);
+            return;
+        }
+        authorizer_.askPolkit(caller, checked.interactive,
+                              [message, work = std::move(checked.work)](const std::optional<sdbus::Error>& refusal) {
+                                  if (refusal) {
+                                      message->replyError(*refusal);
+                                      return;
+                                  }
+                                  answerFailures(*message, [&] { work(*message); });
+                              });
     });
 }
 
-void MorvSvcServer::create_dir(sdbus::Result<>&& result, std::string path, bool interactive) {
-    whenAuthorized(std::move(result), interactive,
-                   [this, path = std::move(path)] { asServiceCall([&] { files_.createDir(path); }); });
-}
-
-void MorvSvcServer::set_permissions(sdbus::Result<>&& result, std::string path, int32_t permissions,
-                                    bool interactive) {
-    whenAuthorized(std::move(result), interactive, [this, path = std::move(path), permissions] {
-        asServiceCall([&] { files_.setPermissions(path, permissions); });
+void MorvSvcServer::save_config(sdbus::MethodCall call) {
+    serveChecked(std::move(call), [this](CallMessage& message) {
+        const std::string_view config = message.readString();
+        ConfigStore::checkConfigSize(config.size());
+        return Checked{false, [this, config](const CallMessage& m) {
+                           config_.saveConfig(std::string(config));
+                           m.replyEmpty();
+                       }};
     });
 }
 
-void MorvSvcServer::write_file(sdbus::Result<>&& result, std::string file_name, bool interactive,
-                               std::vector<uint8_t> file_data) {
-    whenAuthorized(std::move(result), interactive,
-                   [this, file_name = std::move(file_name), file_data = std::move(file_data)] {
-                       asServiceCall([&] { files_.writeFile(file_name, file_data); });
-                   });
+void MorvSvcServer::read_config(sdbus::MethodCall call) {
+    const CallMessage message(call);
+    answerFailures(message, [&] { message.replyString(config_.readConfig()); });
 }
 
-void MorvSvcServer::read_file(sdbus::Result<std::vector<uint8_t>>&& result, std::string file_name,
-                              bool interactive) {
-    whenAuthorized(std::move(result), interactive, [this, file_name = std::move(file_name)] {
-        return asServiceCall([&] { return files_.readFile(file_name); });
+void MorvSvcServer::reboot(sdbus::MethodCall call) {
+    serveChecked(std::move(call), [this](CallMessage&) {
+        return Checked{false, [this](const CallMessage& m) {
+                           // logind's own errors reach the caller under their own names.
+                           attacher_.attachDevices([] { LoginCtl::instance().reboot(); });
+                           m.replyEmpty();
+                       }};
     });
 }
 
-void MorvSvcServer::remove_path(sdbus::Result<>&& result, std::string path, bool interactive) {
-    whenAuthorized(std::move(result), interactive,
-                   [this, path = std::move(path)] { asServiceCall([&] { files_.removePath(path); }); });
+void MorvSvcServer::create_dir(sdbus::MethodCall call) {
+    serveChecked(std::move(call), [this](CallMessage& message) {
+        std::string path = readPath(message);
+        const bool interactive = message.readBool();
+        return Checked{interactive, [this, path = std::move(path)](const CallMessage& m) {
+                           files_.createDir(path);
+                           m.replyEmpty();
+                       }};
+    });
+}
+
+void MorvSvcServer::set_permissions(sdbus::MethodCall call) {
+    serveChecked(std::move(call), [this](CallMessage& message) {
+        std::string path = readPath(message);
+        const std::int32_t permissions = message.readInt32();
+        const bool interactive = message.readBool();
+        return Checked{interactive, [this, path = std::move(path), permissions](const CallMessage& m) {
+                           files_.setPermissions(path, permissions);
+                           m.replyEmpty();
+                       }};
+    });
+}
+
+void MorvSvcServer::write_file(sdbus::MethodCall call) {
+    serveChecked(std::move(call), [this](CallMessage& message) {
+        std::string path = readPath(message);
+        const bool interactive = message.readBool();
+        const ByteRange data = message.readBytes();
+        ConfinedFiles::checkFileSize(path, data.size);
+        return Checked{interactive, [this, path = std::move(path), data](const CallMessage& m) {
+                           files_.writeFile(path, data.data, data.size);
+                           m.replyEmpty();
+                       }};
+    });
+}
+
+void MorvSvcServer::read_file(sdbus::MethodCall call) {
+    serveChecked(std::move(call), [this](CallMessage& message) {
+        std::string path = readPath(message);
+        const bool interactive = message.readBool();
+        return Checked{interactive, [this, path = std::move(path)](const CallMessage& m) {
+                           m.replyBytes(files_.readFile(path));
+                       }};
+    });
+}
+
+void MorvSvcServer::remove_path(sdbus::MethodCall call) {
+    serveChecked(std::move(call), [this](CallMessage& message) {
+        std::string path = readPath(message);
+        const bool interactive = message.readBool();
+        return Checked{interactive, [this, path = std::move(path)](const CallMessage& m) {
+                           files_.removePath(path);
+                           m.replyEmpty();
+                       }};
+    });
 }
 
 }  // namespace com::tavolab

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -8,10 +9,11 @@
 #include <boost/signals2/connection.hpp>
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "CallMessage.hpp"
 #include "CallerAuthorizer.hpp"
 #include "ConfigStore.hpp"
 #include "ConfinedFiles.hpp"
-#include "MorvSvc_adaptor.h"
+#include "MorvSvcAdaptor.hpp"
 #include "SeatAttacher.hpp"
 #include "UniqueFd.hpp"
 #include "morvsvc/WireNames.hpp"
@@ -31,16 +33,15 @@ public:
 
 private:
     // Every method but read_config answers once its caller is authorized,
-    // which for callers that need polkit is after this returns.
-    void save_config(sdbus::Result<>&& result, std::string config) override;
-    std::string read_config() override;
-    void reboot(sdbus::Result<>&& result) override;
-    void create_dir(sdbus::Result<>&& result, std::string path, bool interactive) override;
-    void set_permissions(sdbus::Result<>&& result, std::string path, int32_t permissions, bool interactive) override;
-    void write_file(sdbus::Result<>&& result, std::string file_name, bool interactive,
-                    std::vector<uint8_t> file_data) override;
-    void read_file(sdbus::Result<std::vector<uint8_t>>&& result, std::string file_name, bool interactive) override;
-    void remove_path(sdbus::Result<>&& result, std::string path, bool interactive) override;
+    // which for callers that need polkit is after the method returns.
+    void save_config(sdbus::MethodCall call) override;
+    void read_config(sdbus::MethodCall call) override;
+    void reboot(sdbus::MethodCall call) override;
+    void create_dir(sdbus::MethodCall call) override;
+    void set_permissions(sdbus::MethodCall call) override;
+    void write_file(sdbus::MethodCall call) override;
+    void read_file(sdbus::MethodCall call) override;
+    void remove_path(sdbus::MethodCall call) override;
 
     // Runs in the logind client's thread. The work itself goes to a thread
     // of its own: the logind thread must stay free to deliver the replies
@@ -48,11 +49,20 @@ private:
     void onPrepareForShutdown(bool start);
     // Attaches the devices, releases the delay lock once and ends the loop.
     void finishShutdown();
-    // Runs `body` for the current call once its caller may change things and
-    // answers with what the body returns or raises; a refused caller gets
-    // AccessDenied and nothing runs. Both happen in the event-loop thread.
-    template <typename... Results, typename Body>
-    void whenAuthorized(sdbus::Result<Results...>&& result, bool interactive, Body&& body);
+    // What a method does once its caller may: answers the call (the views
+    // into the call's arguments stay valid until it has).
+    using Work = std::function<void(const CallMessage&)>;
+    struct Checked {
+        bool interactive;
+        Work work;
+    };
+    // Serves a call that changes things. First the caller's credentials,
+    // before any argument is read; then `read` takes the arguments as views
+    // into the message and refuses what is too large, before polkit is asked
+    // and the message kept meanwhile; then the work, once the caller may. A
+    // refused caller gets AccessDenied and nothing runs. All of it happens in
+    // the event-loop thread.
+    void serveChecked(sdbus::MethodCall call, const std::function<Checked(CallMessage&)>& read);
 
     // Shared with the slot, so that a notification already on its way when
     // the object is destroyed finds the object marked gone instead of freed.

@@ -2,6 +2,8 @@
 
 #include <boost/json.hpp>
 
+#include "JsonText.hpp"
+
 namespace com::tavolab {
 namespace {
 
@@ -75,6 +77,10 @@ bool restoreMaskedPasswords(boost::json::value& config, const boost::json::value
         changed = true;
     }
     return changed;
+}
+
+std::optional<std::string> duplicateWorkplaceKey(const std::string& text) {
+    return firstDuplicateKey(text, [](const JsonPath& path) { return path.empty() || path.front() == kTerminals; });
 }
 
 }  // namespace com::tavolab

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include <boost/json/value.hpp>
 
 #include "morvsvc/WireNames.hpp"
@@ -14,5 +17,10 @@ bool maskPasswords(boost::json::value& config);
 // the password that `stored` holds for the same workplace "index" (empty when
 // it holds none); returns whether anything was replaced.
 bool restoreMaskedPasswords(boost::json::value& config, const boost::json::value& stored);
+
+// A key that the text holds twice in its root object or anywhere in its
+// "Terminals": the parsed value, which is what gets masked, keeps only one of
+// the two, so a password could slip past the mask in the other.
+std::optional<std::string> duplicateWorkplaceKey(const std::string& text);
 
 }  // namespace com::tavolab

@@ -33,9 +33,12 @@ void flushIgnoringFailure() {
 
 SeatAttacher::SeatAttacher(ConfigStore& config) : config_(config) {}
 
-void SeatAttacher::attachDevices() {
+void SeatAttacher::attachDevices(const std::function<void()>& request) {
     std::lock_guard<std::mutex> guard(config_.mutex());
     if (!config_.isSeatInfoUpdated()) {
+        if (request) {
+            request();
+        }
         return;
     }
     // Read before flushing: flushing first and then finding the settings
@@ -59,6 +62,9 @@ void SeatAttacher::attachDevices() {
                 throwServiceError(std::string("Attach devices error: ") + e.what());
             }
         }
+    }
+    if (request) {
+        request();
     }
     config_.setSeatInfoUpdated(false);
 }

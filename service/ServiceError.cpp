@@ -4,7 +4,9 @@
 
 namespace com::tavolab {
 
-void throwServiceError(const char* text) { throw sdbus::Error(kServiceErrorName, text); }
+sdbus::Error serviceError(const std::string& text) { return sdbus::Error(kServiceErrorName, text); }
+
+void throwServiceError(const char* text) { throw serviceError(text); }
 
 void throwServiceError(const std::string& text) { throwServiceError(text.c_str()); }
 

@@ -2,6 +2,9 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "ConfigStore.hpp"
+#include "ConfinedFiles.hpp"
+#include "InstanceLock.hpp"
 #include "MorvSvcServer.hpp"
 #include "ServiceLog.hpp"
 #include "ServiceSettings.hpp"
@@ -9,6 +12,12 @@
 #include "TerminationWatcher.hpp"
 
 namespace com::tavolab {
+namespace {
+
+// What sd-bus makes of EEXIST, which it returns when another connection owns the name.
+constexpr const char* kNameTakenErrorName = "org.freedesktop.DBus.Error.FileExists";
+
+}  // namespace
 
 int runService() {
     TerminationWatcher terminationWatcher;
@@ -20,6 +29,22 @@ int runService() {
         logLine(LOG_WARNING, "Admin group '%s' not found: folders, files and the segment are for root alone",
                 settings.adminGroup.c_str());
     }
+    // Before anything is created or cleared: a second start must leave the
+    // running service's segment and files alone. The lock, not the bus name,
+    // decides, so that the segment is there before the name, which systemd
+    // and the clients take as the sign that the service has started.
+    InstanceLock instanceLock;
+    switch (instanceLock.take(settings.configDir)) {
+        case InstanceLock::Outcome::Taken:
+            break;
+        case InstanceLock::Outcome::HeldByAnother:
+            logLine(LOG_ERR, "morvsvc runs already for %s. Exiting", settings.configDir.c_str());
+            return 1;
+        case InstanceLock::Outcome::Failed:
+            logLine(LOG_ERR, "Can't lock %s. Exiting", instanceLock.error().c_str());
+            return 1;
+    }
+
     logLine(LOG_INFO, "Creating Shm");
     ShmHandle shm = create_shm_objects();
     if (!shm) {
@@ -30,15 +55,21 @@ int runService() {
 
     std::unique_ptr<sdbus::IConnection> connection;
     try {
-        connection = sdbus::createSystemBusConnection(kServiceBusName);
+        connection = sdbus::createSystemBusConnection();
+        connection->requestName(kServiceBusName);
     } catch (const std::exception& e) {
-        logLine(LOG_ERR, "System bus: %s", e.what());
-    }
-    if (!connection) {
-        logLine(LOG_ERR, "Can't create system bus connection.Exiting");
+        const auto* busError = dynamic_cast<const sdbus::Error*>(&e);
+        if (busError != nullptr && busError->getName() == kNameTakenErrorName) {
+            logLine(LOG_ERR, "Bus name %s is taken. Exiting", kServiceBusName);
+        } else {
+            logLine(LOG_ERR, "System bus: %s", e.what());
+            logLine(LOG_ERR, "Can't create system bus connection.Exiting");
+        }
         destroy_shm_objects(std::move(shm));
         return 1;
     }
+    ConfigStore(settings.configDir).removeLeftovers();
+    ConfinedFiles(settings.dataRoot, settings.adminGid).removeLeftovers();
     terminationWatcher.watch(*connection);
 
     std::unique_ptr<MorvSvcServer> server;

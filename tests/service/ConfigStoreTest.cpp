@@ -58,8 +58,8 @@ TEST_F(ConfigStoreTest, SaveStoresTheTextUnchangedPrivatelyAndSetsTheFlag) {
     struct stat st {};
     ASSERT_EQ(stat(settings().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    // Lines come back joined, indentation kept.
-    EXPECT_EQ(store_->readConfig(), "{    \"Devices\" : [    ],    \"MaxTerminals\" : 2}");
+    // What comes back is made from the stored value.
+    EXPECT_EQ(store_->readConfig(), R"({"Devices":[],"MaxTerminals":2})");
     EXPECT_TRUE(store_->isSeatInfoUpdated());
     store_->setSeatInfoUpdated(false);
     EXPECT_FALSE(store_->isSeatInfoUpdated());
@@ -124,4 +124,59 @@ TEST_F(ConfigStoreTest, PasswordsAreMaskedOnReadAndKeptOnAMaskedSave) {
     EXPECT_NE(stored.find("n3w"), std::string::npos);
     EXPECT_EQ(stored.find("s3cret"), std::string::npos);
     EXPECT_EQ(stored.find(kPasswordMask), std::string::npos) << stored;
+}
+
+TEST_F(ConfigStoreTest, AKeyGivenTwiceInTheWorkplaceRecordsIsRefused) {
+    fs::create_directories(dir_);
+    const std::string stored = R"({"MaxTerminals":3})";
+    std::ofstream(settings()) << stored;
+    struct Case {
+        std::string text;
+        std::string refusedKey;  // empty: stored
+    };
+    const std::vector<Case> cases{
+        {R"({"MaxTerminals":2,"MaxTerminals":3})", "MaxTerminals"},
+        {R"({"Terminals":[{"index":1},{"index":2,"DefaultUserName":"a","DefaultUserName":"b"}]})", "DefaultUserName"},
+        {R"({"Terminals":[{"index":1,"Seat":{"Name":"a","Name":"b"}}]})", "Name"},
+        {R"({"Terminals":{"x":1,"x":2}})", "x"},
+        // Keys of other records are theirs alone, and equal keys in two records are no repetition.
+        {R"({"Devices":[{"Path":"/a","Path":"/b"}],"Terminals":[{"index":1},{"index":2}]})", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string message = serviceErrorOf([&] { store_->saveConfig(c.text); });
+        if (c.refusedKey.empty()) {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(readWholeFile(settings()), c.text);
+            std::ofstream(settings()) << stored;
+            store_->setSeatInfoUpdated(false);
+        } else {
+            EXPECT_EQ(message, "Key '" + c.refusedKey + "' appears twice in the workplace records");
+            EXPECT_EQ(readWholeFile(settings()), stored);
+            EXPECT_FALSE(fs::exists(flag()));
+        }
+    }
+}
+
+TEST_F(ConfigStoreTest, TextsUpToTheLimitAreStoredAndNothingLargerIsStoredOrRead) {
+    const std::size_t limit = ConfigStore::kMaxConfigBytes;
+    const auto padded = [](std::size_t size) { return "{\"Pad\":\"" + std::string(size - 10, 'x') + "\"}"; };
+    store_->saveConfig(padded(limit));
+    EXPECT_EQ(readWholeFile(settings()).size(), limit);
+    EXPECT_EQ(store_->readConfig().size(), limit);
+
+    EXPECT_EQ(serviceErrorOf([&] { store_->saveConfig(padded(limit + 1)); }),
+              "Configuration is too large: 4194305 bytes, at most 4194304");
+    EXPECT_EQ(readWholeFile(settings()).size(), limit);
+
+    // Stored small, but longer than the limit once every password is masked:
+    // each mask is 23 bytes longer than the one-letter password.
+    const std::size_t lengthening = std::string(kPasswordMask).size() - 1;
+    std::string text = R"({"Terminals":[)";
+    for (std::size_t i = 0; text.size() + i * lengthening <= limit; ++i) {
+        text += (i ? "," : "") + std::string(R"({"DefaultPassword":"a"})");
+    }
+    ASSERT_LT(text.size(), limit);
+    std::ofstream(settings()) << text + "]}";
+    EXPECT_EQ(serviceErrorOf([&] { store_->readConfig(); }).rfind("Configuration is too large: ", 0), 0u);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -225,4 +226,47 @@ TEST_F(ConfinedFilesTest, LinkPlantedWhileCallsRunIsNeverFollowed) {
     struct stat st {};
     lstat((outside_ / "secret").c_str(), &st);
     EXPECT_EQ(readWholeFile(outside_ / "secret"), "outside");
+}
+
+// A name longer than file systems allow is said to be one, by every method.
+TEST_F(ConfinedFilesTest, ANameTooLongIsReportedAsSuch) {
+    const std::string longest(NAME_MAX, 'n');
+    files_->writeFile(in(longest), {'x'});
+    EXPECT_EQ(files_->readFile(in(longest)), std::vector<std::uint8_t>{'x'});
+    files_->removePath(in(longest));
+
+    const std::string name = in(std::string(NAME_MAX + 1, 'n'));
+    const std::string folder = in("dir/" + std::string(NAME_MAX + 1, 'd') + "/file");
+    const std::string path = in(std::string(PATH_MAX, 'p'));
+    const std::vector<std::pair<const char*, std::function<void()>>> calls{
+        {"write_file", [&] { files_->writeFile(name, {'x'}); }},
+        {"write_file below", [&] { files_->writeFile(folder, {'x'}); }},
+        {"read_file", [&] { files_->readFile(name); }},
+        {"create_dir", [&] { files_->createDir(name); }},
+        {"set_permissions", [&] { files_->setPermissions(name, 0600); }},
+        {"remove_path", [&] { files_->removePath(name); }},
+        {"a path longer than any", [&] { files_->writeFile(path, {'x'}); }},
+    };
+    const std::string before = describeTree(top_);
+    for (const auto& [method, call] : calls) {
+        SCOPED_TRACE(method);
+        const std::string message = serviceErrorOf(call);
+        EXPECT_NE(message.find(": File name too long"), std::string::npos) << message;
+        EXPECT_EQ(message.find("Can't write file"), std::string::npos) << message;
+    }
+    EXPECT_EQ(describeTree(top_), before);
+}
+
+TEST_F(ConfinedFilesTest, FilesUpToTheLimitAreWrittenAndReadLargerOnesRefused) {
+    const std::size_t limit = ConfinedFiles::kMaxFileBytes;
+    files_->writeFile(in("limit"), std::vector<std::uint8_t>(limit, 'x'));
+    EXPECT_EQ(files_->readFile(in("limit")).size(), limit);
+
+    EXPECT_EQ(serviceErrorOf([&] { files_->writeFile(in("beyond"), std::vector<std::uint8_t>(limit + 1, 'x')); }),
+              "File '" + in("beyond") + "' is too large: 16777217 bytes, at most 16777216");
+    EXPECT_FALSE(fs::exists(in("beyond")));
+    std::ofstream(in("beyond")).close();
+    fs::resize_file(in("beyond"), limit + 1);
+    EXPECT_EQ(serviceErrorOf([&] { files_->readFile(in("beyond")); }),
+              "File '" + in("beyond") + "' is too large: 16777217 bytes, at most 16777216");
 }

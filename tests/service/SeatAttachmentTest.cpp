@@ -162,7 +162,7 @@ TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
         expected.push_back(kReboot);
         EXPECT_EQ(seatCalls(logind.control()), expected);
         EXPECT_FALSE(fs::exists(flagPath()));
-        EXPECT_EQ(logind.control().releases(), 1u);
+        EXPECT_EQ(waitForReleases(logind.control(), 1), 1u);
         EXPECT_FALSE(shmExists());
 
         const auto lines = service.logLines();
@@ -218,6 +218,7 @@ TEST(SeatAttachment, ShutdownStartedElsewhereAttachesBeforeReleasingTheLock) {
         logind.control().emitPrepareForShutdown(true);
         ASSERT_EQ(service.process().wait(), 0) << service.process().output();
 
+        EXPECT_EQ(waitForReleases(logind.control(), 1), 1u);
         EXPECT_EQ(seatCalls(logind.control()), c.calls);
         const auto all = logind.control().calls();
         const auto released = std::find_if(all.begin(), all.end(),
@@ -225,7 +226,6 @@ TEST(SeatAttachment, ShutdownStartedElsewhereAttachesBeforeReleasingTheLock) {
         ASSERT_NE(released, all.end());
         EXPECT_TRUE(std::none_of(released, all.end(),
                                  [](const RecordedCall& r) { return r.member == "AttachDevice"; }));
-        EXPECT_EQ(logind.control().releases(), 1u);
         EXPECT_EQ(fs::exists(flagPath()), c.flagAfter);
         EXPECT_FALSE(shmExists());
     }
@@ -264,7 +264,7 @@ TEST(SeatAttachment, RebootAndShutdownNotificationTogetherAttachOnce) {
                 EXPECT_EQ(attached[expected.args], 1) << expected.args;
             }
         }
-        EXPECT_EQ(logind.control().releases(), 1u);
+        EXPECT_EQ(waitForReleases(logind.control(), 1), 1u);
     }
 }
 
@@ -290,4 +290,52 @@ TEST(SeatAttachment, ASaveDuringAnAttachmentIsLeftForTheNextPass) {
     EXPECT_EQ(seatCalls(logind.control()), kThreeSeatCalls);
     EXPECT_EQ(readWholeFile(settingsPath()), newer);
     EXPECT_TRUE(fs::exists(flagPath()));
+}
+
+// The seats are attached, but the reboot does not come: the flag stays, so
+// that the next shutdown, started elsewhere, attaches them again.
+TEST(SeatAttachment, ARebootThatFailsLeavesTheSeatsForTheNextShutdown) {
+    struct Case {
+        const char* name;
+        bool logindGone;  // else logind refuses the Reboot
+        std::string errorName;
+    };
+    const std::vector<Case> cases{
+        {"logind refuses", false, "org.freedesktop.login1.OperationInProgress"},
+        {"logind is gone", true, "org.freedesktop.DBus.Error.ServiceUnknown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeConfig(kThreeSeats, true);
+        auto logind = std::make_unique<LogindStandin>();
+        ServiceProcess service;
+        ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+        if (c.logindGone) {
+            logind.reset();
+            for (int i = 0; i < 200 && busNameHasOwner("org.freedesktop.login1"); ++i) {
+                std::this_thread::sleep_for(10ms);
+            }
+        } else {
+            logind->control().failCall("Reboot", c.errorName, "no");
+        }
+        try {
+            com::tavolab::MorvSvcProxy client;
+            client.reboot();
+            ADD_FAILURE() << "rebooted";
+        } catch (const sdbus::Error& e) {
+            EXPECT_EQ(e.getName(), c.errorName) << e.getMessage();
+        }
+        EXPECT_TRUE(fs::exists(flagPath()));
+        ASSERT_TRUE(service.process().running());
+
+        // A logind (the same or a new one) announces a shutdown: every seat is attached again.
+        if (!logind) {
+            logind = std::make_unique<LogindStandin>();
+        }
+        logind->control().clearCalls();
+        logind->control().emitPrepareForShutdown(true);
+        ASSERT_EQ(service.process().wait(), 0) << service.process().output();
+        EXPECT_EQ(seatCalls(logind->control()), kThreeSeatCalls);
+        EXPECT_FALSE(fs::exists(flagPath()));
+    }
 }

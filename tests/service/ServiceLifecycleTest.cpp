@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include <sdbus-c++/sdbus-c++.h>
@@ -99,7 +101,7 @@ TEST(ServiceLifecycle, ShutdownNotificationReleasesTheLockOnceAndEndsTheService)
     EXPECT_EQ(countLines(lines, "Got reboot notification.Start=1"), 1u);
     EXPECT_TRUE(containsLine(lines, "Leaving event loop"));
     EXPECT_TRUE(containsLine(lines, "Out of event loop"));
-    EXPECT_EQ(logind.control().releases(), 1u);
+    EXPECT_EQ(waitForReleases(logind.control(), 1), 1u);
     EXPECT_EQ(logind.control().inhibitorsHeld(), 0u);
     EXPECT_FALSE(shmExists());
 }
@@ -113,7 +115,7 @@ TEST(ServiceLifecycle, TerminationSignalsTearDownCleanly) {
         service.process().signal(sig);
         EXPECT_EQ(service.process().wait(), 0) << service.process().output();
         EXPECT_TRUE(containsLine(service.logLines(), "Out of event loop"));
-        EXPECT_EQ(logind.control().releases(), 1u);
+        EXPECT_EQ(waitForReleases(logind.control(), 1), 1u);
         EXPECT_FALSE(shmExists());
     }
 }
@@ -135,7 +137,7 @@ TEST(ServiceLifecycle, StartupFailuresAreLoggedAndLeaveNoSegment) {
          {"Exception in create_shm_objects: ", "Can't create Shm!"}},
         {"no bus", true, false, false, {"DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + testTmp() + "/no-bus"},
          {"Can't create system bus connection.Exiting"}},
-        {"name owned by another", true, false, true, {}, {"Can't create system bus connection.Exiting"}},
+        {"name owned by another", true, false, true, {}, {"Bus name com.tavolab.morvsvc is taken. Exiting"}},
         {"Inhibit refused", true, true, false, {}, {"Can't create service object: "}},
     };
     for (const auto& c : cases) {
@@ -165,4 +167,109 @@ TEST(ServiceLifecycle, StartupFailuresAreLoggedAndLeaveNoSegment) {
             EXPECT_EQ(logind->control().inhibitorsHeld(), 0u);
         }
     }
+}
+
+// Anyone can send a signal straight to a connection, past its match rule:
+// only logind's own PrepareForShutdown may end the service.
+TEST(ServiceLifecycle, APrepareForShutdownFromAnyoneButLogindIsIgnored) {
+    const std::string flag = std::string(std::getenv("MORVSVC_CONFIG_DIR")) + "/seat_info_updated";
+    std::ofstream(std::string(std::getenv("MORVSVC_CONFIG_DIR")) + "/morvqv_settings.json") << R"({"ServiceEnabled":1})";
+    std::ofstream(flag) << "1";
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    const auto names = busNamesOfProcess(service.process().pid());
+    ASSERT_EQ(names.size(), 2u) << "its own connection and the logind client's";
+
+    for (const auto& name : names) {
+        runAs(kNobody, {"/usr/bin/dbus-send", "--system", "--type=signal", "--dest=" + name, "/org/freedesktop/login1",
+                        "org.freedesktop.login1.Manager.PrepareForShutdown", "boolean:true"});
+    }
+    ASSERT_TRUE(service.process().waitForOutput(", which is not org.freedesktop.login1: ignored"))
+        << service.process().output();
+    EXPECT_TRUE(service.process().running());
+    EXPECT_FALSE(containsLine(service.logLines(), "Got reboot notification.Start=1"));
+    EXPECT_TRUE(logind.control().calls("FlushDevices").empty());
+    EXPECT_EQ(logind.control().releases(), 0u);
+    EXPECT_TRUE(std::filesystem::exists(flag));
+
+    // logind's own still ends it.
+    logind.control().emitPrepareForShutdown(true);
+    EXPECT_EQ(service.process().wait(), 0) << service.process().output();
+    EXPECT_EQ(logind.control().calls("FlushDevices").size(), 1u);
+}
+
+// Of several starts at once, one serves; the others leave before they touch
+// the segment, and so does a start while it serves.
+TEST(ServiceLifecycle, OnlyOneOfSeveralStartsMakesTheSegment) {
+    const std::string configDir = std::getenv("MORVSVC_CONFIG_DIR");
+    LogindStandin logind;
+    std::vector<std::unique_ptr<ServiceProcess>> starts;
+    for (int i = 0; i < 5; ++i) {
+        starts.push_back(std::make_unique<ServiceProcess>());
+    }
+    ASSERT_TRUE(waitForBusName("com.tavolab.morvsvc"));
+    const pid_t owner = processOwning("com.tavolab.morvsvc");
+    ServiceProcess* serving = nullptr;
+    for (auto& start : starts) {
+        if (start->process().pid() == owner) {
+            serving = start.get();
+            continue;
+        }
+        EXPECT_EQ(start->process().wait(), 1) << start->process().output();
+        const auto lines = start->logLines();
+        EXPECT_TRUE(containsLine(lines, "morvsvc runs already for " + configDir + ". Exiting"));
+        EXPECT_FALSE(containsLine(lines, "Creating Shm"));
+    }
+    ASSERT_NE(serving, nullptr);
+    ASSERT_TRUE(serving->waitUntilServing()) << serving->process().output();
+    struct stat before {};
+    ASSERT_EQ(::stat(shmPath().c_str(), &before), 0);
+
+    ServiceProcess late;
+    EXPECT_EQ(late.process().wait(), 1) << late.process().output();
+    EXPECT_FALSE(containsLine(late.logLines(), "Creating Shm"));
+    struct stat after {};
+    ASSERT_EQ(::stat(shmPath().c_str(), &after), 0) << "the serving instance's segment is gone";
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    serving->process().signal(SIGTERM);
+    EXPECT_EQ(serving->process().wait(), 0);
+    EXPECT_FALSE(shmExists());
+}
+
+// New files of writes that were cut short go at the next start; nothing
+// else does, and nothing behind a link is looked at.
+TEST(ServiceLifecycle, StartRemovesWhatInterruptedWritesLeftBehind) {
+    namespace fs = std::filesystem;
+    const fs::path config = std::getenv("MORVSVC_CONFIG_DIR");
+    const fs::path data = std::getenv("MORVSVC_DATA_ROOT");
+    const fs::path outside = fs::path(testTmp()) / "outside";
+    fs::create_directories(data / "orvelmultiseat" / "GuiLogs");
+    fs::create_directories(outside);
+    fs::create_directories(data / ".morvsvc-00000000000000ab");
+    const std::vector<fs::path> leftovers{config / ".morvsvc-0123456789abcdef",
+                                          data / ".morvsvc-00000000000000aa",
+                                          data / "orvelmultiseat" / "GuiLogs" / ".morvsvc-fedcba9876543210"};
+    const std::vector<fs::path> kept{config / "morvqv_settings.json", data / ".morvsvc-notes",
+                                     data / ".morvsvc-0123456789ABCDEF", data / "orvelmultiseat" / "startstations",
+                                     outside / ".morvsvc-0123456789abcdef"};
+    for (const auto& path : leftovers) {
+        std::ofstream(path) << "half";
+    }
+    for (const auto& path : kept) {
+        std::ofstream(path) << "{}";
+    }
+    fs::create_directory_symlink(outside, data / "elsewhere");
+
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    for (const auto& path : leftovers) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
+    for (const auto& path : kept) {
+        EXPECT_TRUE(fs::exists(path)) << path;
+    }
+    EXPECT_TRUE(fs::is_directory(data / ".morvsvc-00000000000000ab"));
 }

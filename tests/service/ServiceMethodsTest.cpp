@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -48,17 +49,11 @@ gid_t daemonGid() { return getgrnam("daemon")->gr_gid; }
 // dbus-send run under setpriv with the given identity; returns its output.
 std::string callAs(const std::vector<std::string>& identity, const std::string& method,
                    const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"/usr/bin/setpriv"};
-    argv.insert(argv.end(), identity.begin(), identity.end());
-    argv.insert(argv.end(), {"/usr/bin/dbus-send", "--system", "--print-reply", "--dest=com.tavolab.morvsvc",
-                             "/com/tavolab/morvsvc", "com.tavolab.MorvSvc." + method});
+    std::vector<std::string> argv{"/usr/bin/dbus-send", "--system", "--print-reply", "--dest=com.tavolab.morvsvc",
+                                  "/com/tavolab/morvsvc", "com.tavolab.MorvSvc." + method};
     argv.insert(argv.end(), args.begin(), args.end());
-    ChildProcess client(argv);
-    client.wait();
-    return client.output();
+    return runAs(identity, argv);
 }
-
-const std::vector<std::string> kNobody{"--reuid=65534", "--regid=65534", "--clear-groups"};
 
 struct MethodCall {
     std::string method;
@@ -317,4 +312,136 @@ TEST(ServiceMethods, KilledDuringABurstOfSavesLeavesOneWholeText) {
     const std::string stored = readWholeFile(configDir() + "/morvqv_settings.json");
     EXPECT_NE(std::find(texts.begin(), texts.end(), stored), texts.end())
         << "stored " << stored.size() << " bytes: " << stored.substr(0, 40);
+}
+
+namespace {
+
+// bulk_call (beside this test) as the identity: "reply <bytes>" or "error <name>: <message>".
+std::string bulkCall(const std::vector<std::string>& identity, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{BULK_CALL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runAs(identity, argv);
+}
+
+// A sparse file: any size, at no cost.
+void sparseFile(const std::string& path, off_t size) {
+    std::ofstream(path).close();
+    ASSERT_EQ(::truncate(path.c_str(), size), 0);
+}
+
+// A configuration text of about `bytes` bytes, every workplace with a
+// one-letter password; masked, it is about twice as long.
+std::string shortPasswords(std::size_t bytes) {
+    std::string text = R"({"Terminals":[)";
+    for (int i = 0; text.size() < bytes; ++i) {
+        text += (i ? "," : "") + std::string(R"({"DefaultPassword":"a"})");
+    }
+    return text + "]}";
+}
+
+}  // namespace
+
+// What the bus can't carry is refused with a clear error before anything is
+// unpacked, kept or sent; the service goes on serving. (The sizes at the
+// limits themselves are shown on ConfinedFiles and ConfigStore: a message of
+// many MiB takes sd-bus seconds to read under the sanitizers.)
+TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn) {
+    LogindStandin logind;
+    PolkitStandin polkit(true);
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    const std::string root = dataRoot();
+    constexpr std::size_t kMiB = 1 << 20;
+    sparseFile(root + "/beyond-the-bus", 33 * kMiB);
+    std::ofstream(configDir() + "/morvqv_settings.json") << shortPasswords(3 * kMiB);
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> identity;
+        std::vector<std::string> args;
+        std::string expected;  // the start of the output
+    };
+    const std::vector<Case> cases{
+        {"write_file beyond the limit, by nobody", kNobody,
+         {"write_file", root + "/refused", std::to_string(16 * kMiB + 1)},
+         "error com.tavolab.MorvSvc: File '" + root + "/refused' is too large: 16777217 bytes, at most 16777216"},
+        {"read_file of more than the bus carries", {}, {"read_file", root + "/beyond-the-bus"},
+         "error com.tavolab.MorvSvc: File '" + root + "/beyond-the-bus' is too large: 34603008 bytes"},
+        {"save_config beyond the limit", {}, {"save_config", std::to_string(4 * kMiB + 1)},
+         "error com.tavolab.MorvSvc: Configuration is too large: 4194305 bytes, at most 4194304"},
+        {"read_config that masking lengthens beyond it, by nobody", kNobody, {"read_config"},
+         "error com.tavolab.MorvSvc: Configuration is too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = bulkCall(c.identity, c.args);
+        EXPECT_EQ(out.rfind(c.expected, 0), 0u) << out.substr(0, 300);
+        ASSERT_TRUE(service.process().running()) << service.process().output();
+    }
+    EXPECT_FALSE(fs::exists(root + "/refused"));
+    // nobody's oversized call was refused before polkit was asked and the message kept meanwhile.
+    EXPECT_TRUE(polkit.control().calls().empty());
+    com::tavolab::MorvSvcProxy client;
+    client.save_config(R"({"MaxTerminals":2})");
+    EXPECT_EQ(client.read_config(), R"({"MaxTerminals":2})");
+}
+
+// Two equal keys: the parsed value, which is masked, holds only one of them.
+// Nobody reads the other, and no such text is stored.
+TEST(ServiceMethods, AKeyGivenTwiceNeitherShowsAPasswordNorIsStored) {
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    const std::string settings = configDir() + "/morvqv_settings.json";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {R"({"Terminals":[{"index":1,"DefaultPassword":"s3cret","DefaultPassword":""}]})", "DefaultPassword"},
+        {R"({"Terminals":[{"index":1,"DefaultPassword":"","DefaultPassword":"s3cret"}]})", "DefaultPassword"},
+        {R"({"Terminals":[{"index":1,"DefaultPassword":"s3cret"}],"Terminals":[]})", "Terminals"},
+        {R"({"Terminals":[],"Terminals":[{"index":1,"DefaultPassword":"s3cret"}]})", "Terminals"},
+    };
+    com::tavolab::MorvSvcProxy client;
+    for (const auto& [text, key] : cases) {
+        SCOPED_TRACE(text);
+        std::ofstream(settings) << text;
+        const std::string read = callAs(kNobody, "read_config", {});
+        EXPECT_EQ(read.find("s3cret"), std::string::npos) << read;
+        EXPECT_NE(read.find("Terminals"), std::string::npos) << read;
+
+        std::ofstream(settings) << R"({"MaxTerminals":2})";
+        EXPECT_EQ(serviceErrorOf([&] { client.save_config(text); }),
+                  "Key '" + key + "' appears twice in the workplace records");
+        EXPECT_EQ(readWholeFile(settings), R"({"MaxTerminals":2})");
+    }
+}
+
+// A second name for a file elsewhere, made inside the data root by an
+// administrator: no call reads, replaces or changes that file through it.
+TEST(ServiceMethods, AFileWithAnotherHardLinkIsRefused) {
+    LogindStandin logind;
+    ServiceProcess service({"MORVSVC_ADMIN_GROUP=daemon"});
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    const std::vector<std::string> admin{"--reuid=65534", "--regid=65534", "--groups=" + std::to_string(daemonGid())};
+    const std::string secret = testTmp() + "/secret";
+    std::ofstream(secret) << "s3cret";
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    const std::string link = dataRoot() + "/linked";
+    ASSERT_EQ(::link(secret.c_str(), link.c_str()), 0);
+
+    const std::vector<std::pair<std::string, std::vector<std::string>>> calls{
+        {"read_file", {"string:" + link, "boolean:false"}},
+        {"write_file", {"string:" + link, "boolean:false", "array:byte:65"}},
+        {"set_permissions", {"string:" + link, "int32:438", "boolean:false"}},
+    };
+    for (const auto& [method, args] : calls) {
+        SCOPED_TRACE(method);
+        const std::string out = callAs(admin, method, args);
+        EXPECT_NE(out.find(link + " has more than one hard link"), std::string::npos) << out;
+        EXPECT_EQ(out.find("s3cret"), std::string::npos) << out;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(secret.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_gid, 0u);
+    EXPECT_EQ(st.st_nlink, 2u);
+    EXPECT_EQ(readWholeFile(secret), "s3cret");
 }

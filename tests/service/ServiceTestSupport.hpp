@@ -24,6 +24,23 @@ std::string readWholeFile(const std::string& path);
 // or "" when it raises none; any other error fails the test.
 std::string serviceErrorOf(const std::function<void()>& call);
 
+// setpriv's options for a caller who is nobody, in no group.
+extern const std::vector<std::string> kNobody;
+
+// Runs the program as the identity (setpriv options; none: as this process)
+// and returns its output once it has ended.
+std::string runAs(const std::vector<std::string>& identity, const std::vector<std::string>& argv);
+
+// The unique names of every bus connection the process holds.
+std::vector<std::string> busNamesOfProcess(pid_t pid);
+// The process that owns the bus name, or -1.
+pid_t processOwning(const std::string& busName);
+
+// logind's count of released delay locks once it has reached `count` (or
+// after 5 s): the stand-in notices a closed lock a moment after the service
+// closed it, which may be after the service has ended.
+unsigned waitForReleases(StandinControl& logind, unsigned count);
+
 // The shared-memory object of the test's segment.
 std::string shmPath();
 bool shmExists();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The installed D-Bus policy on a bus configured like a real system bus:
 # only root may own the service's name, and others may call the service's
-# interface but nothing else on it.
+# interface but nothing else on it. Signals pass any such policy, so a
+# PrepareForShutdown that nobody sends straight to the service's connections
+# must be dropped by the service itself.
 #   bus_policy_test.sh POLICY_FILE MORVSVC LOGIND_STANDIN
 set -euo pipefail
 policy=$1 morvsvc=$2 logind=$3
@@ -69,4 +71,20 @@ grep -q "Rejected send message" <<<"$out" && fail "nobody could not reach the in
 out=$(as_nobody dbus-send --system --print-reply --dest=com.tavolab.morvsvc /com/tavolab/morvsvc \
   org.freedesktop.DBus.Properties.GetAll string:com.tavolab.MorvSvc 2>&1 || true)
 grep -q "AccessDenied" <<<"$out" || fail "nobody could call outside the interface: $out"
+
+svc_pid=${pids[-1]}
+for name in $(call --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.ListNames \
+                | grep -o '":[0-9.]*"' | tr -d '"'); do
+  owner=$(call --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID \
+            string:"$name" | awk '/uint32/ {print $2}')
+  [ "$owner" = "$svc_pid" ] || continue
+  as_nobody dbus-send --system --type=signal --dest="$name" /org/freedesktop/login1 \
+    org.freedesktop.login1.Manager.PrepareForShutdown boolean:true
+done
+for _ in $(seq 100); do
+  grep -q "which is not org.freedesktop.login1: ignored" "$dir/morvsvc.log" && break
+  sleep 0.05
+done
+grep -q "which is not org.freedesktop.login1: ignored" "$dir/morvsvc.log" && kill -0 "$svc_pid" 2>/dev/null \
+  || fail "a forged PrepareForShutdown was not dropped: $(cat "$dir/morvsvc.log")"
 echo "policy holds"

@@ -1,0 +1,125 @@
+#include "CallMessage.hpp"
+
+#include <systemd/sd-bus.h>
+
+#include <cstring>
+
+#include "ServiceError.hpp"
+#include "ServiceLog.hpp"
+
+namespace com::tavolab {
+namespace {
+
+// sdbus-c++ keeps the sd-bus message in a protected member. A copy made
+// through a derived class shares that message (one more reference, no bytes
+// copied), so reading or appending through it acts on the original.
+template <typename Base>
+class SharedMessage : public Base {
+public:
+    explicit SharedMessage(const Base& message) : Base(message) {}
+    sd_bus_message* get() const { return static_cast<sd_bus_message*>(this->msg_); }
+};
+
+[[noreturn]] void missingArgument(int error) {
+    throw sdbus::Error(kInvalidArgsErrorName,
+                       std::string("Can't read the call's arguments: ") +
+                           (error < 0 ? std::strerror(-error) : "too few arguments"));
+}
+
+}  // namespace
+
+CallMessage::CallMessage(const sdbus::MethodCall& call)
+    : call_(call), message_(SharedMessage<sdbus::MethodCall>(call).get()) {}
+
+std::string CallMessage::sender() const {
+    const char* sender = sd_bus_message_get_sender(message_);
+    return sender != nullptr ? sender : "";
+}
+
+std::string_view CallMessage::readString() {
+    const char* text = nullptr;
+    const int r = sd_bus_message_read_basic(message_, 's', &text);
+    if (r <= 0) {
+        missingArgument(r);
+    }
+    return text;
+}
+
+bool CallMessage::readBool() {
+    int value = 0;
+    const int r = sd_bus_message_read_basic(message_, 'b', &value);
+    if (r <= 0) {
+        missingArgument(r);
+    }
+    return value != 0;
+}
+
+std::int32_t CallMessage::readInt32() {
+    std::int32_t value = 0;
+    const int r = sd_bus_message_read_basic(message_, 'i', &value);
+    if (r <= 0) {
+        missingArgument(r);
+    }
+    return value;
+}
+
+ByteRange CallMessage::readBytes() {
+    const void* data = nullptr;
+    std::size_t size = 0;
+    // An empty array is a valid argument: r is then 1 as well.
+    const int r = sd_bus_message_read_array(message_, 'y', &data, &size);
+    if (r <= 0) {
+        missingArgument(r);
+    }
+    return ByteRange{static_cast<const std::uint8_t*>(data), size};
+}
+
+template <typename Fill>
+void CallMessage::reply(const Fill& fill) const {
+    if (call_.doesntExpectReply()) {
+        return;
+    }
+    try {
+        sdbus::MethodReply reply = call_.createReply();
+        fill(SharedMessage<sdbus::MethodReply>(reply).get());
+        reply.send();
+    } catch (const std::exception& e) {
+        logLine(LOG_ERR, "Can't send the reply to %s: %s", sender().c_str(), e.what());
+        replyError(serviceError(std::string("Can't send the reply: ") + e.what()));
+    }
+}
+
+void CallMessage::replyEmpty() const {
+    reply([](sd_bus_message*) {});
+}
+
+void CallMessage::replyString(const std::string& text) const {
+    reply([&](sd_bus_message* m) {
+        const int r = sd_bus_message_append_basic(m, 's', text.c_str());
+        if (r < 0) {
+            throw std::runtime_error(std::strerror(-r));
+        }
+    });
+}
+
+void CallMessage::replyBytes(const std::vector<std::uint8_t>& bytes) const {
+    reply([&](sd_bus_message* m) {
+        const int r = sd_bus_message_append_array(m, 'y', bytes.data(), bytes.size());
+        if (r < 0) {
+            throw std::runtime_error(std::strerror(-r));
+        }
+    });
+}
+
+void CallMessage::replyError(const sdbus::Error& error) const {
+    if (call_.doesntExpectReply()) {
+        return;
+    }
+    try {
+        call_.createErrorReply(error).send();
+    } catch (const std::exception& e) {
+        logLine(LOG_ERR, "Can't send error reply %s to %s: %s", error.getName().c_str(), sender().c_str(), e.what());
+    }
+}
+
+}  // namespace com::tavolab

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sdbus-c++/Error.h>
+#include <sdbus-c++/Message.h>
+
+struct sd_bus_message;
+
+namespace com::tavolab {
+
+// Bytes inside a received message; valid while the message lives.
+struct ByteRange {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+};
+
+// One call of the service's interface, read and answered through sd-bus
+// itself. The bus library reads and writes a byte array element by element:
+// a 30 MiB write_file cost most of a second before anyone could look at the
+// caller. Here a string or a byte array is a view into the received message,
+// found without copying, and a reply's byte array is appended whole.
+class CallMessage {
+public:
+    explicit CallMessage(const sdbus::MethodCall& call);
+
+    // The caller's unique bus name, as the bus daemon stamped it.
+    std::string sender() const;
+
+    // The next argument, in signature order. Raises InvalidArgs when the
+    // message holds no such argument. Views stay valid while this object lives.
+    std::string_view readString();
+    bool readBool();
+    std::int32_t readInt32();
+    ByteRange readBytes();
+
+    // Answer the call once. A reply that can't be made or sent is logged and,
+    // where it can be, turned into an error reply: one failed reply must never
+    // end the service.
+    void replyEmpty() const;
+    void replyString(const std::string& text) const;
+    void replyBytes(const std::vector<std::uint8_t>& bytes) const;
+    void replyError(const sdbus::Error& error) const;
+
+private:
+    template <typename Fill>
+    void reply(const Fill& fill) const;
+
+    sdbus::MethodCall call_;
+    sd_bus_message* message_;
+};
+
+}  // namespace com::tavolab

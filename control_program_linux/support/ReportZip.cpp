@@ -20,6 +20,18 @@ QString zipErrorText(int code) {
     return text;
 }
 
+// Writes the archive out; on failure says so under the operation's name and
+// drops the changes.
+bool closeArchive(zip_t* zip, const QString& operation, const QString& archive) {
+    if (zip_close(zip) == 0) {
+        return true;
+    }
+    qDebug().noquote() << QStringLiteral("%1: cannot close zip archive '%2': %3\n")
+                              .arg(operation, archive, QString::fromUtf8(zip_strerror(zip)));
+    zip_discard(zip);
+    return false;
+}
+
 }  // namespace
 
 bool createFolder(const QString& archive, const QString& folder) {
@@ -33,13 +45,7 @@ bool createFolder(const QString& archive, const QString& folder) {
     }
     // A folder that is there already is no error.
     zip_dir_add(zip, folder.toUtf8().constData(), 0);
-    if (zip_close(zip) != 0) {
-        qDebug().noquote() << QStringLiteral("%1: cannot close zip archive '%2': %3\n")
-                                  .arg(QStringLiteral("createFolder"), archive, QString::fromUtf8(zip_strerror(zip)));
-        zip_discard(zip);
-        return false;
-    }
-    return true;
+    return closeArchive(zip, QStringLiteral("createFolder"), archive);
 }
 
 bool addToZip(const QString& archive, const QString& sourceName, QIODevice* source, const QString& folder,
@@ -73,13 +79,7 @@ bool addToZip(const QString& archive, const QString& sourceName, QIODevice* sour
         zip_discard(zip);
         return false;
     }
-    if (zip_close(zip) != 0) {
-        qDebug().noquote() << QStringLiteral("%1: cannot close zip archive '%2': %3\n")
-                                  .arg(QStringLiteral("addToZip"), archive, QString::fromUtf8(zip_strerror(zip)));
-        zip_discard(zip);
-        return false;
-    }
-    return true;
+    return closeArchive(zip, QStringLiteral("addToZip"), archive);
 }
 
 bool addToZip(const QString& archive, const QString& filePath, const QString& folder, const QString& entryName) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -435,7 +436,10 @@ TEST_F(ReportArchive, SavedCopyIsTheArchive) {
     EXPECT_TRUE(hand.boxes.isEmpty()) << hand.boxes.value(0).text.toStdString();
     ASSERT_TRUE(dialog.reportReady());
     EXPECT_EQ(readFile(hand.saveAs), readFile(dialog.archivePath()));
-    EXPECT_EQ(dialog.findChild<QPushButton*>("reportFilePath")->text(), "Report File Path: " + dialog.archivePath());
+    auto* location = dialog.findChild<QPushButton*>("reportFilePath");
+    EXPECT_EQ(location->text(), "Report File Path: " + dialog.archivePath());
+    location->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), dialog.archivePath());
 }
 
 }  // namespace

@@ -88,8 +88,9 @@ else
   [ -f "$shot" ] && echo "  screenshot of the window: $shot"
 fi
 echo "  orvelctl exit status: $status"
-echo "  its start-up steps (standard error):"
-grep -o '"\(Pre\|Post\) [^"]*"' "$logs/orvelctl.stderr" | sed 's/^/    /' || true
+echo "  its start-up steps and the main window's construction steps (standard error):"
+grep -o '"\(Pre\|Post\) [^"]*"\|"ControlForm::ControlForm [^"=]*"' "$logs/orvelctl.stderr" |
+  sed 's/^"ControlForm::ControlForm /  "/; s/^/    /' || true
 echo "  the way to the web service it found:"
 grep -o 'raceResultsbest BEST= [^"]*' "$logs/orvelctl.stderr" | sed 's/^/    /' ||
   echo "    (the race had not ended when the window closed)"

@@ -1,133 +1,333 @@
+// The main window's construction, destruction and process-wide pointer.
+
 #include "mainwindow/ControlForm.h"
 
+#include "ui_ControlForm.h"
+
 #include "foundation/brand/Brand.h"
+#include "foundation/brand/MiscUtils.h"
+#include "foundation/engine/OrvelqvLibSingleton.h"
 #include "foundation/log/Bypass.h"
 #include "foundation/log/GuiLog.h"
-#include "foundation/engine/OrvelqvLibSingleton.h"
-#include "mainwindow/GuiLogFiltersSetup.h"
+#include "foundation/store/GuiDataStore.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 #include "model/DevEnumerator.h"
-#include "model/Terminal.h"
+#include "views/DevContainersLayout.h"
+#include "views/UsbTreeModel.h"
+#include "views/ViewOptions.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QIcon>
-#include <QLabel>
-#include <QPushButton>
+#include <QDebug>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QShortcut>
+#include <QSplashScreen>
+#include <QStyleFactory>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QVBoxLayout>
-
 
 namespace {
 
-constexpr int kDevChangesPeriodMs = 1000;
-constexpr int kDevActivityPeriodMs = 100;
+ControlForm* g_instance = nullptr;
 
-QString deviceKeyOf(const QTreeWidgetItem* item) { return item->data(0, Qt::UserRole).toString(); }
+// The start-up steps are traced, so a start that hangs or fails shows in the
+// log how far it came.
+void step(const char* label) { GuiLog::Log(GuiLog::trace) << "ControlForm::ControlForm " << label; }
+
+QString binary(std::uint32_t mask) { return QString::number(mask, 2); }
 
 }  // namespace
 
-ControlForm::ControlForm(QWidget* parent) : QWidget(parent) {
-    GuiLog::Log(GuiLog::trace) << "ControlForm::ControlForm start";
-    QString title = QStringLiteral("$(BRAND_PROG_NAME)");
-    Brand::expandMacros(title);
-    setWindowTitle(title);
-    setWindowIcon(QIcon(QStringLiteral(":/images/ui/run.png")));
-
-    auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(tr("Devices of this computer"), this);
-    heading->setTextFormat(Qt::PlainText);
-    layout->addWidget(heading);
-
-    GuiLog::Log(GuiLog::trace) << "ControlForm::ControlForm device list";
-    devices_ = new QTreeWidget(this);
-    devices_->setObjectName(QStringLiteral("devices"));
-    devices_->setColumnCount(2);
-    devices_->setHeaderLabels({tr("Device"), tr("Kind")});
-    devices_->setRootIsDecorated(false);
-    devices_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    layout->addWidget(devices_);
-
-    auto* buttons = new QHBoxLayout;
-    auto* logFilters = new QPushButton(tr("Log settings..."), this);
-    logFilters->setObjectName(QStringLiteral("logFilters"));
-    connect(logFilters, &QPushButton::clicked, this, &ControlForm::slotShowLogFilters);
-    buttons->addWidget(logFilters);
-    buttons->addStretch(1);
-    startTerminals_ = new QPushButton(QIcon(QStringLiteral(":/images/ui/run.png")), tr("Run"), this);
-    startTerminals_->setObjectName(QStringLiteral("startTerminals"));
-    startTerminals_->setEnabled(OrvelqvLibSingleton::canStartStations());
-    connect(startTerminals_, &QPushButton::clicked, this,
-            [] { OrvelqvLibSingleton::getInstance()->StartStations(Terminal::allStationsMask()); });
-    buttons->addWidget(startTerminals_);
-    layout->addLayout(buttons);
-
-    GuiLog::Log(GuiLog::trace) << "ControlForm::ControlForm device enumeration";
-    DevEnumerator* enumerator = DevEnumerator::instance();
-    for (const DevIfcPtr& device : enumerator->enumDevices(QUuid())) {
-        addDevice(device);
-    }
-    // Connected after the first fill, which announces each device too.
-    connect(enumerator, &DevEnumerator::sigDevAdded, this, [this](DevIfcPtr device, bool) { addDevice(device); });
-    connect(enumerator, &DevEnumerator::sigDevRemoved, this, &ControlForm::removeDevice);
-    devices_->sortItems(1, Qt::AscendingOrder);
-
-    GuiLog::Log(GuiLog::trace) << "ControlForm::ControlForm timers";
-    QTimer::singleShot(kDevChangesPeriodMs, this, &ControlForm::slotCheckDevChanges);
-    QTimer::singleShot(kDevActivityPeriodMs, this, &ControlForm::slotCheckDevActivity);
-    resize(640, 480);
-    GuiLog::Log(GuiLog::trace) << "ControlForm::ControlForm done";
-}
-
-ControlForm::~ControlForm() = default;
+ControlForm* ControlForm::instance() { return g_instance; }
 
 bool ControlForm::hideToTrayOnStart() {
     Bypass::ret(QStringLiteral("hideToTrayOnStart"));
     return false;
 }
 
-void ControlForm::slotScreenChanged(QScreen*) { adjustSize(); }
-
-void ControlForm::slotCheckDevChanges() {
-    QTimer::singleShot(kDevChangesPeriodMs, this, &ControlForm::slotCheckDevChanges);
-    DevEnumerator::instance()->checkDevChanges();
+QString ControlForm::rectToString(const QRect& rect) {
+    return QStringLiteral("rect(x=%1,y=%2,w=%3,h=%4)")
+        .arg(rect.left())
+        .arg(rect.top())
+        .arg(rect.width())
+        .arg(rect.height());
 }
 
-void ControlForm::slotCheckDevActivity() {
-    QTimer::singleShot(kDevActivityPeriodMs, this, &ControlForm::slotCheckDevActivity);
-    DevEnumerator::instance()->checkDevActivity();
+void ControlForm::createTrayIcon() {}
+
+void ControlForm::checkDelayedStationsStart() { Bypass::log(QStringLiteral("checkDelayedStationsStart")); }
+
+QString ControlForm::helpFileURL() {
+    Bypass::ret(QStringLiteral("helpFileURL"));
+    return QString();
 }
 
-void ControlForm::slotShowLogFilters() {
-    GuiLogFiltersSetup dialog(this);
-    dialog.exec();
-}
+ControlForm::ControlForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::ControlForm>()) {
+    connections = new InicateConnections(this);
+    startScreen = QGuiApplication::primaryScreen();
+    startPixelRatio = startScreen ? startScreen->devicePixelRatio() : 1.0;
+    // The window is built in many small steps; it is drawn once, at the end.
+    const bool updatesWereEnabled = updatesEnabled();
+    setUpdatesEnabled(false);
 
-void ControlForm::closeEvent(QCloseEvent* event) {
-    event->accept();
-    // Queued: a close that arrives before the event loop runs (the window is
-    // shown first) would otherwise be lost, leaving a program with no window.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-}
+    ui->setupUi(this);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    // Only Workplaces and About are offered; the settings pages stay alive
+    // hidden, because their widgets keep state other parts read.
+    ui->tabControl->removeTab(3);
+    ui->tabControl->removeTab(1);
+    ui->tabControl->removeTab(0);
+    ui->frame_2->hide();
+    ui->tabControl->setCurrentIndex(0);
 
-void ControlForm::addDevice(const DevIfcPtr& device) {
-    if (!device) {
-        return;
+    step("start");
+    step("netManager");
+    step("isAdmin");
+    connect(ui->tabControl, &QTabWidget::currentChanged, this, &ControlForm::slotControlTabChanged);
+
+    fillInterfaceStyles();
+    fillColorSchemes();
+
+    step("readSettings");
+    readSettings();
+    step("createTrayIcon");
+    createTrayIcon();
+    step("fillLanguages");
+    fillLanguages();
+
+    QSplashScreen* splash = nullptr;
+    if (!hideToTrayOnStart()) {
+        step("splash create");
+        splash = SomeGuiUtils::createSplashScreen(this, ui->logoLabel->pixmap(Qt::ReturnByValue), tr("Wait"));
+        splash->showNormal();
+        step("splashShown");
     }
-    // Names come from the hardware: item texts are never read as markup.
-    auto* item = new QTreeWidgetItem(devices_, {device->name(), DevIfc::className(device->classGuid(), true)});
-    item->setData(0, Qt::UserRole, device->key());
+
+    step("createCtlPipe");
+    DevEnumerator::instance()->initOrvelDeviceListFirst();
+    ui->rebootButton->hide();
+    step("systemFrame");
+    termFrameMenu = new QMenu(this);
+    termFrameMenu->setObjectName(QStringLiteral("termFrameMenu"));
+    commonMenu = new QMenu(this);
+    termFrameMenu->addAction(QIcon(QStringLiteral(":/images/ui/help.png")), tr("Info"), this,
+                             &ControlForm::slotWhatsThis);
+
+    step("sysFrame layout");
+    ui->computerModel->setLayout(new DevContainersLayout(nullptr, 0, 0, 0));
+    connect(ui->proxyBtn, &QPushButton::clicked, this, &ControlForm::slotProxySettings);
+    connect(this, &QWidget::customContextMenuRequested, this, &ControlForm::slotCommonCtxMenuRequested);
+
+    connectDeviceEnumerator();
+    connect(ui->quitButton, &QPushButton::clicked, this, &ControlForm::slotRealQuit);
+
+    // The workplace list comes before the devices: building a device narrows
+    // its mask to the workplaces that exist, and their number is known only
+    // once the list is loaded.
+    step("enumTerminals");
+    terminals = Terminal::terminals();
+    step("enumTerminals done");
+    showTerminals();
+
+    step("enumDevices");
+    DevEnumerator::instance()->enumDevices(QUuid());
+    step("usbTreeModel");
+    auto* usbTree = new UsbTreeModel(this, true);
+    UsbTreeModel::setInstance(usbTree);
+    usbTree->setRootDevice(DevIfcPtr());
+
+    createShortcuts();
+    ui->applyBtn->setEnabled(false);
+    if (!GuiDataStore::startStationsExists() && Terminal::startVariant() != 2) {
+        Terminal::setStartVariant(2);
+        startVariantForced = true;
+    }
+    if (!Brand::showSOS())
+        ui->supportRequest->hide();
+    if (!Brand::showProxy())
+        ui->proxyBtn->hide();
+
+    wireStartVariants();
+    refreshState();
+    connect(ui->applyBtn, &QPushButton::clicked, this, [this] { applyConfig(false); });
+    wireButtons();
+    step("fillAccountState");
+    step("fillAddrsApps");
+
+    setWindowFlags(windowFlags() | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint | Qt::CustomizeWindowHint |
+                   Qt::WindowCloseButtonHint);
+
+    step("setWhatIsFromToolTip");
+    SomeGuiUtils::setWhatIsFromToolTip(this);
+    savedWindowFlags = windowFlags();
+
+    step("delete splash");
+    if (splash) {
+        splash->close();
+        delete splash;
+    }
+
+    QTimer::singleShot(200, this, &ControlForm::slotCheckDevActivity);
+    connect(this, &ControlForm::sigPlaceToTray, this, &ControlForm::slotPlaceToTray);
+    ui->hideTrayIcon->hide();
+    ui->terminalStack->setVisible(termMasterDetail);
+
+    step("shoHideNonConectedDisplays");
+    slotShowHideNonConnectedDisplays(ViewOptions::displayViewMask & 1u);
+    slotShowAllUsbHubs(ViewOptions::showAllUsbHubs != 0);
+
+    const std::uint32_t started = OrvelqvLibSingleton::getInstance()->getStartedStationsMask();
+    GuiLog::Log(GuiLog::trace) << "ControlForm::ControlForm slotStartedMaskChanged =" << binary(started);
+    slotStartedStationsMaskChanged(started);
+
+    step("checkOrvelCoreErrors");
+    slotCheckOrvelCoreErrors();
+    QTimer::singleShot(100, this, &ControlForm::slotCheckDevChanges);
+    step("checkDelayedStationsStart");
+    checkDelayedStationsStart();
+    g_instance = this;
+
+    setupScreenSaverBox();
+    clearFocusOnAbout();
+    fitToScreen();
+    step("done");
+    raise();
+    // Bound to the window: a window that goes first takes the check along.
+    QTimer::singleShot(2000, this, [this] { checkPcState(); });
+    setUpdatesEnabled(updatesWereEnabled);
 }
 
-void ControlForm::removeDevice(const DevIfcPtr& device) {
-    if (!device) {
-        return;
+ControlForm::~ControlForm() {
+    // Timers and dialogs that outlive the window must not reach it.
+    if (g_instance == this)
+        g_instance = nullptr;
+    delete screenSaverProcess;
+    delete connections.data();
+    terminals.clear();
+    dragErrorContainers.clear();
+}
+
+void ControlForm::fillInterfaceStyles() {
+    for (const QString& style : QStyleFactory::keys())
+        ui->interfaceStyleSelector->addItem(style);
+    connect(ui->interfaceStyleSelector, QOverload<int>::of(&QComboBox::activated), this,
+            &ControlForm::slotStyleSelected);
+    connect(ui->logoScreenOrvelCheckBox, &QCheckBox::toggled, this,
+            [this](bool checked) { logoScreenToggled(checked); });
+}
+
+void ControlForm::fillColorSchemes() {
+    const QString folder = MiscUtils::appDirPath() + QStringLiteral("/Skins");
+    GuiLog::Log(GuiLog::trace) << "ControlForm" << " styleSheetPath=" << folder;
+    qDebug().noquote() << "ControlForm" << "styleSheetPath=" + folder;
+    ui->colorSchemeSelector->addItem(tr("System default"));
+    QDirIterator it(folder, {QStringLiteral("*.qss")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        QString name = it.fileName();
+        name.remove(QStringLiteral(".qss"), Qt::CaseSensitive);
+        GuiLog::Log(GuiLog::trace) << "ControlForm" << " found it.fileName()=" << name;
+        ui->colorSchemeSelector->addItem(name);
     }
-    for (int i = devices_->topLevelItemCount() - 1; i >= 0; --i) {
-        if (deviceKeyOf(devices_->topLevelItem(i)) == device->key()) {
-            delete devices_->takeTopLevelItem(i);
-        }
+    GuiLog::Log(GuiLog::trace) << "ControlForm" << " done searching for .qss files";
+    connect(ui->colorSchemeSelector, QOverload<int>::of(&QComboBox::activated), this,
+            &ControlForm::slotColorSchemeSelected);
+}
+
+void ControlForm::connectDeviceEnumerator() {
+    DevEnumerator* de = DevEnumerator::instance();
+    connect(de, &DevEnumerator::sigDevAdded, this, &ControlForm::slotDevAdded);
+    connect(de, &DevEnumerator::sigDevRemoved, this, &ControlForm::slotDevRemoved);
+    connect(de, &DevEnumerator::sigOpenPseudTerm, this, &ControlForm::slotOpenPseudoTerm);
+    connect(de, &DevEnumerator::sigStationMaskChanged, this, &ControlForm::slotDevConfigChanged);
+    connect(de, &DevEnumerator::sigStationMaskChangedDueHubAssignment, this,
+            &ControlForm::slotDevConfigChangedDueHubReassignment);
+    Bypass::log(QStringLiteral(
+        "connect(&de, SIGNAL(sigVideoHubFamilyChanged(DevIfcPtr, VideoHubFamily, VideoHubFamily)),this, "
+        "SLOT(slotVideoHubFamilyChanged(DevIfcPtr, VideoHubFamily, VideoHubFamily)));"));
+}
+
+void ControlForm::showTerminals() {
+    // The views follow the workplaces that start; what the settings held is
+    // replaced.
+    visibleTermMask = Terminal::startStationsMask() << 2;
+    qDebug().noquote() << "ControlForm::ControlForm visibleTermMask =" + binary(visibleTermMask)
+                       << "term quantity = " + QString::number(terminals.size());
+    GuiLog::Log(GuiLog::trace) << "ControlForm::ControlForm visibleTermMask =" << binary(visibleTermMask)
+                               << "term quantity = " << terminals.size();
+    if (visibleTermMask == 0)
+        visibleTermMask = 15;
+    commonMenu->addAction(QIcon(QStringLiteral(":/images/ui/help.png")), tr("Info"), this, &ControlForm::slotWhatsThis);
+
+    step("createTerminals");
+    for (int i = 0; i < terminals.size(); ++i) {
+        const TerminalPtr& terminal = terminals.at(i);
+        const bool visible = i < 2 || (i < 32 && (visibleTermMask >> i) & 1u);
+        terminal->setDisplayed(visible);
+        GuiLog::Log(GuiLog::trace) << "ControlForm::ControlForm term=" << terminal->number
+                                   << " visible=" << (visible ? 1 : 0);
+        connect(terminal.data(), &Terminal::sigDisplayed, this, &ControlForm::slotVisibleTermMask);
+        createTerminalView(terminal);
     }
+    setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void ControlForm::createShortcuts() {
+    const auto shortcut = [this](const QKeySequence& keys, void (ControlForm::*slot)()) {
+        auto* s = new QShortcut(keys, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence::WhatsThis, &ControlForm::slotWhatsThis);
+    shortcut(QKeySequence::ZoomIn, &ControlForm::slotZoomIn);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+=")), &ControlForm::slotZoomIn);
+    shortcut(QKeySequence::ZoomOut, &ControlForm::slotZoomOut);
+    if (!helpFileURL().isEmpty())
+        shortcut(QKeySequence::HelpContents, &ControlForm::slotHelpContext);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Shift+L")), &ControlForm::slotLoadDump);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Shift+D")), &ControlForm::slotSaveDump);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Shift+R")), &ControlForm::slotSupportRequest);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Shift+Y")), &ControlForm::slotProxySettings);
+}
+
+void ControlForm::wireStartVariants() {
+    setStartVariant(Terminal::startVariant());
+    connect(ui->rbManually, &QRadioButton::clicked, this, &ControlForm::slotStartVariantManually);
+    ui->rbManually->setText(ui->rbManually->text().replace(QStringLiteral("%1"), ui->startTerminals->text().trimmed()));
+    connect(ui->rbOnSystemStartup, &QRadioButton::clicked, this, &ControlForm::slotStartVariantOnSystemStartup);
+    connect(ui->rbOnLogin1stWorkplace, &QRadioButton::clicked, this, &ControlForm::slotStartVariantOnLogin1sWorkplace);
+}
+
+void ControlForm::wireButtons() {
+    connect(ui->langSelector, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ControlForm::slotLanguageChanged);
+    connect(ui->startNetMgr, &QPushButton::clicked, this, &ControlForm::slotStartNetworkMgr);
+    connect(ui->devManager, &QPushButton::clicked, this, &ControlForm::slotStartDevManager);
+    connect(ui->startAfterReboot, &QPushButton::clicked, this, &ControlForm::slotStartStopService);
+    connect(ui->rebootButton, &QPushButton::clicked, this, &ControlForm::slotReboot);
+    connect(ui->checkForUpdates, &QPushButton::clicked, this, &ControlForm::slotCheckForUpdates);
+    ui->checkForUpdates->setCursor(Qt::PointingHandCursor);
+    connect(ui->openSite, &QPushButton::clicked, this, &ControlForm::slotOpenSite);
+    connect(ui->thanks, &QLabel::linkActivated, this, &ControlForm::slotThanksUrlClicked);
+    connect(ui->supportRequest, &QPushButton::clicked, this, &ControlForm::slotSupportRequest);
+}
+
+void ControlForm::setupScreenSaverBox() {
+    connect(ui->checkBoxScreenSaver, &QCheckBox::toggled, this, &ControlForm::slotToggleScreenSaver);
+    // Relative on purpose: the screen saver is looked for where the program
+    // was started.
+    const bool available = QFile::exists(QStringLiteral("VuzorAdoru.scr"));
+    ui->checkBoxScreenSaver->setEnabled(available);
+    if (!available) {
+        ui->checkBoxScreenSaver->setToolTip(tr("To enable $(BRANDUP) VuzorAdoru screensaver run $(BRANDUP) Setup "
+                                               "Wizard and enable $(BRANDUP) VuzorAdoru screensaver."));
+    }
+}
+
+void ControlForm::clearConnections() {
+    if (connections)
+        connections->slotClearArrows();
 }

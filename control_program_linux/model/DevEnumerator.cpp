@@ -90,6 +90,7 @@ DevIfcPtr DevEnumerator::createDevice(const ORVEL_DEVICE* constRecord) {
         if (record->u.Monitor.OutputIndex == 0)
             dev->setName(QString());
         monitor->setForcedDisplayIndex(record->u.Monitor.ForcedOutput);
+        monitor->setOrderKey(record->u.Monitor.MonitorOrder);
         monitor->setVideoCard(card);
         trace("DevEnumerator::createDevice addMonitor");
         card->addMonitor(dev);

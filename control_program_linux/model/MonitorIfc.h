@@ -22,6 +22,10 @@ public:
     void setVideoCard(VideoCardPtr card) { videoCard_ = std::move(card); }
     std::uint16_t displayIndex() const { return displayIndex_; }
     std::uint16_t forcedIndex() const { return forcedIndex_; }
+    // Where the monitor stands among the monitors of its card; the engine's
+    // record says, and an engine that does not order them leaves 0.
+    std::uint32_t orderKey() const { return orderKey_; }
+    void setOrderKey(std::uint32_t key) { orderKey_ = key; }
     // Both let the card name its outputs again.
     void setDisplayIndex(std::uint16_t index);
     void setForcedDisplayIndex(std::uint16_t index);
@@ -30,4 +34,5 @@ private:
     VideoCardPtr videoCard_;
     std::uint16_t displayIndex_ = 0;
     std::uint16_t forcedIndex_ = 0;
+    std::uint32_t orderKey_ = 0;
 };

@@ -1,6 +1,5 @@
 # The support request and the site client.
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
-set_property(TARGET orvelctl_core PROPERTY AUTOUIC ON)
 target_sources(orvelctl_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BestConnectionMethod.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkWrappers.cpp

@@ -1,11 +1,13 @@
 // Starts a program N times on the current X display (a private Xvfb with a
 // black root) and measures, for each run, the time from just before the
-// process is started to the first painted pixel of its first top-level
-// window: the window is seen being mapped, then its pixel (8, 8) is polled
-// until it is no longer the black of the root beneath it. The window is then
-// closed as a user would (WM_DELETE_WINDOW) and the process waited for.
+// process is started to the first painted pixel of its main window, the first
+// top-level window mapped whose title holds TITLE (a splash screen shown
+// while the program starts does not count): the window is seen being mapped,
+// then its pixel (8, 8) is polled until it is no longer the black of the root
+// beneath it. The window is then closed as a user would (WM_DELETE_WINDOW)
+// and the process waited for.
 //
-//   first_paint_timer RUNS PROGRAM [ARGS...]
+//   first_paint_timer RUNS TITLE PROGRAM [ARGS...]
 // Prints one line per run and the median in milliseconds.
 
 #include "X11Window.h"
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -38,7 +41,7 @@ bool painted(xcb_connection_t* c, xcb_window_t window) {
 }
 
 // One run: milliseconds to the first painted pixel, or a negative number.
-double runOnce(xcb_connection_t* c, xcb_window_t root, char** argv) {
+double runOnce(xcb_connection_t* c, const char* title, char** argv) {
     const Clock::time_point start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -55,7 +58,7 @@ double runOnce(xcb_connection_t* c, xcb_window_t root, char** argv) {
         }
         if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
             auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-            if (!map->override_redirect) {
+            if (!map->override_redirect && x11WindowTitle(c, map->window).find(title) != std::string::npos) {
                 window = map->window;
             }
         }
@@ -84,8 +87,8 @@ double runOnce(xcb_connection_t* c, xcb_window_t root, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s RUNS PROGRAM [ARGS...]\n", argv[0]);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s RUNS TITLE PROGRAM [ARGS...]\n", argv[0]);
         return 2;
     }
     const int runs = std::atoi(argv[1]);
@@ -101,7 +104,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        const double ms = runOnce(c, root, argv + 2);
+        const double ms = runOnce(c, argv[2], argv + 3);
         if (ms < 0) {
             std::fprintf(stderr, "run %d: no window\n", i + 1);
             return 1;

@@ -49,11 +49,19 @@ typedef struct ORVEL_MONITOR_PART {
     uint16_t ForcedOutput;
     uint16_t OutputIndex;
     uint16_t AdapterIndex;
-    uint8_t Reserved[16];
+    uint32_t MonitorOrder; /* the control program's order key; the engine leaves it 0 */
+    uint8_t Reserved[12];
 } ORVEL_MONITOR_PART;
 
+/* HID devices other than keyboards and mice; the engine makes none. */
+typedef struct ORVEL_HID_PART {
+    uint16_t Usage;
+    uint16_t UsagePage;
+    uint8_t Reserved[28];
+} ORVEL_HID_PART;
+
 typedef struct ORVEL_AUDIO_PART {
-    uint8_t Reserved0[4];
+    uint32_t AcknowledgedStatus; /* audio outputs: the State the control program last took note of */
     uint32_t State; /* audio outputs: bit 0 active, bit 1 disabled, higher bits unplugged */
     uint8_t Reserved1[4];
     uint32_t Level; /* audio inputs: current input level */
@@ -80,6 +88,7 @@ struct ORVEL_DEVICE {
         ORVEL_HUB_PART Hub;
         ORVEL_DISPLAY_PART Display;
         ORVEL_MONITOR_PART Monitor;
+        ORVEL_HID_PART Hid;
         ORVEL_AUDIO_PART Audio;
         uint8_t Raw[32];
     } u;
@@ -111,10 +120,18 @@ typedef struct OQV_STATUS {
     uint64_t SettingsState;
     uint8_t RebootPending;
     uint8_t StationsStarted;
-    uint8_t Reserved1[14];
+    uint8_t Reserved1[2];
+    int32_t CapabilityFlags;
+    uint8_t Reserved2[8];
     uint32_t AllCpusMask;
-    uint32_t Reserved2;
+    uint32_t Reserved3;
 } OQV_STATUS;
+
+/* OQV_STATUS.CapabilityFlags: what an engine can do beyond the basics. This
+ * engine offers none of them. */
+#define OQV_CAPABILITY_VIDEO_OUTPUTS 0x1    /* monitors can be forced onto other outputs */
+#define OQV_CAPABILITY_WORKPLACE_START 0x2  /* a single workplace can be started or logged in again */
+#define OQV_CAPABILITY_DISPLAY_CLONING 0x4  /* outputs can show the same picture */
 
 /* OQV_STATUS.SettingsState */
 #define OQV_SETTINGS_LOADING 1u
@@ -184,9 +201,16 @@ ORVEL_ABI_CHECK(96 + offsetof(ORVEL_MONITOR_PART, CurrentOutput) == 104);
 ORVEL_ABI_CHECK(96 + offsetof(ORVEL_MONITOR_PART, ForcedOutput) == 106);
 ORVEL_ABI_CHECK(96 + offsetof(ORVEL_MONITOR_PART, OutputIndex) == 108);
 ORVEL_ABI_CHECK(96 + offsetof(ORVEL_MONITOR_PART, AdapterIndex) == 110);
-ORVEL_ABI_CHECK(96 + offsetof(ORVEL_MONITOR_PART, Reserved) == 112);
+ORVEL_ABI_CHECK(96 + offsetof(ORVEL_MONITOR_PART, MonitorOrder) == 112);
+ORVEL_ABI_CHECK(96 + offsetof(ORVEL_MONITOR_PART, Reserved) == 116);
+
+ORVEL_ABI_CHECK(sizeof(ORVEL_HID_PART) == 32);
+ORVEL_ABI_CHECK(96 + offsetof(ORVEL_HID_PART, Usage) == 96);
+ORVEL_ABI_CHECK(96 + offsetof(ORVEL_HID_PART, UsagePage) == 98);
+ORVEL_ABI_CHECK(96 + offsetof(ORVEL_HID_PART, Reserved) == 100);
 
 ORVEL_ABI_CHECK(sizeof(ORVEL_AUDIO_PART) == 32);
+ORVEL_ABI_CHECK(96 + offsetof(ORVEL_AUDIO_PART, AcknowledgedStatus) == 96);
 ORVEL_ABI_CHECK(96 + offsetof(ORVEL_AUDIO_PART, State) == 100);
 ORVEL_ABI_CHECK(96 + offsetof(ORVEL_AUDIO_PART, Level) == 108);
 
@@ -213,8 +237,10 @@ ORVEL_ABI_CHECK(offsetof(OQV_STATUS, SettingsState) == 32);
 ORVEL_ABI_CHECK(offsetof(OQV_STATUS, RebootPending) == 40);
 ORVEL_ABI_CHECK(offsetof(OQV_STATUS, StationsStarted) == 41);
 ORVEL_ABI_CHECK(offsetof(OQV_STATUS, Reserved1) == 42);
+ORVEL_ABI_CHECK(offsetof(OQV_STATUS, CapabilityFlags) == 44);
+ORVEL_ABI_CHECK(offsetof(OQV_STATUS, Reserved2) == 48);
 ORVEL_ABI_CHECK(offsetof(OQV_STATUS, AllCpusMask) == 56);
-ORVEL_ABI_CHECK(offsetof(OQV_STATUS, Reserved2) == 60);
+ORVEL_ABI_CHECK(offsetof(OQV_STATUS, Reserved3) == 60);
 
 /* The nine class identifiers, as the engine exports them. */
 namespace orvel {

@@ -7,13 +7,16 @@
 #include "foundation/engine/OrvelqvLibSingleton.h"
 #include "model/DevEnumerator.h"
 #include "model/DevNodeIfc.h"
+#include "model/MonitorIfc.h"
 #include "support/QtTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 using namespace DevClassIds;
 
@@ -68,6 +71,36 @@ TEST(RealEngine, DeviceObjectsMirrorTheSamplePc) {
         }
     }
     EXPECT_GT(belowHubs, 0);
+
+    // The status fields the engine owns, and those it only carries for the
+    // control program.
+    const OQV_STATUS* status = engine->OqvStatus();
+    const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
+    EXPECT_EQ(status->AllCpusMask, cpus >= 32 ? 0xFFFFFFFFu : (1u << cpus) - 1);
+    EXPECT_EQ(status->CapabilityFlags, 0);
+    EXPECT_EQ(status->EngineState, 0);
+    EXPECT_EQ(status->TerminalNumber, 0);
+    EXPECT_EQ(status->VersionText, nullptr);
+    EXPECT_EQ(status->ErrorText, nullptr);
+
+    // A monitor hangs on its output and has no order; what the control
+    // program writes into a monitor record stays through the engine's polls.
+    for (const DevIfcPtr& dev : enumerator->enumDevices(UUID_DEVINTERFACE_MONITOR)) {
+        ORVEL_DEVICE* record = dev->orvelDevice();
+        ASSERT_NE(record, nullptr);
+        EXPECT_NE(record->u.Monitor.OutputIndex, 0);
+        EXPECT_EQ(record->u.Monitor.CurrentOutput, record->u.Monitor.OutputIndex);
+        EXPECT_EQ(record->u.Monitor.ForcedOutput, 0);
+        EXPECT_EQ(record->u.Monitor.MonitorOrder, 0u);
+        EXPECT_EQ(qobject_cast<MonitorIfc*>(dev.data())->orderKey(), 0u);
+        record->u.Monitor.ForcedOutput = 2;
+        record->u.Monitor.MonitorOrder = 9;
+    }
+    enumerator->checkDevChanges();
+    for (const DevIfcPtr& dev : enumerator->enumDevices(UUID_DEVINTERFACE_MONITOR)) {
+        EXPECT_EQ(dev->orvelDevice()->u.Monitor.ForcedOutput, 2);
+        EXPECT_EQ(dev->orvelDevice()->u.Monitor.MonitorOrder, 9u);
+    }
 
     engine->OqvUninitialize();
     OrvelqvLibSingleton::restoreInstance();

@@ -24,6 +24,7 @@ TEST_F(DevEnumeratorTest, BuildsObjectsWithWhatTheirRecordsSay) {
     ORVEL_DEVICE* monitorRecord = addRecord("UUID_DEVINTERFACE_MONITOR", "DELL U2412M", pathFor("out/monitor"), 1);
     monitorRecord->u.Monitor.AdapterIndex = 120;
     monitorRecord->u.Monitor.OutputIndex = 1;
+    monitorRecord->u.Monitor.MonitorOrder = 7;
 
     const DevIfcPtr hub = build(hubRecord);
     const DevIfcPtr out = build(outRecord);
@@ -40,7 +41,9 @@ TEST_F(DevEnumeratorTest, BuildsObjectsWithWhatTheirRecordsSay) {
     EXPECT_EQ(display->displayFlags(), ORVEL_DISPLAY_FLAG_BOOT_VGA);
     EXPECT_EQ(display->shortName(), QStringLiteral("120.1"));
     EXPECT_EQ(display->name(), QStringLiteral("DELL U2412M on Radeon HDMI-A-1"));
-    EXPECT_EQ(qobject_cast<MonitorIfc*>(monitor.data())->videoCard(), display->videoCard());
+    auto* monitorObject = qobject_cast<MonitorIfc*>(monitor.data());
+    EXPECT_EQ(monitorObject->videoCard(), display->videoCard());
+    EXPECT_EQ(monitorObject->orderKey(), 7u);
     EXPECT_EQ(DevEnumerator::instance()->findDevice(DevEnumerator::deviceKey(outRecord)), out);
     EXPECT_EQ(DevEnumerator::instance()->deviceFor(monitorRecord), monitor);
 }

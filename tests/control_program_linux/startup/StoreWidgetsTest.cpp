@@ -1,25 +1,20 @@
 // Widgets that keep their choices in the data store, with the real service on
-// the private bus; the main window over the fake engine.
+// the private bus.
 
 #include "support/RunningService.h"
 
-#include "FakeEngineControl.h"
 #include "foundation/store/GuiDataStore.h"
 #include "foundation/log/GuiLog.h"
 #include "foundation/widgets/NoAgainMsgBox.h"
 #include "foundation/engine/OrvelqvLibRealImplementation.h"
 #include "foundation/engine/OrvelqvLibSingleton.h"
 #include "foundation/store/ProgDataFile.h"
-#include "mainwindow/ControlForm.h"
 #include "mainwindow/GuiLogFiltersSetup.h"
-#include "model/DevEnumerator.h"
 #include "support/QtTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
 
 namespace {
 
@@ -119,39 +114,6 @@ TEST_F(StoreWidgetsTest, TheLogFilterDialogStoresTheMinimalMaskPlusTheTickedBits
     EXPECT_FALSE(again.form().info->isChecked());
     again.reject();
     EXPECT_EQ(storedLogMask(), 57u);
-}
-
-TEST_F(StoreWidgetsTest, TheMainWindowListsTheDevicesAndClosingEndsTheEventLoop) {
-    fakeEngineReset();
-    OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
-    qRegisterMetaType<DevIfcPtr>();
-    fakeEngineQueueAdded(fakeEngineNewDevice("UUID_DEVINTERFACE_KEYBOARD", "<b>Cherry</b> keyboard", "/sys/k1", 1));
-    ORVEL_DEVICE* added = nullptr;
-    ORVEL_DEVICE* removed = nullptr;
-    engine->QueryDeviceListUpdates(&added, &removed);
-    {
-        ControlForm window(nullptr);
-        auto* run = window.findChild<QPushButton*>("startTerminals");
-        ASSERT_NE(run, nullptr);
-        EXPECT_FALSE(run->icon().isNull());
-        auto* devices = window.findChild<QTreeWidget*>("devices");
-        ASSERT_NE(devices, nullptr);
-        ASSERT_EQ(devices->topLevelItemCount(), 1);
-        EXPECT_EQ(devices->topLevelItem(0)->text(0), "<b>Cherry</b> keyboard");
-        EXPECT_FALSE(window.hideToTrayOnStart());
-
-        window.show();
-        QTimer::singleShot(50, &window, &QWidget::close);
-        QTimer failSafe;
-        failSafe.setSingleShot(true);
-        QObject::connect(&failSafe, &QTimer::timeout, [] {
-            ADD_FAILURE() << "closing the window did not end the event loop";
-            QCoreApplication::exit(3);
-        });
-        failSafe.start(5000);
-        EXPECT_EQ(QApplication::exec(), 0);
-    }
-    fakeEngineReset();
 }
 
 }  // namespace

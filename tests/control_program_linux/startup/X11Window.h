@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 inline xcb_atom_t x11Atom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* reply =
@@ -13,6 +14,18 @@ inline xcb_atom_t x11Atom(xcb_connection_t* c, const char* name) {
     const xcb_atom_t result = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
     std::free(reply);
     return result;
+}
+
+// The window's _NET_WM_NAME; empty when it has none.
+inline std::string x11WindowTitle(xcb_connection_t* c, xcb_window_t window) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, x11Atom(c, "_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+    std::string title;
+    if (reply != nullptr) {
+        title.assign(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+        std::free(reply);
+    }
+    return title;
 }
 
 // Asks a top-level window to close, as a window manager does for a user.

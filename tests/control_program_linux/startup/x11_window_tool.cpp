@@ -18,19 +18,7 @@
 
 namespace {
 
-std::string windowTitle(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
-    std::string title;
-    if (reply != nullptr) {
-        title.assign(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
-        std::free(reply);
-    }
-    return title;
-}
-
 xcb_window_t findWindow(xcb_connection_t* c, xcb_window_t root, const std::string& wanted) {
-    const xcb_atom_t netName = x11Atom(c, "_NET_WM_NAME");
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
     if (tree == nullptr) {
         return XCB_WINDOW_NONE;
@@ -42,7 +30,7 @@ xcb_window_t findWindow(xcb_connection_t* c, xcb_window_t root, const std::strin
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
         const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(attributes);
-        if (viewable && windowTitle(c, children[i], netName).find(wanted) != std::string::npos) {
+        if (viewable && x11WindowTitle(c, children[i]).find(wanted) != std::string::npos) {
             found = children[i];
         }
     }

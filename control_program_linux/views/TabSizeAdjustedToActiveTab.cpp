@@ -1,0 +1,3 @@
+#include "views/TabSizeAdjustedToActiveTab.h"
+
+TabSizeAdjustedToActiveTab::TabSizeAdjustedToActiveTab(QWidget* parent) : QTabWidget(parent) {}

@@ -103,14 +103,19 @@ void drawRun(QPainter& p) {
     p.drawPolygon(QPolygonF({QPointF(16, 8), QPointF(56, 32), QPointF(16, 56)}));
 }
 
-// A round badge with a word or a sign in white.
-void badge(QPainter& p, const QColor& colour, const QString& text, int pixelSize) {
+// A round disc lit from the upper left.
+void disc(QPainter& p, const QColor& colour) {
     QRadialGradient fill(QPointF(26, 24), 34);
     fill.setColorAt(0, colour.lighter(128));
     fill.setColorAt(1, colour.darker(110));
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawEllipse(QRectF(2, 2, 60, 60));
+}
+
+// A round badge with a word or a sign in white.
+void badge(QPainter& p, const QColor& colour, const QString& text, int pixelSize) {
+    disc(p, colour);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(pixelSize);
     font.setBold(true);
@@ -270,12 +275,7 @@ void page(QPainter& p) {
 }
 
 void drawClose(QPainter& p) {
-    QRadialGradient fill(QPointF(26, 24), 34);
-    fill.setColorAt(0, kRed.lighter(128));
-    fill.setColorAt(1, kRed.darker(110));
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawEllipse(QRectF(4, 4, 56, 56));
+    disc(p, kRed);
     p.setPen(stroke(Qt::white, 7));
     p.drawLine(QPointF(22, 22), QPointF(42, 42));
     p.drawLine(QPointF(42, 22), QPointF(22, 42));

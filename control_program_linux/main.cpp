@@ -7,6 +7,7 @@
 #include "foundation/engine/OrvelqvLibSingleton.h"
 #include "foundation/brand/PluginPaths.h"
 #include "foundation/brand/Resources.h"
+#include "foundation/service/ServiceAccess.h"
 #include "mainwindow/ControlForm.h"
 #include "support/BestConnectionMethod.h"
 
@@ -73,6 +74,11 @@ int main(int argc, char** argv) {
         qDebug() << "orvel_BYPASS_LOG" << "!Brand::init(false, &errMsg)";
     }
     const QString dataStoreError = GuiDataStore::open(nullptr);
+    // The first call that needs the service's rights: polkit asks for the
+    // password now, and a refusal or a missing service is told before
+    // anything else is tried.
+    const ServiceAccess::Finding access =
+        ServiceAccess::diagnose(dataStoreError.isEmpty() ? GuiDataStore::checkAccess() : dataStoreError);
     if (const QString logError = GuiLog::init(); !logError.isEmpty()) {
         qWarning() << logError;
     }
@@ -111,7 +117,12 @@ int main(int argc, char** argv) {
         trace("Pre MiscUtils::selectLocale()");
         MiscUtils::selectLocale(QString());
 
-        if (!dataStoreError.isEmpty()) {
+        if (access.problem == ServiceAccess::Problem::ServiceNotRunning ||
+            access.problem == ServiceAccess::Problem::NotAllowed) {
+            const QString text = ServiceAccess::text(access);
+            GuiLog::Log(GuiLog::error) << text;
+            QMessageBox::critical(nullptr, ServiceAccess::title(access), text, QMessageBox::Ok);
+        } else if (!dataStoreError.isEmpty()) {
             QMessageBox::critical(nullptr, QObject::tr("Datastore error"),
                                   QObject::tr("Can't start $(BRANDUP) because of DS error:\n%1").arg(dataStoreError),
                                   QMessageBox::Ok);

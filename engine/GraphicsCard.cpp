@@ -47,7 +47,7 @@ bool isBootVga(const std::string& cardPath) {
     return readSysfsData(device.c_str(), "boot_vga", text, sizeof text, true) > 0 && text[0] == '1';
 }
 
-std::string findGpuName(const std::string& cardPath, const LsPciIfc& lister) {
+std::string findGpuName(const std::string& cardPath, const LsPciIfc& lister, const std::string& databaseName) {
     static const boost::regex slotPattern(R"(([0-9a-f]{4}:[0-9a-f]{2}:[0-9a-f]{2}\.[0-9a-f])/drm/card)");
     static const boost::regex bareDeviceNumber(R"(^\s*Device\s*[0-9a-f]+\s*$)");
     boost::smatch match;
@@ -56,7 +56,7 @@ std::string findGpuName(const std::string& cardPath, const LsPciIfc& lister) {
     }
     const LsPciIfc::SlotData slot = lister.getSlotData(match[1].str());
     if (slot.Class.empty()) {
-        return {};
+        return databaseName;
     }
     // An unknown subsystem shows as "Device 8613": the chip's name says more.
     if (!slot.SDevice.empty() && !boost::regex_match(slot.SDevice, bareDeviceNumber)) {
@@ -99,12 +99,13 @@ VideoOut allMonitorsOutput(const std::string& cardPath) {
     return out;
 }
 
-std::vector<VideoOut> videoOutputs(const std::string& cardPath, const LsPciIfc& lister) {
+std::vector<VideoOut> videoOutputs(const std::string& cardPath, const LsPciIfc& lister,
+                                   const std::string& databaseName) {
     namespace fs = std::filesystem;
     std::vector<VideoOut> outputs;
     const std::string cardName = fs::path(cardPath).filename().string();
     const std::string prefix = cardName + "-";
-    const std::string gpuName = findGpuName(cardPath, lister);
+    const std::string gpuName = findGpuName(cardPath, lister, databaseName);
     const std::string& owner = gpuName.empty() ? cardName : gpuName;
 
     std::error_code error;

@@ -29,9 +29,10 @@ int drmCardNumber(const std::string& syspath);
 // True when cardPath + "/device/boot_vga" begins with "1".
 bool isBootVga(const std::string& cardPath);
 
-// The graphics processor's name as the PCI lister knows the card's slot, or
-// the empty text for a card the lister does not know or that is not on PCI.
-std::string findGpuName(const std::string& cardPath, const LsPciIfc& lister);
+// The graphics processor's name as the PCI lister knows the card's slot; for
+// a card the lister does not know (no lspci, or one that had to be ended),
+// the name udev's hardware database gives it (`databaseName`, may be empty).
+std::string findGpuName(const std::string& cardPath, const LsPciIfc& lister, const std::string& databaseName = {});
 
 // Reads one output directory into out; true when the output is taken (has a
 // monitor connected and is not switched off by an empty "enabled").
@@ -44,4 +45,5 @@ VideoOut allMonitorsOutput(const std::string& cardPath);
 
 // The card's taken outputs, named "<gpu or card name>-><connector>", sorted by
 // connector id.
-std::vector<VideoOut> videoOutputs(const std::string& cardPath, const LsPciIfc& lister);
+std::vector<VideoOut> videoOutputs(const std::string& cardPath, const LsPciIfc& lister,
+                                   const std::string& databaseName = {});

@@ -1,9 +1,14 @@
 #include "LsPciIfc.hpp"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/process.hpp>
+#include <cerrno>
 #include <exception>
 #include <string_view>
+#include <thread>
 #include <tuple>
 
 namespace bp = boost::process;
@@ -48,24 +53,86 @@ void LsPciIfc::start() {
     }
 }
 
-void LsPciIfc::finish() {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Reads the pipe until its end or the deadline; false at the deadline.
+bool readUntil(int fd, Clock::time_point deadline, std::string& text) {
+    char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            return false;
+        }
+        pollfd readable{fd, POLLIN, 0};
+        const int ready = ::poll(&readable, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready == 0) {
+            return false;
+        }
+        if (ready < 0) {
+            return true;  // nothing more can be read
+        }
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return true;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+bool LsPciIfc::finish(std::chrono::milliseconds limit) {
+    const Clock::time_point deadline = Clock::now() + limit;
     if (!pending_) {
         start();
         if (!pending_) {
-            return;
+            return true;
         }
     }
     const std::unique_ptr<Run> run = std::move(pending_);
     try {
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(run->output, line);) {
-            lines.push_back(std::move(line));
+        std::string text;
+        bool ended = readUntil(run->output.pipe().native_source(), deadline, text);
+        // It closed its output; it still has to end, within the same limit.
+        while (ended && run->child.running()) {
+            if (Clock::now() >= deadline) {
+                ended = false;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        run->child.wait();
-        processLsPciOutput(lines);
+        if (!ended) {
+            run->child.terminate();
+            slots_.clear();
+            return false;
+        }
+        processLsPciOutput(splitLines(text));
     } catch (const std::exception&) {
         slots_.clear();
     }
+    return true;
 }
 
 void LsPciIfc::processLsPciOutput(const std::vector<std::string>& lines) {

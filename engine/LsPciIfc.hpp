@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,10 @@ public:
     LsPciIfc(LsPciIfc&&) noexcept;
     LsPciIfc& operator=(LsPciIfc&&) noexcept;
 
+    // How long finish() waits for "lspci": a hung one must not hold up the
+    // engine's first poll, and udev's hardware database names the cards too.
+    static constexpr std::chrono::milliseconds kTimeLimit{2000};
+
     // Rebuilds the table from a fresh run of "lspci" found on PATH; any
     // failure leaves the table empty, silently. Same as start() then finish().
     void refresh();
@@ -33,8 +38,9 @@ public:
     // while the caller does other work. A run still pending is dropped.
     void start();
     // Fills the table from the run start() launched, waiting for it to end;
-    // when none is pending, runs "lspci" now.
-    void finish();
+    // when none is pending, runs "lspci" now. A run that has not ended within
+    // the limit is ended, the table stays empty and the result is false.
+    bool finish(std::chrono::milliseconds limit = kTimeLimit);
     void processLsPciOutput(const std::vector<std::string>& lines);
     // A copy of the slot's entry, or six empty texts.
     SlotData getSlotData(const std::string& slot) const;

@@ -1,6 +1,9 @@
 #include "MorvqvSettings.hpp"
 
 #include <arpa/inet.h>
+#include <algorithm>
+#include <cctype>
+#include <set>
 #include <boost/json.hpp>
 #include <cstring>
 #include <exception>
@@ -28,7 +31,26 @@ std::string_view fieldText(const char (&field)[ORVEL_TEXT_FIELD_SIZE]) {
     return std::string_view(field, strnlen(field, ORVEL_TEXT_FIELD_SIZE));
 }
 
+bool isHexDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+// The kernel names a HID device "BBBB:VVVV:PPPP.NNNN" (bus, vendor, product,
+// and an instance number it counts up at every plug).
+bool isHidNodeName(std::string_view name) {
+    return name.size() == 19 && name[4] == ':' && name[9] == ':' && name[14] == '.' && isHexDigits(name.substr(0, 4)) &&
+           isHexDigits(name.substr(5, 4)) && isHexDigits(name.substr(10, 4)) && isHexDigits(name.substr(15, 4));
+}
+
 }  // namespace
+
+std::string withoutHidNode(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string_view::npos && isHidNodeName(path.substr(slash + 1))) {
+        path = path.substr(0, slash);
+    }
+    return std::string(path);
+}
 
 MorvqvSettings* MorvqvSettings::instance() {
     static MorvqvSettings settings;
@@ -77,11 +99,23 @@ bool MorvqvSettings::parseFromJson(const json::value& value, unsigned maxTerms) 
         return true;
     }
     if (const json::value* devices = value.get_object().if_contains("Devices"); devices && devices->is_array()) {
+        // Keys stored before keyboards and mice were kept under their USB
+        // interface still end in the HID device, whose number changes at
+        // every plug; a key stored in the new form wins over an old one.
+        std::set<std::string> storedCanonical;
         for (const json::value& element : devices->get_array()) {
-            const std::string path = jsonStringOr(element, "Path", "");
-            if (!path.empty()) {
-                stationMasks_[path] = jsonUnsignedOr(element, "StationsMask", 1);
+            const std::string stored = jsonStringOr(element, "Path", "");
+            if (stored.empty()) {
+                continue;
             }
+            std::string path = withoutHidNode(stored);
+            if (path != stored && storedCanonical.count(path)) {
+                continue;
+            }
+            if (path == stored) {
+                storedCanonical.insert(path);
+            }
+            stationMasks_[std::move(path)] = jsonUnsignedOr(element, "StationsMask", 1);
         }
     }
     ServiceEnabled_ = jsonUnsignedOr(value, "ServiceEnabled", 0);
@@ -274,6 +308,10 @@ std::string MorvqvSettings::canonicalPath(const ORVEL_DEVICE* device) {
         end = path.size();
     } else if (isClass(device, UUID_DEVINTERFACE_KEYBOARD) || isClass(device, UUID_DEVINTERFACE_MOUSE)) {
         end = path.find("/input/");
+        if (end != std::string_view::npos) {
+            // Kept under the USB interface, which stays the same across plugs.
+            return withoutHidNode(path.substr(0, end));
+        }
     }
     return end == std::string_view::npos ? "" : std::string(path.substr(0, end));
 }

@@ -5,10 +5,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "morvqv/orvel_abi.h"
 #include "morvsvc/MorvSvcProxy.hpp"
+
+// The path without a last component that names a HID device (such as
+// "0003:413C:2113.0004"); any other path unchanged.
+std::string withoutHidNode(std::string_view path);
 
 // (1 << count) - 1, with every bit set from 32 on.
 inline std::uint32_t lowBitsMask(unsigned count) { return count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1; }

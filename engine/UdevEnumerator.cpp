@@ -145,7 +145,11 @@ bool UdevEnumerator::checkUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** removed) 
         }
     }
     if (!enumerated_) {
-        lsPci_.finish();
+        if (!lsPci_.finish()) {
+            logPrintf("lspci did not end within %lld ms and was ended: graphics cards are named from udev's hardware "
+                      "database\n",
+                      static_cast<long long>(LsPciIfc::kTimeLimit.count()));
+        }
         enumerate(kSubsystems, &UdevEnumerator::firstEnumeration, this);
         enumerated_ = true;
     }
@@ -199,10 +203,19 @@ void UdevEnumerator::enumChanges(udev_device* device, void* user) {
     }
     const bool add = std::strcmp(action, "add") == 0;
     const bool remove = std::strcmp(action, "remove") == 0;
+    const bool card = std::strstr(syspath, kCardMarker) != nullptr;
+    // The kernel tells of a monitor plugged in or pulled out by a "change"
+    // of the card, not by an event of the connector.
+    if (card && std::strcmp(action, "change") == 0) {
+        if (drmCardNumber(syspath) >= 0) {
+            self->logPrintf("mon: change dev %s\n", syspath);
+            self->changeGraphicsCard(device, syspath);
+        }
+        return;
+    }
     if (!add && !remove) {
         return;
     }
-    const bool card = std::strstr(syspath, kCardMarker) != nullptr;
     if (!card && !std::strstr(syspath, kInputMarker)) {
         return;
     }
@@ -318,11 +331,29 @@ void UdevEnumerator::pickForRemoval(ORVEL_DEVICE* record) {
 // ---------------------------------------------------------------------------
 // Graphics cards, video outputs and monitors.
 
-std::vector<UdevEnumerator::VideoOut> UdevEnumerator::videoOutputs(const std::string& cardPath) const {
-    return ::videoOutputs(cardPath, lsPci_);
+std::string UdevEnumerator::gpuNameFromDatabase(const std::string& cardPath) const {
+    if (!udev_) {
+        return {};
+    }
+    udev_device* card = udev_device_new_from_syspath(udev_, cardPath.c_str());
+    if (!card) {
+        return {};
+    }
+    // The parent belongs to the card and goes with it.
+    udev_device* pci = udev_device_get_parent_with_subsystem_devtype(card, "pci", nullptr);
+    const char* model = pci ? udev_device_get_property_value(pci, "ID_MODEL_FROM_DATABASE") : nullptr;
+    std::string name = model ? model : "";
+    udev_device_unref(card);
+    return name;
 }
 
-std::string UdevEnumerator::findGpuName(const std::string& cardPath) const { return ::findGpuName(cardPath, lsPci_); }
+std::vector<UdevEnumerator::VideoOut> UdevEnumerator::videoOutputs(const std::string& cardPath) const {
+    return ::videoOutputs(cardPath, lsPci_, gpuNameFromDatabase(cardPath));
+}
+
+std::string UdevEnumerator::findGpuName(const std::string& cardPath) const {
+    return ::findGpuName(cardPath, lsPci_, gpuNameFromDatabase(cardPath));
+}
 
 // Every display record of a card has a path below the card's own: its
 // outputs' directories and the all-monitors output.
@@ -342,9 +373,31 @@ std::vector<ORVEL_DEVICE*> UdevEnumerator::currentDisplaysOfCard(const char* car
     return displays;
 }
 
+std::vector<UdevEnumerator::VideoOut> UdevEnumerator::takenOutputs(const std::string& cardPath) const {
+    std::vector<VideoOut> outputs = videoOutputs(cardPath);
+    if (outputs.empty()) {
+        outputs.push_back(allMonitorsOutput(cardPath));
+    }
+    return outputs;
+}
+
+bool UdevEnumerator::addOutputRecord(const char* cardPath, const VideoOut& output, std::uint16_t outputIndex) {
+    ORVEL_DEVICE* record = morvqvAllocateOrvelDevice(output.name.c_str(), output.path.c_str(), nullptr, 0);
+    if (!record) {
+        return false;
+    }
+    record->ClassGuid = UUID_DEVINTERFACE_DISPLAY_ADAPTER;
+    record->u.Display.OutputIndex = outputIndex;
+    record->u.Display.AdapterIndex = static_cast<std::uint16_t>(drmCardNumber(cardPath) + 1);
+    record->u.Display.Flags = isBootVga(cardPath) ? ORVEL_DISPLAY_FLAG_BOOT_VGA : 0;
+    record->StationsMask = MorvqvSettings::instance()->getStationsMask(record);
+    pushAdded(record);
+    createMonitor(record, output.path);
+    return true;
+}
+
 void UdevEnumerator::createGraphicsCard(udev_device*, const char* syspath) {
-    const int cardNumber = drmCardNumber(syspath);
-    if (cardNumber < 0) {
+    if (drmCardNumber(syspath) < 0) {
         return;
     }
     // An "add" for a card whose records are still current (the first
@@ -353,25 +406,47 @@ void UdevEnumerator::createGraphicsCard(udev_device*, const char* syspath) {
     if (!currentDisplaysOfCard(syspath).empty()) {
         return;
     }
-
-    const bool bootVga = isBootVga(syspath);
-    std::vector<VideoOut> outputs = videoOutputs(syspath);
-    if (outputs.empty()) {
-        outputs.push_back(allMonitorsOutput(syspath));
-    }
     std::uint16_t outputIndex = 0;
-    for (const VideoOut& output : outputs) {
-        ORVEL_DEVICE* record = morvqvAllocateOrvelDevice(output.name.c_str(), output.path.c_str(), nullptr, 0);
-        if (!record) {
+    for (const VideoOut& output : takenOutputs(syspath)) {
+        if (!addOutputRecord(syspath, output, ++outputIndex)) {
             break;
         }
-        record->ClassGuid = UUID_DEVINTERFACE_DISPLAY_ADAPTER;
-        record->u.Display.OutputIndex = ++outputIndex;
-        record->u.Display.AdapterIndex = static_cast<std::uint16_t>(cardNumber + 1);
-        record->u.Display.Flags = bootVga ? ORVEL_DISPLAY_FLAG_BOOT_VGA : 0;
-        record->StationsMask = MorvqvSettings::instance()->getStationsMask(record);
-        pushAdded(record);
-        createMonitor(record, output.path);
+    }
+}
+
+// The card's outputs are read again and compared with its records: a record
+// stays when the same output, at the same place among the card's outputs,
+// still shows the same monitor; every other record goes, and every output
+// without a record gets one. The records are thus the ones a fresh start
+// would make.
+void UdevEnumerator::changeGraphicsCard(udev_device* device, const char* syspath) {
+    const std::vector<ORVEL_DEVICE*> displays = currentDisplaysOfCard(syspath);
+    if (displays.empty()) {
+        createGraphicsCard(device, syspath);
+        return;
+    }
+    const std::vector<VideoOut> outputs = takenOutputs(syspath);
+    std::vector<bool> kept(outputs.size(), false);
+    for (ORVEL_DEVICE* display : displays) {
+        const ORVEL_DEVICE* monitor = currentMonitorOf(display);
+        bool same = false;
+        for (std::size_t i = 0; i < outputs.size() && !same; ++i) {
+            same = !kept[i] && outputs[i].path == display->Path && outputs[i].name == display->Name &&
+                   display->u.Display.OutputIndex == i + 1 && monitor &&
+                   monitorNameFromEdid(outputs[i].path) == monitor->Name;
+            if (same) {
+                kept[i] = true;
+            }
+        }
+        if (!same) {
+            removeMonitors(display);
+            pickForRemoval(display);
+        }
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (!kept[i] && !addOutputRecord(syspath, outputs[i], static_cast<std::uint16_t>(i + 1))) {
+            break;
+        }
     }
 }
 
@@ -402,7 +477,7 @@ void UdevEnumerator::createMonitor(ORVEL_DEVICE* display, const std::string& out
     pushAdded(record);
 }
 
-void UdevEnumerator::removeMonitors(const ORVEL_DEVICE* display) {
+std::vector<ORVEL_DEVICE*> UdevEnumerator::currentMonitorsOf(const ORVEL_DEVICE* display) const {
     const auto onDisplay = [display](const ORVEL_DEVICE* r) {
         return isClass(r, UUID_DEVINTERFACE_MONITOR) &&
                r->u.Monitor.AdapterIndex == display->u.Display.AdapterIndex &&
@@ -419,7 +494,16 @@ void UdevEnumerator::removeMonitors(const ORVEL_DEVICE* display) {
             monitors.push_back(r);
         }
     }
-    for (ORVEL_DEVICE* monitor : monitors) {
+    return monitors;
+}
+
+const ORVEL_DEVICE* UdevEnumerator::currentMonitorOf(const ORVEL_DEVICE* display) const {
+    const std::vector<ORVEL_DEVICE*> monitors = currentMonitorsOf(display);
+    return monitors.empty() ? nullptr : monitors.front();
+}
+
+void UdevEnumerator::removeMonitors(const ORVEL_DEVICE* display) {
+    for (ORVEL_DEVICE* monitor : currentMonitorsOf(display)) {
         pickForRemoval(monitor);
     }
 }

@@ -17,7 +17,8 @@ struct udev_monitor;
 // Finds graphics cards and input devices through udev and hands their records
 // to the engine's poll. The first poll after init() enumerates the "drm" and
 // "input" subsystems in full; later polls drain a netlink monitor of the same
-// subsystems without waiting. It also owns the engine's debug log
+// subsystems without waiting; a card's "change" (a monitor plugged in or
+// pulled out) brings its outputs up to date. It also owns the engine's debug log
 // "morvqv.log", which the device-list functions and the USB enumerator write
 // to as well.
 //
@@ -71,8 +72,13 @@ public:
     // its monitor record.
     void createGraphicsCard(udev_device* device, const char* syspath);
     void removeGraphicsCard(udev_device* device, const char* syspath);
+    // A "change" of a card: the outputs whose monitor came, went or was
+    // replaced give their records up and get new ones.
+    void changeGraphicsCard(udev_device* device, const char* syspath);
     std::vector<VideoOut> videoOutputs(const std::string& cardPath) const;
     std::string findGpuName(const std::string& cardPath) const;
+    // The model name udev's hardware database gives the card's PCI device.
+    std::string gpuNameFromDatabase(const std::string& cardPath) const;
     void createMonitor(ORVEL_DEVICE* display, const std::string& outputPath);
     void removeMonitors(const ORVEL_DEVICE* display);
 
@@ -87,6 +93,14 @@ private:
     using Stack = LockFreeStack<ORVEL_DEVICE, &ORVEL_DEVICE::NextInBatch>;
 
     void createInputRecord(udev_device* device, const char* syspath, const ORVEL_GUID& classGuid);
+
+    // The outputs a card's records stand for: its taken outputs in order, or
+    // the all-monitors output when none is taken.
+    std::vector<VideoOut> takenOutputs(const std::string& cardPath) const;
+    // One display record and its monitor record; false when none could be made.
+    bool addOutputRecord(const char* cardPath, const VideoOut& output, std::uint16_t outputIndex);
+    std::vector<ORVEL_DEVICE*> currentMonitorsOf(const ORVEL_DEVICE* display) const;
+    const ORVEL_DEVICE* currentMonitorOf(const ORVEL_DEVICE* display) const;
 
     // A record a device event may refer to: on the device list and not yet
     // picked for removal, or made during this poll and not dropped again.

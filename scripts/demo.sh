@@ -47,12 +47,14 @@ as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
 pci=/sys/devices/pci0000:00
 config=$(cat <<JSON
 {"Devices":[{"Path":"$pci/0000:00:01.0/0000:01:00.0/drm/card1","StationsMask":2},
-            {"Path":"$pci/0000:00:14.0/usb1/1-3","StationsMask":2}],
+            {"Path":"$pci/0000:00:14.0/usb1/1-3","StationsMask":2},
+            {"Path":"$pci/0000:00:14.0/usb1/1-1/1-1:1.0","StationsMask":2}],
  "Terminals":[{"index":1,"DefaultUserName":"ann","DefaultPassword":"s3cret"},{"index":2}],
  "MaxTerminals":2,"ServiceEnabled":1}
 JSON
 )
-step "root saves a configuration for two seats: the GeForce and the hub at 1-3 for the second"
+step "root saves a configuration for two seats: the GeForce, the hub at 1-3 and, on its own, the receiver's
+   keyboard (its USB interface 1-1:1.0) for the second"
 echo "$config" | sed 's/^/  /'
 svc_call save_config s "$config"
 step "read back, the password is masked"
@@ -61,14 +63,16 @@ ls -l "$MORVSVC_CONFIG_DIR" | sed 's/^/  /'
 
 step "A user who is neither root nor an administrator: polkit decides"
 busctl --system call org.freedesktop.PolicyKit1 /org/freedesktop/PolicyKit1/Authority com.tavolab.test.Standin SetAllow b false
+echo "  expected: refused (polkit says no)"
 as_nobody dbus-send --system --print-reply --dest=com.tavolab.morvsvc /com/tavolab/morvsvc \
   com.tavolab.MorvSvc.create_dir string:"$MORVSVC_DATA_ROOT/orvelmultiseat" boolean:false 2>&1 | sed 's/^/  /' || true
 busctl --system call org.freedesktop.PolicyKit1 /org/freedesktop/PolicyKit1/Authority com.tavolab.test.Standin SetAllow b true
 as_nobody busctl --system call com.tavolab.morvsvc /com/tavolab/morvsvc com.tavolab.MorvSvc \
   create_dir sb "$MORVSVC_DATA_ROOT/orvelmultiseat" false
 echo "  allowed: $(stat -c '%A %G %n' "$MORVSVC_DATA_ROOT/orvelmultiseat")"
+echo "  expected: refused (a file outside the data folder)"
 as_nobody busctl --system call com.tavolab.morvsvc /com/tavolab/morvsvc com.tavolab.MorvSvc \
-  write_file sbay /etc/passwd false 1 65 || true
+  write_file sbay /etc/passwd false 1 65 2>&1 | sed 's/^/  /' || true
 
 step "What logind and polkit were asked so far"
 sed 's/^/  /' "$LOGIND_STANDIN_RECORD"
@@ -78,9 +82,11 @@ step "reboot: morvsvc flushes logind's seats, attaches each device to its seat, 
 svc_call reboot
 status=0
 wait "$svc" || status=$?
-echo "  what logind was asked:"
+echo "  what logind was asked; the receiver's keyboard, assigned on its own, reaches seat1 as its input device input5."
+echo "  expected: refused, the USB devices of keyboards and mice (1-3.1, 1-3.2, 1-3.4.1, 1-3.4.3), which lack"
+echo "  udev's \"seat\" tag as on a real machine; their input devices carry it and are attached:"
 sed 's/^/    /' "$LOGIND_STANDIN_RECORD"
-echo "  morvsvc's lines from the reboot on:"
+echo "  morvsvc's lines from the reboot on (each \"Can't attach\" is one of the expected refusals):"
 sed -n '/Flushing devices/,$p' "$ORVEL_TEST_TMP/morvsvc.log" | sed 's/^/    /'
 echo "  morvsvc exit status: $status (logind announced the shutdown after Reboot; the delay lock was released)"
 

@@ -28,14 +28,18 @@ sdbus::Error cantCheck(const std::exception& cause) {
                         std::string("Can't check authorization for action ") + kManageAction + ": " + cause.what());
 }
 
-sdbus::Error notAuthorized() {
-    return sdbus::Error(kAccessDeniedErrorName, std::string("Not authorized for action ") + kManageAction);
+sdbus::Error notAuthorized(gid_t adminGid, const std::string& adminGroup) {
+    std::string message = std::string("Not authorized for action ") + kManageAction;
+    message += adminGid == static_cast<gid_t>(-1) ? "; only root needs no authorization"
+                                                  : "; root and the members of group '" + adminGroup +
+                                                        "' need no authorization";
+    return sdbus::Error(kAccessDeniedErrorName, message);
 }
 
 }  // namespace
 
-CallerAuthorizer::CallerAuthorizer(sdbus::IConnection& connection, gid_t adminGid)
-    : connection_(connection), adminGid_(adminGid) {}
+CallerAuthorizer::CallerAuthorizer(sdbus::IConnection& connection, gid_t adminGid, std::string adminGroup)
+    : connection_(connection), adminGid_(adminGid), adminGroup_(std::move(adminGroup)) {}
 
 CallerAuthorizer::~CallerAuthorizer() = default;
 
@@ -78,11 +82,12 @@ void CallerAuthorizer::askPolkit(const std::string& busName, bool interactive, c
         .withTimeout(interactive ? kInteractiveTimeout : kPlainTimeout)
         .withArguments(subject, std::string(kManageAction), std::map<std::string, std::string>{},
                        interactive ? kAllowUserInteraction : 0u, std::string())
-        .uponReplyInvoke([decided](const sdbus::Error* error, const AuthorizationResult& result) {
+        .uponReplyInvoke([decided, refusal = notAuthorized(adminGid_, adminGroup_)](
+                             const sdbus::Error* error, const AuthorizationResult& result) {
             if (error != nullptr) {
                 decided(cantCheck(*error));
             } else if (!std::get<0>(result)) {
-                decided(notAuthorized());
+                decided(refusal);
             } else {
                 decided(std::nullopt);
             }

@@ -30,7 +30,9 @@ public:
     // Receives nothing when the caller may, else the AccessDenied error to answer with.
     using Decision = std::function<void(const std::optional<sdbus::Error>& refusal)>;
 
-    CallerAuthorizer(sdbus::IConnection& connection, gid_t adminGid);
+    // adminGroup names adminGid in the refusals, so that a refused caller
+    // learns which group to join.
+    CallerAuthorizer(sdbus::IConnection& connection, gid_t adminGid, std::string adminGroup);
     ~CallerAuthorizer();
 
     // Root and the admin group are decided before this returns. For anyone
@@ -46,6 +48,7 @@ private:
 
     sdbus::IConnection& connection_;
     gid_t adminGid_;
+    std::string adminGroup_;
     std::unique_ptr<sdbus::IProxy> busDaemon_;
     std::unique_ptr<sdbus::IProxy> polkit_;
 };

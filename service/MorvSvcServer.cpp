@@ -16,7 +16,7 @@ MorvSvcServer::MorvSvcServer(sdbus::IConnection& connection, std::string objectP
       connection_(connection),
       config_(ServiceSettings::current().configDir),
       files_(ServiceSettings::current().dataRoot, ServiceSettings::current().adminGid),
-      authorizer_(connection, ServiceSettings::current().adminGid),
+      authorizer_(connection, ServiceSettings::current().adminGid, ServiceSettings::current().adminGroup),
       attacher_(config_) {
     registerAdaptor();
 

@@ -88,7 +88,7 @@ bool loadWorkplaceSettings(const std::string& text, WorkplaceSettings& settings)
         }
     }
     settings.maxTerminals =
-        std::clamp(jsonIntOr(root, "MaxTerminals", kDefaultMaxTerminals), std::int32_t{1}, kMostTerminals);
+        std::clamp(jsonIntOr(root, "MaxTerminals", kDefaultMaxTerminals), std::int32_t{0}, kMostTerminals);
     settings.serviceEnabled = jsonIntOr(root, "ServiceEnabled", 0);
     return true;
 }

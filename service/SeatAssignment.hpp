@@ -25,7 +25,7 @@ inline constexpr std::int32_t kMostTerminals = 32;
 // What the seat attachment takes from the configuration JSON.
 struct WorkplaceSettings {
     ConfiguredDevices configuredDevices;
-    std::int32_t maxTerminals = kDefaultMaxTerminals;  // always 1..32
+    std::int32_t maxTerminals = kDefaultMaxTerminals;  // always 0..32; 0 attaches nothing
     std::int32_t serviceEnabled = 0;
 };
 

@@ -15,6 +15,12 @@
 namespace com::tavolab {
 namespace {
 
+// Devices a seat is made of that have no node of their own: a keyboard's or
+// mouse's input device (its event node lacks the tag), a sound card, and
+// hidraw nodes that udev's seat rules tag. Listed so that a configured USB
+// interface, which covers none of the USB devices, still brings its device.
+constexpr const char kSeatTaggedSubsystems[] = "input sound hidraw";
+
 void flushIgnoringFailure() {
     try {
         LoginCtl::instance().flushDevices();
@@ -39,7 +45,8 @@ void SeatAttacher::attachDevices() {
         throwServiceError("Attach devices error: can't take over the workplaces settings");
     }
     flushIgnoringFailure();
-    if (settings_.serviceEnabled != 0) {
+    // Without a workplace there is no seat to give anything to.
+    if (settings_.serviceEnabled != 0 && settings_.maxTerminals > 0) {
         buildSeatDeviceLists();
         for (std::size_t i = 1; i < seatDeviceLists_.size(); ++i) {
             if (seatDeviceLists_[i].empty()) {
@@ -71,7 +78,9 @@ void SeatAttacher::attachSeat(std::size_t index) {
 
 void SeatAttacher::buildSeatDeviceLists() {
     seatDeviceLists_.assign(static_cast<std::size_t>(settings_.maxTerminals) + 1, {});
-    enumerateUdevDevices("usb drm graphics", [this](udev_device* device) { assignDeviceToSeat(device); });
+    const auto assign = [this](udev_device* device) { assignDeviceToSeat(device); };
+    enumerateUdevDevices("usb drm graphics", UdevListing::WithNode, assign);
+    enumerateUdevDevices(kSeatTaggedSubsystems, UdevListing::SeatTagged, assign);
     sortSeatDeviceLists(seatDeviceLists_);
 }
 

@@ -9,9 +9,9 @@
 
 namespace com::tavolab {
 
-// Error names of other replies; the service's own is kServiceErrorName (morvsvc/WireNames.hpp).
+// Error names of other replies; the service's own is kServiceErrorName, and a
+// refused caller's kAccessDeniedErrorName (morvsvc/WireNames.hpp).
 inline constexpr const char* kLoginCtlErrorName = "com.tavolab.LoginCtl.Error";
-inline constexpr const char* kAccessDeniedErrorName = "org.freedesktop.DBus.Error.AccessDenied";
 
 // Raises sdbus::Error named "com.tavolab.MorvSvc" with the text as message;
 // every error reply of the service's own code is made through it.

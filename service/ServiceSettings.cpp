@@ -23,7 +23,10 @@ ServiceSettings ServiceSettings::fromEnvironment() {
     s.configDir = envOr("MORVSVC_CONFIG_DIR", "/etc/morvsvc");
     s.dataRoot = envOr("MORVSVC_DATA_ROOT", "/etc/tavolabs/orvelmultiseat");
     s.shmName = envOr("MORVSVC_SHM_NAME", kDefaultShmName);
-    s.adminGroup = envOr("MORVSVC_ADMIN_GROUP", "sudo");
+    s.adminGroup = envOr("MORVSVC_ADMIN_GROUP", "");
+    if (s.adminGroup.empty()) {
+        s.adminGroup = defaultAdminGroup();
+    }
     s.adminGid = lookUpGroupId(s.adminGroup);
     s.logToStderr = envOr("MORVSVC_LOG_STDERR", "0") == "1";
     return s;
@@ -32,6 +35,15 @@ ServiceSettings ServiceSettings::fromEnvironment() {
 const ServiceSettings& ServiceSettings::current() {
     static const ServiceSettings settings = fromEnvironment();
     return settings;
+}
+
+std::string defaultAdminGroup(const std::function<gid_t(const std::string&)>& lookUp) {
+    for (const char* name : {"sudo", "wheel", "admin"}) {
+        if (lookUp(name) != static_cast<gid_t>(-1)) {
+            return name;
+        }
+    }
+    return "sudo";
 }
 
 gid_t lookUpGroupId(const std::string& name, std::size_t firstBufferSize) {

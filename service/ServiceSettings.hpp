@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace com::tavolab {
@@ -14,7 +15,7 @@ struct ServiceSettings {
     std::string configDir;   // MORVSVC_CONFIG_DIR
     std::string dataRoot;    // MORVSVC_DATA_ROOT
     std::string shmName;     // MORVSVC_SHM_NAME
-    std::string adminGroup;  // MORVSVC_ADMIN_GROUP
+    std::string adminGroup;  // MORVSVC_ADMIN_GROUP, else defaultAdminGroup()
     gid_t adminGid;          // adminGroup's id, -1 when there is no such group
     bool logToStderr;        // MORVSVC_LOG_STDERR=1
 
@@ -28,5 +29,11 @@ struct ServiceSettings {
 // database can't be read). A group with many members needs more room than
 // the first buffer: it grows until the entry fits.
 gid_t lookUpGroupId(const std::string& name, std::size_t firstBufferSize = 16384);
+
+// The group whose members administer the machine, as distributions name it:
+// the first of "sudo" (Debian, Ubuntu), "wheel" (Fedora, Arch) and "admin"
+// (older Ubuntu) that `lookUp` finds; "sudo" when there is none.
+std::string defaultAdminGroup(const std::function<gid_t(const std::string&)>& lookUp =
+                                  [](const std::string& name) { return lookUpGroupId(name); });
 
 }  // namespace com::tavolab

@@ -2,6 +2,7 @@
 
 #include <libudev.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -35,7 +36,18 @@ std::vector<std::string> splitNames(const std::string& names) {
 
 }  // namespace
 
-void enumerateUdevDevices(const std::string& subsystems, const std::function<void(udev_device*)>& callback) {
+bool hasSeatTag(udev_device* device) {
+    if (udev_device_has_tag(device, "seat")) {
+        return true;
+    }
+    // libudev also shows the tags as a property, which is all a device has
+    // when udev's database is not where libudev looks (a mocked /sys).
+    const char* tags = udev_device_get_property_value(device, "TAGS");
+    return tags != nullptr && std::strstr(tags, ":seat:") != nullptr;
+}
+
+void enumerateUdevDevices(const std::string& subsystems, UdevListing listing,
+                          const std::function<void(udev_device*)>& callback) {
     std::unique_ptr<udev, UdevUnref> context(udev_new());
     if (!context) {
         return;
@@ -56,7 +68,12 @@ void enumerateUdevDevices(const std::string& subsystems, const std::function<voi
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumeration.get())) {
         std::unique_ptr<udev_device, UdevUnref> device(
             udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
-        if (device && udev_device_get_devnode(device.get()) != nullptr) {
+        if (!device) {
+            continue;
+        }
+        const bool taken = listing == UdevListing::WithNode ? udev_device_get_devnode(device.get()) != nullptr
+                                                            : hasSeatTag(device.get());
+        if (taken) {
             callback(device.get());
         }
     }

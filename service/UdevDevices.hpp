@@ -7,9 +7,20 @@ struct udev_device;
 
 namespace com::tavolab {
 
-// Calls back with every udev device of the given subsystems (names separated
-// by spaces, commas or semicolons) that has a device node; a device without
-// one can't be given to a seat. Nothing happens when udev is unavailable.
-void enumerateUdevDevices(const std::string& subsystems, const std::function<void(udev_device*)>& callback);
+// Which devices of the subsystems are handed on.
+enum class UdevListing {
+    WithNode,    // every device that has a device node
+    SeatTagged,  // every device udev gave the "seat" tag, with or without a node
+};
+
+// Calls back with the devices of the given subsystems (names separated by
+// spaces, commas or semicolons) that the listing takes. Nothing happens when
+// udev is unavailable.
+void enumerateUdevDevices(const std::string& subsystems, UdevListing listing,
+                          const std::function<void(udev_device*)>& callback);
+
+// Whether udev gave the device the "seat" tag, the mark logind wants before
+// it attaches a device to a seat.
+bool hasSeatTag(udev_device* device);
 
 }  // namespace com::tavolab

@@ -189,6 +189,9 @@ void Terminal::loadTerminals() {
 
     g_terminals.append(TerminalPtr::create(0));
     g_terminals.append(TerminalPtr::create(-1));
+    // The names the administrator gave the workplaces live in the persistent
+    // record; a workplace never renamed is named by its number.
+    const ProgDataFile names;
     for (int n = 1; n <= count; ++n) {
         const ORVEL_TERMINAL* record = engine()->TerminalsList();
         while (record && record->index != std::uint32_t(n))
@@ -200,7 +203,8 @@ void Terminal::loadTerminals() {
         terminal->domainName = fieldText(record->DefaultDomainName);
         terminal->password = fieldText(record->DefaultPassword);
         Bypass::log(QStringLiteral("termPtr->setIP4Address(QHostAddress(swap32(term->IPAddress.s_addr)));"));
-        terminal->setName(QStringLiteral("%1").arg(n));
+        const QString given = names.getTerminalName(n);
+        terminal->setName(given.isEmpty() ? QStringLiteral("%1").arg(n) : given);
         terminal->setAffinity(int(record->Affinity));
         g_terminals.append(terminal);
     }

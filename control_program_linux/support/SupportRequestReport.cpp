@@ -118,7 +118,7 @@ void SupportRequest::saveEnableReport(bool afterWizard, const QString& wizardErr
     // Through the service, as every file of the data folder: it writes the
     // whole file at once and follows no link planted under the name.
     const QString path = folder + (afterWizard ? QStringLiteral("/postWizardReport.txt") : QStringLiteral("/preEnableReport.txt"));
-    const std::string error = MorvSvcClient::writeFile(path.toStdString(), bytes, false);
+    const std::string error = MorvSvcClient::writeFile(path.toStdString(), bytes, GuiDataStore::kAskForPassword);
     if (!error.empty()) {
         GuiLog::Log(GuiLog::warning) << "SupportRequest::saveEnableReport: " << path << ": "
                                      << QString::fromStdString(error);

@@ -93,8 +93,12 @@ TEST_F(EngineService, InitializeLoadsTheStoredWorkplaces) {
 TEST_F(EngineService, ApplyWritesTheEditsAndKeepsTheStoredPassword) {
     OqvInitialize(nullptr);
     ASSERT_EQ(OqvStatus.SettingsState, OQV_SETTINGS_LOADED);
-    std::strcpy(terminal(1)->DefaultUserName, "bob");
-    std::strcpy(terminal(3)->DefaultPassword, "new-pass");
+    ORVEL_TERMINAL* first = terminal(1);
+    ORVEL_TERMINAL* third = terminal(3);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(third, nullptr);
+    std::strcpy(first->DefaultUserName, "bob");
+    std::strcpy(third->DefaultPassword, "new-pass");
     bool needReboot = false;
     EXPECT_EQ(ApplySettings(&needReboot), 0);
     EXPECT_TRUE(needReboot);

@@ -113,6 +113,12 @@ TEST(GraphicsCard, GpuNames) {
     for (const auto& c : cases) {
         EXPECT_EQ(findGpuName(c.path, lister), c.expected) << c.path;
     }
+    // Without the lister's entry (no lspci, or one that hung), the name the
+    // hardware database gives the card's PCI device.
+    const std::string database = "GP107 [GeForce GTX 1050 Ti]";
+    EXPECT_EQ(findGpuName(cases[3].path, lister, database), database);
+    EXPECT_EQ(findGpuName(cases[0].path, LsPciIfc(), database), database);
+    EXPECT_EQ(findGpuName(cases[0].path, lister, database), "HD Graphics 620");
 }
 
 TEST(GraphicsCard, CardNumbers) {

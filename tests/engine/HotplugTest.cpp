@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <libusb.h>
 #include <memory>
 #include <set>
@@ -39,17 +41,7 @@ const std::string kHubMouse = kHub + "/1-2.3/1-2.3:1.0/0003:093A:2510.0029/input
 // A keyboard of the sample PC itself.
 const std::string kDellKeyboard = kUsb1 + "/1-3/1-3.1/1-3.1:1.0/0003:413C:2113.0004/input/input8/event6";
 
-std::unique_ptr<MockMachine> machine;
-
-class SamplePc : public ::testing::Environment {
-    void SetUp() override {
-        machine = std::make_unique<MockMachine>();
-        machine->addFixture("sample-pc.umockdev");
-        ASSERT_EQ(::chdir(std::getenv("ORVEL_TEST_TMP")), 0);
-    }
-    void TearDown() override { machine.reset(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SamplePc);
+const SamplePcMachine machine;
 
 auto addedAll(std::vector<std::string> paths) {
     return [paths](const Polls& polls) {
@@ -161,6 +153,71 @@ TEST_F(Hotplug, CardRemovalTakesItsOutputsAndMonitors) {
     machine->ueventTree(kRender1, "add");
     ASSERT_TRUE(poller.pollUntil(addedAll({dvi, dvi + "/monitor", dp, dp + "/monitor"})));
     EXPECT_STREQ(EnginePoller::listed(dp + "/monitor")->Name, "GSM 24MP59G 24\u2033");
+}
+
+TEST_F(Hotplug, MonitorsPlugInAndOutWhileRunning) {
+    const std::string kCard0 = kPci + "/0000:00:02.0/drm/card0";
+    const std::string dp = kCard0 + "/card0-DP-1";
+    const std::string hdmi = kCard0 + "/card0-HDMI-A-1";
+    const std::string lgPort = kCard1 + "/card1-DP-1";
+    const auto edidOf = [](const std::string& output) {
+        std::ifstream in(output + "/edid", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string samsung = edidOf(kCard1 + "/card1-DVI-D-1");
+    const std::string dell = edidOf(hdmi);
+    ASSERT_EQ(samsung.size(), 128u);
+    const auto names = [](const Polls& polls) {
+        std::vector<std::string> added;
+        for (const auto& p : polls)
+            for (const ORVEL_DEVICE* d : p.added) added.push_back(std::string(d->Path) + " " + d->Name);
+        return added;
+    };
+    const auto removed = [](const Polls& polls) {
+        std::vector<std::string> paths;
+        for (const auto& p : polls) paths.insert(paths.end(), p.removedPaths.begin(), p.removedPaths.end());
+        return paths;
+    };
+
+    // A monitor on the Intel card's DP-1 (connector 95, before HDMI-A-1's
+    // 103): DP-1 becomes the first output, so HDMI-A-1 is listed anew as the
+    // second, as a fresh start would list them.
+    machine->setAttribute(dp, "status", "connected\n");
+    machine->setAttribute(dp, "enabled", "enabled\n");
+    machine->setAttribute(dp, "edid", samsung);
+    machine->uevent(kCard0, "change");
+    Polls seen;
+    ASSERT_TRUE(poller.pollUntil([&](const Polls& p) { seen = p; return addedAll({dp, hdmi})(p); }));
+    EXPECT_EQ(removed(seen), (std::vector<std::string>{hdmi + "/monitor", hdmi}));
+    EXPECT_EQ(names(seen), (std::vector<std::string>{dp + " HD Graphics 630->DP-1", dp + "/monitor SAM S22D300 22\u2033",
+                                                     hdmi + " HD Graphics 630->HDMI-A-1",
+                                                     hdmi + "/monitor DEL DELL U2412M 24\u2033"}));
+    EXPECT_EQ(EnginePoller::listed(dp)->u.Display.OutputIndex, 1);
+    EXPECT_EQ(EnginePoller::listed(hdmi)->u.Display.OutputIndex, 2);
+
+    // Another monitor on the GeForce's DP-1: only that output changes.
+    machine->setAttribute(lgPort, "edid", dell);
+    machine->uevent(kCard1, "change");
+    ASSERT_TRUE(poller.pollUntil([&](const Polls& p) { seen = p; return addedAll({lgPort})(p); }));
+    EXPECT_EQ(removed(seen), (std::vector<std::string>{lgPort + "/monitor", lgPort}));
+    EXPECT_EQ(names(seen), (std::vector<std::string>{lgPort + " PH-GTX1050TI-4G->DP-1",
+                                                     lgPort + "/monitor DEL DELL U2412M 24\u2033"}));
+
+    // Both monitors of the Intel card pulled out: the card is left with its
+    // all-monitors output.
+    machine->setAttribute(dp, "status", "disconnected\n");
+    machine->setAttribute(hdmi, "status", "disconnected\n");
+    machine->uevent(kCard0, "change");
+    ASSERT_TRUE(poller.pollUntil([&](const Polls& p) { seen = p; return removedAll({dp, hdmi})(p); }));
+    EXPECT_EQ(removed(seen), (std::vector<std::string>{dp + "/monitor", dp, hdmi + "/monitor", hdmi}));
+    ASSERT_EQ(names(seen).size(), 2u);
+    EXPECT_EQ(names(seen)[0], kCard0 + "/all-monitors All Monitors");
+
+    // A change that changes nothing lists nothing anew.
+    machine->uevent(kCard1, "change");
+    const Polls quiet = poller.pollUntilQuiet();
+    EXPECT_EQ(addedCount(quiet), 0u);
+    EXPECT_EQ(removedCount(quiet), 0u);
 }
 
 TEST_F(Hotplug, ArrivalAndDepartureWithinOnePollLeaveNothing) {

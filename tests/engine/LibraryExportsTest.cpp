@@ -29,6 +29,21 @@ protected:
 
 }  // namespace
 
+extern "C" const size_t orvelAbiFiguresFromC[];
+extern "C" const size_t orvelAbiFigureCountFromC;
+
+TEST(AbiHeader, ALayoutCompiledAsCIsTheSameAsInCpp) {
+    const size_t figures[] = {
+        sizeof(ORVEL_DEVICE),   offsetof(ORVEL_DEVICE, DevNode),     offsetof(ORVEL_DEVICE, u),
+        sizeof(ORVEL_TERMINAL), offsetof(ORVEL_TERMINAL, Affinity),  sizeof(OQV_STATUS),
+        offsetof(OQV_STATUS, AllCpusMask), sizeof(ORVEL_HUB_PART),   sizeof(PFN_EnableServices),
+    };
+    ASSERT_EQ(orvelAbiFigureCountFromC, std::size(figures));
+    for (size_t i = 0; i < std::size(figures); ++i) {
+        EXPECT_EQ(orvelAbiFiguresFromC[i], figures[i]) << i;
+    }
+}
+
 TEST_F(Library, ExportsTheInterfaceByName) {
     for (const char* name : {"OqvInitialize", "OqvUninitialize", "QueryDeviceListUpdates", "ValidateSettings",
                              "ApplySettings", "EnableServices", "OqvCallAdmin", "OqvLocalFree", "OqvGetTickCount",

@@ -1,3 +1,5 @@
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -154,4 +156,32 @@ TEST_F(LsPciRun, StartReturnsWhileLspciRunsAndFinishCollectsIt) {
     // Nothing pending: finish() runs lspci itself.
     lister.finish();
     EXPECT_EQ(lister.size(), 3u);
+}
+
+TEST_F(LsPciRun, AnLspciThatDoesNotEndInTimeIsEndedAndGivesNothing) {
+    const fs::path pidFile = bin / "pid";
+    const struct {
+        const char* what;
+        std::string script;
+    } cases[] = {
+        {"prints a record, then hangs",
+         "#!/bin/sh\necho $$ > " + pidFile.string() + "\nprintf 'Slot:\\t0000:00:02.0\\nClass:\\tVGA\\n'\nexec /bin/sleep 60\n"},
+        {"closes its output, then hangs", "#!/bin/sh\necho $$ > " + pidFile.string() + "\nexec >&-\nexec /bin/sleep 60\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(pidFile);
+        writeProgram(bin, c.script);
+        setenv("PATH", bin.c_str(), 1);
+        LsPciIfc lister;
+        lister.start();
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_FALSE(lister.finish(std::chrono::milliseconds(300)));
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(20));
+        EXPECT_EQ(lister.size(), 0u);
+        pid_t pid = 0;
+        std::ifstream(pidFile) >> pid;
+        ASSERT_GT(pid, 0);
+        EXPECT_NE(::kill(pid, 0), 0) << "lspci still runs";  // ended and reaped
+    }
 }

@@ -1,12 +1,41 @@
 #include "MockMachine.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <umockdev.h>
 #include <vector>
 
 std::string fixturePath(const std::string& name) { return std::string(ORVEL_FIXTURES_DIR) + "/" + name; }
+
+namespace {
+
+class SamplePcEnvironment : public ::testing::Environment {
+public:
+    SamplePcEnvironment(std::shared_ptr<MockMachine>& machine, std::vector<std::string> furtherFixtures)
+        : machine_(machine), furtherFixtures_(std::move(furtherFixtures)) {}
+    void SetUp() override {
+        machine_ = std::make_shared<MockMachine>();
+        machine_->addFixture("sample-pc.umockdev");
+        for (const std::string& fixture : furtherFixtures_) {
+            machine_->addFixture(fixture);
+        }
+        ASSERT_EQ(::chdir(std::getenv("ORVEL_TEST_TMP")), 0);
+    }
+    void TearDown() override { machine_.reset(); }
+
+private:
+    std::shared_ptr<MockMachine>& machine_;
+    std::vector<std::string> furtherFixtures_;
+};
+
+}  // namespace
+
+SamplePcMachine::SamplePcMachine(std::vector<std::string> furtherFixtures) {
+    ::testing::AddGlobalTestEnvironment(new SamplePcEnvironment(machine_, std::move(furtherFixtures)));
+}
 
 MockMachine::MockMachine() : testbed_(umockdev_testbed_new()) {}
 
@@ -22,6 +51,11 @@ void MockMachine::addFixture(const std::string& name) {
 
 void MockMachine::uevent(const std::string& syspath, const char* action) {
     umockdev_testbed_uevent(testbed_, syspath.c_str(), action);
+}
+
+void MockMachine::setAttribute(const std::string& syspath, const std::string& name, const std::string& bytes) {
+    std::vector<guint8> copy(bytes.begin(), bytes.end());  // the library takes a non-const buffer
+    umockdev_testbed_set_attribute_binary(testbed_, syspath.c_str(), name.c_str(), copy.data(), copy.size());
 }
 
 namespace {

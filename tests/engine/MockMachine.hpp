@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 typedef struct _UMockdevTestbed UMockdevTestbed;
 
@@ -25,6 +27,9 @@ public:
     void ueventTree(const std::string& syspath, const char* action);
     // Sends one uevent for one device, leaving the test bed as it is.
     void uevent(const std::string& syspath, const char* action);
+    // Replaces the content of an attribute of a device, as the kernel does
+    // before it tells of a change; no uevent is sent.
+    void setAttribute(const std::string& syspath, const std::string& name, const std::string& bytes);
 
 private:
     UMockdevTestbed* testbed_;
@@ -32,3 +37,17 @@ private:
 
 // Folder of the committed fixtures.
 std::string fixturePath(const std::string& name);
+
+// The test program's test bed of the sample PC and the further fixtures
+// named, made by a test environment before the first test (so before
+// anything touches libudev or libusb) and dropped after the last; the working
+// directory becomes the test's temporary folder, where the engine logs.
+// Declared once, at namespace scope, by each program that wants it.
+class SamplePcMachine {
+public:
+    explicit SamplePcMachine(std::vector<std::string> furtherFixtures = {});
+    MockMachine* operator->() const { return machine_.get(); }
+
+private:
+    std::shared_ptr<MockMachine> machine_;
+};

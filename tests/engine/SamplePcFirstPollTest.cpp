@@ -2,8 +2,11 @@
 // with a third card that has nothing connected.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -23,19 +26,7 @@ const std::string kUsb1 = "/sys/devices/pci0000:00/0000:00:14.0/usb1";
 const std::string kUsb2 = "/sys/devices/pci0000:00/0000:00:14.0/usb2";
 constexpr std::uint32_t kAllWorkplaces = 0xFFF;   // no settings: twelve workplaces
 
-std::unique_ptr<MockMachine> machine;
-
-class SamplePc : public ::testing::Environment {
-    void SetUp() override {
-        machine = std::make_unique<MockMachine>();
-        machine->addFixture("sample-pc.umockdev");
-        machine->addFixture("headless-card.umockdev");
-        // The engine's logs go to the current folder.
-        ASSERT_EQ(::chdir(std::getenv("ORVEL_TEST_TMP")), 0);
-    }
-    void TearDown() override { machine.reset(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SamplePc);
+const SamplePcMachine machine({"headless-card.umockdev"});
 
 const ORVEL_DEVICE* byPath(const std::vector<const ORVEL_DEVICE*>& records, const std::string& path) {
     for (const ORVEL_DEVICE* r : records) {
@@ -220,4 +211,33 @@ TEST_F(FirstPoll, HubsWithNamesAddressesPortsAndParents) {
     }
     // The hubs come first: the USB batch goes before the udev batch.
     EXPECT_TRUE(isClass(records.front(), UUID_DEVINTERFACE_USB_HUB));
+}
+
+// A hung lspci holds the first poll up for its time limit only; the cards are
+// then named from udev's hardware database, and the engine's log says why.
+TEST(FirstPollWithHungLspci, LspciIsEndedAndTheDatabaseNamesTheCards) {
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(std::getenv("ORVEL_TEST_TMP")) / "hung-lspci";
+    fs::create_directories(bin);
+    std::ofstream(bin / "lspci") << "#!/bin/sh\nexec sleep 60\n";
+    fs::permissions(bin / "lspci", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+
+    OqvInitialize(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    EnginePoller poller;
+    const std::vector<const ORVEL_DEVICE*> records = poller.poll().added;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    setenv("PATH", path.c_str(), 1);
+
+    EXPECT_LT(waited, std::chrono::seconds(30));
+    ASSERT_NE(byPath(records, kCard0 + "/card0-HDMI-A-1"), nullptr);
+    EXPECT_STREQ(byPath(records, kCard0 + "/card0-HDMI-A-1")->Name, "HD Graphics 630->HDMI-A-1");
+    ASSERT_NE(byPath(records, kCard1 + "/card1-DVI-D-1"), nullptr);
+    EXPECT_STREQ(byPath(records, kCard1 + "/card1-DVI-D-1")->Name, "GP107 [GeForce GTX 1050 Ti]->DVI-D-1");
+    std::ifstream log("morvqv.log");
+    const std::string text(std::istreambuf_iterator<char>(log), {});
+    EXPECT_NE(text.find("lspci did not end within 2000 ms and was ended"), std::string::npos) << text;
+    OqvUninitialize();
 }

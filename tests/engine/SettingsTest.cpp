@@ -134,8 +134,10 @@ TEST_F(Settings, StationMasksAndServiceEnabled) {
 }
 
 TEST_F(Settings, CanonicalPathsAndStoredMasks) {
+    // The keyboard's key was stored with the HID device of an earlier plug.
     load(R"({"MaxTerminals":3,"Devices":[{"Path":"/sys/devices/pci0000:00/0000:00:02.0","StationsMask":2},
-                                         {"Path":"/sys/devices/usb1/1-1","StationsMask":4}]})");
+                                         {"Path":"/sys/devices/usb1/1-1","StationsMask":4},
+                                         {"Path":"/sys/devices/usb1/1-3/1-3.1/1-3.1:1.0/0003:413C:2113.0004","StationsMask":2}]})");
     const struct {
         const ORVEL_GUID& guid;
         const char* path;
@@ -153,12 +155,42 @@ TEST_F(Settings, CanonicalPathsAndStoredMasks) {
         {UUID_DEVINTERFACE_KEYBOARD, "/sys/devices/usb1/1-1/input/input3/input/input4", "/sys/devices/usb1/1-1", 4},
         {UUID_DEVINTERFACE_MOUSE, "/sys/devices/platform/i8042/serio1/input/input2", "/sys/devices/platform/i8042/serio1", 1},
         {UUID_DEVINTERFACE_KEYBOARD, "/sys/devices/usb1/1-1/event3", "", 1},
+        // A USB keyboard or mouse is kept under its interface, not under the
+        // HID device whose number the kernel counts up at every plug.
+        {UUID_DEVINTERFACE_KEYBOARD, "/sys/devices/usb1/1-3/1-3.1/1-3.1:1.0/0003:413C:2113.0011/input/input20/event9",
+         "/sys/devices/usb1/1-3/1-3.1/1-3.1:1.0", 2},
+        {UUID_DEVINTERFACE_MOUSE, "/sys/devices/usb1/1-2/1-2:1.0/0003:046d:c05a.000A/input/input9/mouse2",
+         "/sys/devices/usb1/1-2/1-2:1.0", 1},
+        {UUID_DEVINTERFACE_KEYBOARD, "/sys/devices/usb1/1-2/1-2:1.0/0003:413C:2113.04/input/input9/event2",
+         "/sys/devices/usb1/1-2/1-2:1.0/0003:413C:2113.04", 1},  // not a HID device's name
         {UUID_DEVINTERFACE_HID, "/sys/devices/usb1/1-1", "", 1},
     };
     for (const auto& c : cases) {
         Record r(c.guid, c.path);
         EXPECT_EQ(MorvqvSettings::canonicalPath(r.device), c.canonical) << c.path;
         EXPECT_EQ(settings.getStationsMask(r.device), c.mask) << c.path;
+    }
+}
+
+TEST_F(Settings, StoredKeysEndingInAHidDeviceAreReadAsTheirInterface) {
+    const std::string iface = "/sys/devices/usb1/1-3/1-3.1/1-3.1:1.0";
+    const struct {
+        const char* what;
+        std::string devices;
+        std::map<std::string, std::uint32_t> masks;
+    } cases[] = {
+        {"old key alone", R"({"Path":")" + iface + R"(/0003:413C:2113.0004","StationsMask":4})", {{iface, 4}}},
+        {"new key after the old one",
+         R"({"Path":")" + iface + R"(/0003:413C:2113.0004","StationsMask":4},{"Path":")" + iface + R"(","StationsMask":2})",
+         {{iface, 2}}},
+        {"new key before the old one",
+         R"({"Path":")" + iface + R"(","StationsMask":2},{"Path":")" + iface + R"(/0003:413C:2113.0004","StationsMask":4})",
+         {{iface, 2}}},
+        {"a hub is left alone", R"({"Path":"/sys/devices/usb1/1-3","StationsMask":2})", {{"/sys/devices/usb1/1-3", 2}}},
+    };
+    for (const auto& c : cases) {
+        load(R"({"Devices":[)" + c.devices + "]}");
+        EXPECT_EQ(settings.stationMasks(), c.masks) << c.what;
     }
 }
 

@@ -25,10 +25,14 @@ function(enum_add_mocked_test target)
 endfunction()
 
 enum_add_mocked_test(engine_first_poll_test ${CMAKE_CURRENT_LIST_DIR}/SamplePcFirstPollTest.cpp)
+# The engine, the service and the logind stand-in over one test bed.
+enum_add_mocked_test(engine_keyboard_seat_test ${CMAKE_CURRENT_LIST_DIR}/KeyboardSeatTest.cpp)
+target_link_libraries(engine_keyboard_seat_test PRIVATE morvsvc_test_support orvel_test_harness)
 # One process per case: a removed umockdev device cannot be added again.
 add_executable(engine_hotplug_test ${CMAKE_CURRENT_LIST_DIR}/HotplugTest.cpp)
 target_link_libraries(engine_hotplug_test PRIVATE orvel_test_main engine_mock_machine PkgConfig::LIBUSB)
 foreach(case KeyboardComesAndGoes HubWithChildrenComesAndGoes CardRemovalTakesItsOutputsAndMonitors
+             MonitorsPlugInAndOutWhileRunning
              ArrivalAndDepartureWithinOnePollLeaveNothing SecondArrivalAndSecondRemovalChangeNothing
              RepeatedInitializeReportsEverythingAgain ManyCycles)
   orvel_add_test(NAME engine_hotplug_test.${case}

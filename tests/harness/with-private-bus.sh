@@ -20,8 +20,12 @@ done
 # sun_path holds 108 bytes: keep the socket in a short folder under /tmp.
 tmp=$(mktemp -d /tmp/orvb.XXXXXX)
 bus_pid=
+# The test's own segment name (below): a service that was killed, rather than
+# stopped, leaves its 1 MiB segment behind, and it goes with the test.
+shm_name="morvsvc_test_$$_${RANDOM}"
 cleanup() {
   [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
+  rm -f "/dev/shm/$shm_name"
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -65,7 +69,7 @@ export MORVSVC_CONFIG_DIR="$tmp/etc/morvsvc"
 # becomes "/etc/..."); a temporary install root is its own data root, so the
 # service must serve that same folder.
 export MORVSVC_DATA_ROOT="$tmp/install"
-export MORVSVC_SHM_NAME="morvsvc_test_$$_${RANDOM}"
+export MORVSVC_SHM_NAME="$shm_name"
 export MORVSVC_LOG_STDERR=1
 export ORVEL_INSTALL_ROOT="$MORVSVC_DATA_ROOT"
 export XDG_RUNTIME_DIR="$tmp/run"

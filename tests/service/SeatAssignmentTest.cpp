@@ -52,8 +52,8 @@ TEST(SeatAssignment, LoadTakesDevicesAndLimitsOrRefusesTheText) {
         {"a path ends at its NUL", R"({"Devices":[{"Path":"/c\u0000/d","StationsMask":2}]})", true, {{"/c", 2}}, 12,
          0},
         {"Devices not an array", R"({"Devices":{"Path":"/a"},"MaxTerminals":4})", true, {}, 4, 0},
-        {"MaxTerminals 0 becomes 1", R"({"MaxTerminals":0})", true, {}, 1, 0},
-        {"MaxTerminals -1 (as 4294967295) becomes 1", R"({"MaxTerminals":4294967295})", true, {}, 1, 0},
+        {"MaxTerminals 0 stays 0: no seat", R"({"MaxTerminals":0})", true, {}, 0, 0},
+        {"MaxTerminals -1 (as 4294967295) becomes 0", R"({"MaxTerminals":4294967295})", true, {}, 0, 0},
         {"a huge MaxTerminals becomes 32", R"({"MaxTerminals":2000000000})", true, {}, 32, 0},
     };
     for (const auto& c : cases) {

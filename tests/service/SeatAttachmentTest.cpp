@@ -33,6 +33,16 @@ const std::string kInnerHub = kHub + "/1-3.4";
 const std::string kInnerKeyboard = kInnerHub + "/1-3.4.1";
 const std::string kInnerMouse = kInnerHub + "/1-3.4.3";
 const std::string kUsb3Hub = kUsb2 + "/2-2";
+// The input devices below the USB devices (the "seat"-tagged ones), and the
+// keyboard's interface that the engine stores for a keyboard assigned alone.
+const std::string kKeyboardInput = kKeyboard + "/1-3.1:1.0/0003:413C:2113.0004/input/input8";
+const std::string kKeyboardKeysInput = kKeyboard + "/1-3.1:1.1/0003:413C:2113.0005/input/input9";
+const std::string kMouseInput = kMouse + "/1-3.2:1.0/0003:046D:C05A.0006/input/input10";
+const std::string kInnerKeyboardInput = kInnerKeyboard + "/1-3.4.1:1.0/0003:046D:C31C.0007/input/input11";
+const std::string kInnerKeyboardKeysInput = kInnerKeyboard + "/1-3.4.1:1.1/0003:046D:C31C.0008/input/input12";
+const std::string kInnerMouseInput = kInnerMouse + "/1-3.4.3:1.0/0003:045E:00CB.0009/input/input13";
+const std::string kReceiverKeyboardInterface = kReceiver + "/1-1:1.0";
+const std::string kReceiverKeyboardInput = kReceiverKeyboardInterface + "/0003:046D:C52B.0001/input/input5";
 
 std::string settingsPath() { return std::string(std::getenv("MORVSVC_CONFIG_DIR")) + "/morvqv_settings.json"; }
 std::string flagPath() { return std::string(std::getenv("MORVSVC_CONFIG_DIR")) + "/seat_info_updated"; }
@@ -78,19 +88,26 @@ std::vector<RecordedCall> seatCalls(StandinControl& logind) {
 // below it for workplace 3, the receiver for workplace 1.
 const std::string kThreeSeats =
     config({device(kCard1, "2"), device(kHub, "2"), device(kInnerHub, "4"), device(kReceiver, "1")}, 3);
-// Devices that keyboards' and mice's USB records lack the "seat" tag, so
-// logind refuses them; the attachment goes on with the next device.
-const std::vector<RecordedCall> kThreeSeatCalls{
-    kFlush,
-    attach("seat0", kCard0),
-    attach("seat1", kCard1),
-    attach("seat1", kHub),
-    attach("seat1", kKeyboard),
-    attach("seat1", kMouse),
-    attach("seat2", kInnerHub),
-    attach("seat2", kInnerKeyboard),
-    attach("seat2", kInnerMouse),
-};
+// The USB records of keyboards and mice lack the "seat" tag, so logind
+// refuses them and the attachment goes on with the next device; their input
+// devices carry it.
+std::vector<RecordedCall> hubCalls(const std::string& seat) {
+    return {attach(seat, kHub),         attach(seat, kKeyboard),           attach(seat, kKeyboardInput),
+            attach(seat, kKeyboardKeysInput), attach(seat, kMouse),       attach(seat, kMouseInput)};
+}
+std::vector<RecordedCall> innerHubCalls(const std::string& seat) {
+    return {attach(seat, kInnerHub),         attach(seat, kInnerKeyboard),   attach(seat, kInnerKeyboardInput),
+            attach(seat, kInnerKeyboardKeysInput), attach(seat, kInnerMouse), attach(seat, kInnerMouseInput)};
+}
+std::vector<RecordedCall> joined(std::vector<std::vector<RecordedCall>> parts) {
+    std::vector<RecordedCall> all;
+    for (auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+const std::vector<RecordedCall> kThreeSeatCalls =
+    joined({{kFlush, attach("seat0", kCard0), attach("seat1", kCard1)}, hubCalls("seat1"), innerHubCalls("seat2")});
 
 }  // namespace
 
@@ -107,9 +124,8 @@ TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
         {"three seats", kThreeSeats, true, kThreeSeatCalls},
         {"masks 1, 2 and 6 with MaxTerminals 2",
          config({device(kCard0, "1"), device(kCard1, "2"), device(kHub, "6")}, 2), true,
-         {kFlush, attach("seat0", kCard0), attach("seat1", kCard1), attach("seat1", kHub), attach("seat1", kKeyboard),
-          attach("seat1", kMouse), attach("seat1", kInnerHub), attach("seat1", kInnerKeyboard),
-          attach("seat1", kInnerMouse)}},
+         joined({{kFlush, attach("seat0", kCard0), attach("seat1", kCard1)}, hubCalls("seat1"),
+                 innerHubCalls("seat1")})},
         {"mask 0 is never attached", config({device(kCard1, "0"), device(kHub, "0"), device(kUsb3Hub, "2")}, 2),
          true, {kFlush, attach("seat0", kCard0), attach("seat1", kUsb3Hub)}},
         {"StationsMask 2.0, 2.5, -1 and \"2\"",
@@ -122,8 +138,12 @@ TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
          config({device(kPci + "/0000:00:02.0/drm/card", "2"), device(kUsb1 + "/1-", "2"), device(kCard1, "2")}, 2),
          true, {kFlush, attach("seat0", kCard0), attach("seat1", kCard1)}},
         {"a mask bit beyond MaxTerminals", config({device(kCard1, "4"), device(kHub, "2")}, 2), true,
-         {kFlush, attach("seat0", kCard0), attach("seat1", kHub), attach("seat1", kKeyboard), attach("seat1", kMouse),
-          attach("seat1", kInnerHub), attach("seat1", kInnerKeyboard), attach("seat1", kInnerMouse)}},
+         joined({{kFlush, attach("seat0", kCard0)}, hubCalls("seat1"), innerHubCalls("seat1")})},
+        {"MaxTerminals 0: no seat at all", config({device(kCard1, "2"), device(kHub, "2")}, 0), true, {kFlush}},
+        // As the engine stores a keyboard assigned on its own: its USB
+        // interface, which covers its input device and nothing else.
+        {"a keyboard assigned alone", config({device(kReceiverKeyboardInterface, "2")}, 2), true,
+         {kFlush, attach("seat0", kCard1), attach("seat0", kCard0), attach("seat1", kReceiverKeyboardInput)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

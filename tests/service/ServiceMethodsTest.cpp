@@ -179,7 +179,7 @@ TEST(ServiceMethods, RootIsServedWithoutPolkitAndErrorsKeepTheirTexts) {
 TEST(ServiceMethods, OthersNeedPolkitsYesForEverythingButReadingTheConfiguration) {
     LogindStandin logind({"--no-shutdown-on-reboot"});
     PolkitStandin polkit(false);
-    ServiceProcess service;
+    ServiceProcess service({"MORVSVC_ADMIN_GROUP=daemon"});
     ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
     plantFiles();
 
@@ -189,6 +189,8 @@ TEST(ServiceMethods, OthersNeedPolkitsYesForEverythingButReadingTheConfiguration
         const std::string out = callAs(kNobody, call.method, call.args);
         EXPECT_NE(out.find("org.freedesktop.DBus.Error.AccessDenied"), std::string::npos) << out;
         EXPECT_NE(out.find("com.tavolab.morvsvc.manage"), std::string::npos) << out;
+        // The refused caller learns which group needs no password.
+        EXPECT_NE(out.find("members of group 'daemon'"), std::string::npos) << out;
         EXPECT_EQ(snapshot(), before);
     }
     const auto asked = polkit.control().calls("CheckAuthorization");

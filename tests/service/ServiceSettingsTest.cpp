@@ -1,13 +1,15 @@
-// Resolving the admin group's name to its id.
+// The admin group: which one by default, and its name resolved to its id.
 
 #include <gtest/gtest.h>
 #include <grp.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ServiceSettings.hpp"
 
+using com::tavolab::defaultAdminGroup;
 using com::tavolab::lookUpGroupId;
 
 TEST(ServiceSettings, GroupIdsAreFoundAlsoWhenTheEntryOutgrowsTheFirstBuffer) {
@@ -33,4 +35,26 @@ TEST(ServiceSettings, GroupIdsAreFoundAlsoWhenTheEntryOutgrowsTheFirstBuffer) {
         SCOPED_TRACE(c.name + " " + std::to_string(c.firstBufferSize));
         EXPECT_EQ(lookUpGroupId(c.name, c.firstBufferSize), c.expected);
     }
+}
+
+TEST(ServiceSettings, TheDefaultAdminGroupIsTheFirstOfSudoWheelAndAdminThatExists) {
+    const struct {
+        std::set<std::string> present;
+        const char* expected;
+    } cases[] = {
+        {{"sudo", "wheel", "admin"}, "sudo"},
+        {{"wheel", "admin"}, "wheel"},  // Fedora, Arch
+        {{"admin"}, "admin"},
+        {{"adm", "staff"}, "sudo"},     // none: a name that finds no group, so only root
+    };
+    for (const auto& c : cases) {
+        const auto lookUp = [&](const std::string& name) {
+            return c.present.count(name) ? gid_t{42} : static_cast<gid_t>(-1);
+        };
+        EXPECT_EQ(defaultAdminGroup(lookUp), c.expected);
+    }
+    // On this machine, through the group database.
+    EXPECT_EQ(lookUpGroupId(defaultAdminGroup()) != static_cast<gid_t>(-1),
+              lookUpGroupId("sudo") != static_cast<gid_t>(-1) || lookUpGroupId("wheel") != static_cast<gid_t>(-1) ||
+                  lookUpGroupId("admin") != static_cast<gid_t>(-1));
 }

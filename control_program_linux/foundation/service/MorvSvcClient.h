@@ -16,8 +16,8 @@ namespace MorvSvcClient {
 inline constexpr const char* kCantConnect = "Can't connect to morvsvc service";
 
 // `interactive` lets polkit ask the person at the screen for a password when
-// the caller is neither root nor an administrator. A mode of 0 or less sets
-// no permissions.
+// the caller is neither root nor an administrator; after one refusal the
+// calls of the run no longer ask. A mode of 0 or less sets no permissions.
 ServiceErrorText createDir(const std::string& path, bool interactive, int mode);
 ServiceErrorText setPermissions(const std::string& path, bool interactive, int mode);
 ServiceErrorText removePath(const std::string& path, bool interactive);
@@ -27,5 +27,8 @@ ServiceErrorText createFile(const std::string& path, bool interactive, int mode)
 ServiceErrorText writeFile(const std::string& path, const QByteArray& data, bool interactive);
 // A missing file reads as no bytes and no error. On failure `out` is left as it was.
 ServiceErrorText readFile(const std::string& path, QByteArray& out, bool interactive);
+
+// Whether the service owns its name on the system bus.
+bool serviceRunning();
 
 }  // namespace MorvSvcClient

@@ -1,14 +1,17 @@
 #include "foundation/service/MorvSvcSharedMemory.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include <morvsvc/SharedGlobalMutex.hpp>
 
@@ -42,6 +45,30 @@ MorvSvcSharedMemory::MorvSvcSharedMemory(const char* name, Identity identity)
         throw std::runtime_error("no global mutex in the segment");
     }
     mutex_ = found.first;
+}
+
+bool MorvSvcSharedMemory::closedToThisUser(std::string* groupName) {
+    const std::string objectName = "/" + segmentName();
+    const int fd = shm_open(objectName.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd >= 0) {
+        close(fd);
+        return false;
+    }
+    if (errno != EACCES) {
+        return false;
+    }
+    // The object's owner group is readable without opening it: glibc keeps
+    // POSIX shared memory as files in /dev/shm.
+    struct stat st {};
+    if (groupName != nullptr && ::stat(("/dev/shm" + objectName).c_str(), &st) == 0) {
+        std::vector<char> buffer(16384);
+        group entry{};
+        group* found = nullptr;
+        if (getgrgid_r(st.st_gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+            *groupName = found->gr_name;
+        }
+    }
+    return true;
 }
 
 const std::string& MorvSvcSharedMemory::segmentName() {

@@ -26,6 +26,11 @@ public:
     // The segment's name: MORVSVC_SHM_NAME, read once, else "morvsvc_shm".
     static const std::string& segmentName();
 
+    // Whether the segment exists but this user may not open it: the service
+    // keeps it for root and its administrators' group. `groupName` gets that
+    // group's name when it can be told.
+    static bool closedToThisUser(std::string* groupName);
+
     com::tavolab::SharedGlobalMutex& mutex() const { return *mutex_; }
 
     MorvSvcSharedMemory(const MorvSvcSharedMemory&) = delete;

@@ -49,9 +49,9 @@ QSettings* DsLocalFolder::settings() {
     const QString path = dir.absoluteFilePath(QStringLiteral("wpsettings_%1.ini").arg(currentTerminalNumber()));
     // Every local user's session writes this file itself.
     if (QFileInfo::exists(path)) {
-        MorvSvcClient::setPermissions(servicePath(path), false, kSettingsFileMode);
+        MorvSvcClient::setPermissions(servicePath(path), kAskForPassword, kSettingsFileMode);
     } else {
-        MorvSvcClient::createFile(servicePath(path), false, kSettingsFileMode);
+        MorvSvcClient::createFile(servicePath(path), kAskForPassword, kSettingsFileMode);
     }
     return new QSettings(path, QSettings::IniFormat);
 }
@@ -101,7 +101,8 @@ QString DsLocalFolder::readRecord(const QString& path, QByteArray& out) {
         return {};
     }
     QByteArray bytes;
-    const QString error = QString::fromStdString(MorvSvcClient::readFile(servicePath(path), bytes, false));
+    const QString error =
+        QString::fromStdString(MorvSvcClient::readFile(servicePath(path), bytes, kAskForPassword));
     if (error.isEmpty()) {
         out = bytes;
     }
@@ -109,7 +110,8 @@ QString DsLocalFolder::readRecord(const QString& path, QByteArray& out) {
 }
 
 QString DsLocalFolder::writeRecord(const QByteArray& data, const QString& path, int* code) {
-    const QString error = QString::fromStdString(MorvSvcClient::writeFile(servicePath(path), data, false));
+    const QString error =
+        QString::fromStdString(MorvSvcClient::writeFile(servicePath(path), data, kAskForPassword));
     if (code != nullptr) {
         *code = error.isEmpty() ? kOk : kServiceWriteFailed;
     }
@@ -119,7 +121,7 @@ QString DsLocalFolder::writeRecord(const QByteArray& data, const QString& path, 
 // A removal that failed is reported: the record would otherwise come back at
 // the next read while the caller believes it gone.
 QString DsLocalFolder::removeRecord(const QString& path, int* code) {
-    const QString error = QString::fromStdString(MorvSvcClient::removePath(servicePath(path), false));
+    const QString error = QString::fromStdString(MorvSvcClient::removePath(servicePath(path), kAskForPassword));
     if (code != nullptr) {
         *code = error.isEmpty() ? kOk : kServiceWriteFailed;
     }

@@ -65,13 +65,13 @@ Resolution resolve(bool create) {
     }
     const QFileInfo before(folder);
     if (before.exists() && !before.isDir()) {
-        const std::string error = MorvSvcClient::removePath(servicePath(folder), false);
+        const std::string error = MorvSvcClient::removePath(servicePath(folder), kAskForPassword);
         if (!error.empty()) {
             return failed(QString::fromStdString(error), kServiceWriteFailed);
         }
     }
     if (create && !QFileInfo::exists(folder)) {
-        const std::string error = MorvSvcClient::createDir(servicePath(folder), false, kFolderMode);
+        const std::string error = MorvSvcClient::createDir(servicePath(folder), kAskForPassword, kFolderMode);
         if (!error.empty()) {
             return failed(QString::fromStdString(error), kServiceWriteFailed);
         }
@@ -151,7 +151,7 @@ QString logsDir(bool create) {
     }
     const QString path = QDir(base + "/" + kLogsFolderName).path();
     if (create && !QFileInfo::exists(path)) {
-        MorvSvcClient::createDir(servicePath(QDir(path).absolutePath()), false, kFolderMode);
+        MorvSvcClient::createDir(servicePath(QDir(path).absolutePath()), kAskForPassword, kFolderMode);
     }
     return QDir(path).path();
 }
@@ -225,7 +225,7 @@ QString readContextFile(QByteArray& out) {
     out.clear();
     QByteArray bytes;
     const QString error = withContextFile(QString(), nullptr, [&](const std::string& path) {
-        return MorvSvcClient::readFile(path, bytes, false);
+        return MorvSvcClient::readFile(path, bytes, kAskForPassword);
     });
     if (error.isEmpty()) {
         out = bytes;
@@ -233,14 +233,23 @@ QString readContextFile(QByteArray& out) {
     return error;
 }
 
+QString checkAccess() {
+    QByteArray ignored;
+    return readContextFile(ignored);
+}
+
 QString writeContextFile(const QByteArray& data, int* code) {
     return withContextFile(QString(), code,
-                           [&](const std::string& path) { return MorvSvcClient::writeFile(path, data, false); });
+                           [&](const std::string& path) {
+                               return MorvSvcClient::writeFile(path, data, kAskForPassword);
+                           });
 }
 
 QString keepDamagedContextFile(const QByteArray& data) {
     return withContextFile(QStringLiteral(".bad"), nullptr,
-                           [&](const std::string& path) { return MorvSvcClient::writeFile(path, data, false); });
+                           [&](const std::string& path) {
+                               return MorvSvcClient::writeFile(path, data, kAskForPassword);
+                           });
 }
 
 }  // namespace GuiDataStore

@@ -20,6 +20,11 @@ inline constexpr int kOk = 0;
 inline constexpr int kServiceWriteFailed = -65430;
 inline constexpr int kMutexFailed = -65436;
 
+// Every call of the store to the service lets polkit ask the person at the
+// screen for an administrator's password, through the desktop's agent, when
+// they are neither root nor in the service's administrators' group.
+inline constexpr bool kAskForPassword = true;
+
 using SettingsPtr = std::unique_ptr<QSettings>;
 
 // The groups a settings key is looked up in, in this order: the current
@@ -30,6 +35,11 @@ extern const QStringList versionGroups;
 // can be used: an error text and a non-zero code when it cannot.
 QString open(int* code);
 bool instance();
+// Reads the context file through the service, the first step of a start that
+// needs the service's rights, so that a refusal (or the password polkit asks
+// for) comes at once and not amid the main window's work. The service
+// client's text on failure.
+QString checkAccess();
 
 // The program's install folder: ORVEL_INSTALL_ROOT, read once, else
 // "/opt/tavolabs/orvelmultiseat".

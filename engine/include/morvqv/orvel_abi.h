@@ -3,17 +3,23 @@
  *
  * The engine exports these records, the status block, the two list heads and
  * nine class identifiers by name; the control program resolves them at run
- * time (both sides are C++; the exports have C linkage) and reads and writes the records in place. Every offset and size below
- * is fixed for x86-64 Linux and checked at compile time, so both sides include
- * this one header and nothing copies it.
+ * time (the exports have C linkage, so a program in C can do the same) and
+ * reads and writes the records in place. Every offset and size below is fixed
+ * for x86-64 Linux and checked at compile time, in C as in C++, so every side
+ * includes this one header and nothing copies it.
  */
 #ifndef MORVQV_ORVEL_ABI_H
 #define MORVQV_ORVEL_ABI_H
 
+#ifdef __cplusplus
 #include <cstddef>
 #include <cstdint>
-
 extern "C" {
+#else
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+#endif
 
 /* A device-class identifier: the 16 bytes of a UUID in the order of its text. */
 typedef struct ORVEL_GUID {
@@ -156,10 +162,16 @@ typedef int (*PFN_IndicateDevice)(const ORVEL_DEVICE* device, bool on);
 typedef void* (*PFN_GetSuppInfoBuffer)(void);
 typedef int (*PFN_OqvGetSetPathCaps)(void* data);
 
-}  // extern "C"
+#ifdef __cplusplus
+}  /* extern "C" */
+#endif
 
 /* The layout is the contract: a change here breaks every deployed pair. */
+#ifdef __cplusplus
 #define ORVEL_ABI_CHECK(cond) static_assert(cond, #cond)
+#else
+#define ORVEL_ABI_CHECK(cond) _Static_assert(cond, #cond)
+#endif
 
 ORVEL_ABI_CHECK(sizeof(void*) == 8);
 ORVEL_ABI_CHECK(sizeof(ORVEL_GUID) == 16);
@@ -242,6 +254,7 @@ ORVEL_ABI_CHECK(offsetof(OQV_STATUS, Reserved2) == 48);
 ORVEL_ABI_CHECK(offsetof(OQV_STATUS, AllCpusMask) == 56);
 ORVEL_ABI_CHECK(offsetof(OQV_STATUS, Reserved3) == 60);
 
+#ifdef __cplusplus
 /* The nine class identifiers, as the engine exports them. */
 namespace orvel {
 struct ClassIdentifier {
@@ -260,5 +273,6 @@ inline constexpr ClassIdentifier kClassIdentifiers[] = {
     {"UUID_DEVINTERFACE_KEYBOARD", "884b96c3-56ef-11d1-bc8c-00a0c91405dd"},
 };
 }  // namespace orvel
+#endif
 
 #endif /* MORVQV_ORVEL_ABI_H */

@@ -11,6 +11,9 @@ inline constexpr const char* kServiceObjectPath = "/com/tavolab/morvsvc";
 inline constexpr const char* kServiceInterfaceName = "com.tavolab.MorvSvc";
 // The service's own error replies carry the interface's name.
 inline constexpr const char* kServiceErrorName = kServiceInterfaceName;
+// A caller the service refuses gets the bus's standard error, whose message
+// names the group whose members need no password ("... group 'sudo' ...").
+inline constexpr const char* kAccessDeniedErrorName = "org.freedesktop.DBus.Error.AccessDenied";
 
 // Eight U+2022 BULLET characters: what clients see in place of a stored
 // password. The service keeps the stored password when it gets the mask back,

@@ -16,6 +16,11 @@
 #include "Harness.hpp"
 #include "MorvSvc_adaptor.h"
 #include "foundation/service/MorvSvcClient.h"
+#include "foundation/service/ServiceAccess.h"
+#include "foundation/store/GuiDataStore.h"
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,9 +36,10 @@ public:
         std::lock_guard<std::mutex> hold(mutex_);
         return std::exchange(calls_, {});
     }
-    void failMethod(const std::string& method) {
+    void failMethod(const std::string& method, const std::string& errorName = "com.tavolab.MorvSvc") {
         std::lock_guard<std::mutex> hold(mutex_);
         failing_ = method;
+        failingError_ = errorName;
     }
     void setFileData(std::vector<std::uint8_t> data) {
         std::lock_guard<std::mutex> hold(mutex_);
@@ -45,7 +51,7 @@ private:
         std::lock_guard<std::mutex> hold(mutex_);
         calls_.push_back(method + "(" + args + ")");
         if (method == failing_) {
-            throw sdbus::Error("com.tavolab.MorvSvc", "refused " + method);
+            throw sdbus::Error(failingError_, "refused " + method);
         }
     }
     static std::string flag(bool b) { return b ? "true" : "false"; }
@@ -89,6 +95,7 @@ private:
     std::mutex mutex_;
     std::vector<std::string> calls_;
     std::string failing_;
+    std::string failingError_;
     std::vector<std::uint8_t> fileData_;
 };
 
@@ -193,6 +200,62 @@ TEST(MorvSvcClient, AFailedCallEndsTheFunctionWithTheServiceText) {
     QByteArray out("kept");
     EXPECT_EQ(MorvSvcClient::readFile("/f", out, false), "[com.tavolab.MorvSvc] refused read_file");
     EXPECT_EQ(out, "kept");
+}
+
+TEST(ServiceAccess, AFailureIsToldAsWhatMendsIt) {
+    using ServiceAccess::Problem;
+    const QString refusal = QStringLiteral(
+        "[org.freedesktop.DBus.Error.AccessDenied] Not authorized for action com.tavolab.morvsvc.manage");
+    const QString segment = QStringLiteral("MorvSvcGlobalMutex: Bad morvsvc shared memory");
+    const struct {
+        const char* what;
+        bool serviceRunning;
+        QString failure;
+        Problem problem;
+        QString group;
+    } cases[] = {
+        {"no failure", false, QString(), Problem::None, QString()},
+        {"no service, no segment", false, segment, Problem::ServiceNotRunning, QString()},
+        {"no service, no connection", false, QStringLiteral("Can't connect to morvsvc service"),
+         Problem::ServiceNotRunning, QString()},
+        {"refused, group named", true, refusal + "; root and the members of group 'wheel' need no authorization",
+         Problem::NotAllowed, QStringLiteral("wheel")},
+        {"refused, no group", true, refusal + "; only root needs no authorization", Problem::NotAllowed, QString()},
+        {"some other failure", true, QStringLiteral("[com.tavolab.MorvSvc] No space left on device"), Problem::Other,
+         QString()},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<ServedName> served = c.serviceRunning ? std::make_unique<ServedName>() : nullptr;
+        const ServiceAccess::Finding finding = ServiceAccess::diagnose(c.failure);
+        EXPECT_EQ(finding.problem, c.problem) << c.what;
+        EXPECT_EQ(finding.adminGroup, c.group) << c.what;
+    }
+
+    // Each box says what to run.
+    EXPECT_EQ(ServiceAccess::title({Problem::ServiceNotRunning, {}}), "Service not running");
+    EXPECT_TRUE(ServiceAccess::text({Problem::ServiceNotRunning, {}}).contains("systemctl start morvsvc"));
+    const QString user = QString::fromLocal8Bit(getpwuid(getuid())->pw_name);
+    EXPECT_EQ(ServiceAccess::title({Problem::NotAllowed, QStringLiteral("wheel")}), "Access denied");
+    EXPECT_TRUE(ServiceAccess::text({Problem::NotAllowed, QStringLiteral("wheel")})
+                    .contains("usermod -a -G wheel " + user));
+    EXPECT_TRUE(ServiceAccess::text({Problem::NotAllowed, {}}).contains("only root may"));
+}
+
+// Kept last: the client remembers the refusal for the rest of the process.
+TEST(MorvSvcClient, TheStoreLetsPolkitAskOnceAndNotAgainAfterARefusal) {
+    ServedName served;
+    RecordingService& service = served.service();
+    ASSERT_TRUE(GuiDataStore::kAskForPassword);
+    QByteArray out;
+    EXPECT_EQ(MorvSvcClient::readFile("/f", out, GuiDataStore::kAskForPassword), "");
+    EXPECT_EQ(service.takeCalls(), Calls{"read_file(/f,true)"});
+
+    service.failMethod("create_dir", "org.freedesktop.DBus.Error.AccessDenied");
+    EXPECT_EQ(MorvSvcClient::createDir("/d", GuiDataStore::kAskForPassword, 0777),
+              "[org.freedesktop.DBus.Error.AccessDenied] refused create_dir");
+    EXPECT_EQ(service.takeCalls(), Calls{"create_dir(/d,true)"});
+    EXPECT_EQ(MorvSvcClient::readFile("/f", out, GuiDataStore::kAskForPassword), "");
+    EXPECT_EQ(service.takeCalls(), Calls{"read_file(/f,false)"});
 }
 
 }  // namespace

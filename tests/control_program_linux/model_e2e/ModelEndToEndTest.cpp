@@ -50,9 +50,8 @@ namespace {
 const QString kUsb1 = QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1");
 const QString kHub13 = kUsb1 + QStringLiteral("/1-3");
 const QString kDellKeyboard = kHub13 + QStringLiteral("/1-3.1/1-3.1:1.0/0003:413C:2113.0004/input/input8/event6");
-// The engine keeps a keyboard's assignment under its HID device, the path
-// before "/input/".
-const QString kDellKeyboardStored = kDellKeyboard.left(kDellKeyboard.indexOf(QStringLiteral("/input/")));
+// The engine keeps a keyboard's assignment under its USB interface.
+const QString kDellKeyboardStored = kHub13 + QStringLiteral("/1-3.1/1-3.1:1.0");
 const QString kBootOutput = QStringLiteral("/sys/devices/pci0000:00/0000:00:02.0/drm/card0/card0-HDMI-A-1");
 // hotplug-keyboard.umockdev: a keyboard on port 3 of the hub 1-3.
 const QString kKeyboardUsb = kHub13 + QStringLiteral("/1-3.3");
@@ -222,6 +221,20 @@ TEST_F(ModelEndToEnd, MirrorsEveryDeviceAndTheWorkplaces) {
     ASSERT_TRUE(bootOutput);
     EXPECT_TRUE(enumerator->checkStationMask(bootOutput, 1, false));
     EXPECT_FALSE(enumerator->checkStationMask(bootOutput, 2, false));
+}
+
+// A rename is kept in the persistent record; the next start (a fresh load
+// of the workplaces) shows it again.
+TEST_F(ModelEndToEnd, RenamedWorkplacesComeBackWhenTheWorkplacesAreLoaded) {
+    {
+        ProgDataFile record;
+        record.setTerminalName(2, QStringLiteral("Reception"));
+    }
+    Terminal::clearTerminals();
+    EXPECT_EQ(Terminal::terminalByNumber(2)->name(), QStringLiteral("Reception"));
+    EXPECT_EQ(Terminal::terminalByNumber(2)->displayName(), QStringLiteral("Workplace 2: Reception"));
+    EXPECT_EQ(Terminal::terminalByNumber(1)->name(), QStringLiteral("1"));
+    EXPECT_EQ(Terminal::terminalByNumber(3)->name(), QStringLiteral("3"));
 }
 
 TEST_F(ModelEndToEnd, KeyboardIsAnnouncedWithinOnePollAndFreedOnceWhenItGoes) {

@@ -80,7 +80,7 @@ TEST_F(MessageBoxesTest, ButtonSets) {
     everything.supportRequestType = 1;
 
     const std::vector<Case> cases = {
-        {"title only", MsgBoxData{"t"}, nullptr, {close}},
+        {"title only", MsgBoxData{"t", {}, {}}, nullptr, {close}},
         {"support request", support, nullptr, {close, {"Support Request", QMessageBox::ActionRole, true}}},
         {"reboot", reboot, &mainWindow, {close, {"Reboot", QMessageBox::ResetRole, true}}},
         {"run and reboot", enableAndReboot, &mainWindow,

@@ -105,19 +105,64 @@ TEST(OrvelctlProcessTest, AFailedEngineStartEndsWithOneAndStillUninitialisesTheE
     EXPECT_EQ(program.output().find("Pre Create QApplication"), std::string::npos);
 }
 
-TEST(OrvelctlProcessTest, WithoutItsDataStoreTheProgramShowsWhyAndEndsWithOne) {
+TEST(OrvelctlProcessTest, WithoutTheServiceTheProgramSaysHowToStartItAndEndsWithOne) {
     // No service on the bus: the data folder cannot be resolved.
     PrivateXServer x;
     ASSERT_TRUE(x.ready());
     const std::string display = "DISPLAY=" + x.display();
     ChildProcess program({ORVELCTL_PROGRAM}, {display, "QT_QPA_PLATFORM=xcb"});
-    ChildProcess closer({X11_WINDOW_TOOL, "close", "Datastore error"}, {display});
+    ChildProcess closer({X11_WINDOW_TOOL, "close", "Service not running"}, {display});
     EXPECT_EQ(closer.wait(60s), 0) << closer.output() << program.output();
     EXPECT_EQ(program.wait(60s), 1) << program.output();
     const std::string out = program.output();
+    EXPECT_NE(out.find("systemctl start morvsvc"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Bad morvsvc shared memory"), std::string::npos) << out;
     EXPECT_EQ(out.find("Pre ControlForm"), std::string::npos) << out;
     EXPECT_NE(out.find("Pre OrvelqvLibSingleton::getInstance().OqvUninitialize()"), std::string::npos) << out;
     EXPECT_NE(out.find("Post OrvelqvLibSingleton::getInstance().shutdown()"), std::string::npos) << out;
+}
+
+// Someone outside the service's administrators' group: the segment is closed
+// to them, and the service's methods too unless polkit says yes. Either way
+// one box names the group to join, and the program ends with 1.
+TEST(OrvelctlProcessTest, AUserOutsideTheAdminGroupIsToldWhichGroupToJoin) {
+    orvel::test::LogindStandin logind;
+    orvel::test::PolkitStandin polkit(false);
+    ChildProcess service({MORVSVC_PROGRAM}, {"MORVSVC_ADMIN_GROUP=daemon"});
+    ASSERT_TRUE(orvel::test::waitForBusName("com.tavolab.morvsvc")) << service.output();
+    PrivateXServer x;
+    ASSERT_TRUE(x.ready());
+    const std::string display = "DISPLAY=" + x.display();
+    const std::string segment = std::string("/dev/shm/") + std::getenv("MORVSVC_SHM_NAME");
+    for (const bool segmentOpen : {false, true}) {
+        SCOPED_TRACE(segmentOpen ? "segment open to everyone" : "segment for the group");
+        // Opened up, the segment lets the store's calls reach the service and
+        // with them polkit.
+        ASSERT_EQ(::chmod(segment.c_str(), segmentOpen ? 0666 : 0660), 0);
+        polkit.control().clearCalls();
+        // As nobody, without umockdev's library (its test bed is root's).
+        ChildProcess program({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", ORVELCTL_PROGRAM},
+                             {display, "QT_QPA_PLATFORM=xcb", "LD_PRELOAD="});
+        ChildProcess closer({X11_WINDOW_TOOL, "close", "Access denied"}, {display});
+        EXPECT_EQ(closer.wait(60s), 0) << closer.output() << program.output();
+        EXPECT_EQ(program.wait(60s), 1) << program.output();
+        const std::string out = program.output();
+        EXPECT_NE(out.find("usermod -a -G daemon nobody"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Pre ControlForm"), std::string::npos) << out;
+
+        const auto asked = polkit.control().calls("CheckAuthorization");
+        if (!segmentOpen) {
+            EXPECT_TRUE(asked.empty());
+            continue;
+        }
+        // The first call lets the desktop's agent ask for a password; after
+        // the refusal no call asks again.
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.front().args.back(), '1') << asked.front().args;
+        for (std::size_t i = 1; i < asked.size(); ++i) {
+            EXPECT_EQ(asked[i].args.back(), '0') << asked[i].args;
+        }
+    }
 }
 
 TEST(OrvelctlProcessTest, OnTheSamplePcTheWindowOpensAndClosingItEndsTheProgramWithZero) {

@@ -1,6 +1,6 @@
 // Prints how long read_config and save_config take over the bus, as ratios
 // to a plain method call carrying the same bytes on the same bus. Run by hand:
-//   tests/harness/with-private-bus.sh -- build/tests/service/benchmarks/service_roundtrip_benchmark
+//   tests/harness/with-private-bus.sh -- build/tests/service/service_roundtrip_benchmark
 
 #include <chrono>
 #include <cstdio>

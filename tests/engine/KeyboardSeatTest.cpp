@@ -1,0 +1,78 @@
+// A keyboard assigned to a workplace on its own, from the engine's record to
+// logind's seat: the real engine over the sample PC, the real service on the
+// private bus and the logind stand-in, all seeing the same umockdev test bed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "ConfigJson.hpp"
+#include "DeviceList.hpp"
+#include "EnginePoller.hpp"
+#include "Harness.hpp"
+#include "MockMachine.hpp"
+#include "OqvExports.hpp"
+#include "ServiceTestSupport.hpp"
+
+using namespace orvel::test;
+
+namespace {
+
+const std::string kHub = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3";
+const std::string kInterface = kHub + "/1-3.1/1-3.1:1.0";
+const std::string kInput = kInterface + "/0003:413C:2113.0004/input/input8";
+const std::string kEventNode = kInput + "/event6";
+
+const SamplePcMachine machine;
+
+std::string settingsPath() { return std::string(std::getenv("MORVSVC_CONFIG_DIR")) + "/morvqv_settings.json"; }
+
+}  // namespace
+
+TEST(KeyboardSeat, AKeyboardAssignedAloneIsAttachedToItsSeat) {
+    std::ofstream(settingsPath()) << R"({"MaxTerminals":2,"ServiceEnabled":0})";
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+
+    ASSERT_EQ(OqvInitialize(nullptr), 1);
+    EnginePoller poller;
+    poller.poll();
+    ORVEL_DEVICE* keyboard = nullptr;
+    for (ORVEL_DEVICE* d = DeviceListFirst; d; d = d->Next) {
+        if (kEventNode == d->Path) keyboard = d;
+    }
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_TRUE(isClass(keyboard, UUID_DEVINTERFACE_KEYBOARD));
+
+    // What the control program does for a keyboard given to workplace 2
+    // without its hub: a valid mask in the record, then the multiseat mode
+    // switched on with a reboot.
+    EXPECT_EQ(ValidateSettings(keyboard, 2, nullptr), nullptr);
+    keyboard->StationsMask = 2;
+    ASSERT_TRUE(EnableServices(true, true));
+    ASSERT_EQ(service.process().wait(), 0) << service.process().output();
+
+    std::ifstream in(settingsPath());
+    const auto stored = parseConfigText(std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_TRUE(stored);
+    std::uint64_t keyboardMask = 0;
+    for (const auto& element : stored->at("Devices").as_array()) {
+        if (jsonStringOr(element, "Path", "") == kInterface) keyboardMask = jsonUnsignedOr(element, "StationsMask", 0);
+    }
+    EXPECT_EQ(keyboardMask, 2u);
+
+    // The hub stays with every workplace, so seat0; the keyboard's input
+    // device, which logind accepts, goes to seat1, and nothing else does.
+    std::vector<std::string> seat1;
+    for (const auto& call : logind.control().calls("AttachDevice")) {
+        if (call.args.rfind("seat1 ", 0) == 0) seat1.push_back(call.args);
+    }
+    EXPECT_EQ(seat1, (std::vector<std::string>{"seat1 " + kInput + " false"}));
+    EXPECT_EQ(logind.control().calls("Reboot").size(), 1u);
+    OqvUninitialize();
+}

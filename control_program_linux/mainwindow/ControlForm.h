@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/widgets/MsgBoxData.h"
 #include "model/DevIfc.h"
 #include "model/Terminal.h"
 #include "views/InicateConnections.h"
@@ -67,11 +68,16 @@ public:
     // Apply, multiseat switch, reboots.
     bool applyConfig(bool silent);
     int askHowToSwitch();
-    void switchService(bool enable, bool rebootNow);
+    // True when the engine switched the mode (and, with rebootNow, the
+    // service accepted the reboot).
+    bool switchService(bool enable, bool rebootNow);
     bool confirmReboot(QWidget* parent);
     bool askRebootNow();
     bool rebootSystem();
     void resetSettings();
+    // Shows an error box over the window and does what its Run, Reboot or
+    // Support Request button says when one of them closed it.
+    void showMessageBox(const MsgBoxData& data);
 
     // Lifecycle.
     bool reshow();

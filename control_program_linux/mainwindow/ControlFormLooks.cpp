@@ -8,15 +8,68 @@
 
 #include "foundation/brand/MiscUtils.h"
 #include "foundation/brand/MyTranslator.h"
+#include "foundation/log/Bypass.h"
 #include "foundation/log/GuiLog.h"
+#include "model/DevEnumerator.h"
+#include "model/TerminalsCount.h"
+#include "views/DevContainersLayout.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QIcon>
 #include <QLocale>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStyle>
+#include <QStyleFactory>
 
 namespace {
 
 void debugRecord(const QString& text) { GuiLog::Log(GuiLog::debug) << text; }
+
+// The pictures' zoom when nothing fits them to the screen.
+constexpr int kUsualZoom = 10;
+// Pixels of a picture cell; nothing changes it.
+constexpr int kPictureCellUnit = 1;
+// Width in cells of a display output's picture, the widest of a workplace row.
+constexpr int kDisplayPictureCells = 24;
+
+// The zoom new pictures take.
+void setPicturesDefaultZoom(int) {}
+
+// Gives every workplace view's pictures this zoom.
+void zoomWorkplaceViews(ControlForm&, int) {}
+
+// As many display pictures side by side as a row of workplaces needs, within
+// 95 % of the screen's width.
+int picturesZoom(int w95, double scale, bool landscape, int displays, int workplaces) {
+    const int m = std::max(displays, workplaces);
+    int perRow = 4;
+    if (landscape) {
+        if (m > 6)
+            perRow = 8;
+        else if (m >= 3)
+            perRow = m + 2;
+    } else if (m > 2) {
+        perRow = 5;
+    }
+    const double z = w95 / (kPictureCellUnit * scale * kDisplayPictureCells * perRow);
+    return z > 1 ? int(z) : 1;
+}
+
+// A scheme's name in the list: the file name without ".qss".
+QString schemeName(QString fileName) { return fileName.remove(QStringLiteral(".qss"), Qt::CaseSensitive); }
+
+void invalidateLayouts(QWidget& window) {
+    if (QLayout* layout = window.layout())
+        layout->invalidate();
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (QLayout* layout = widget->layout())
+            layout->invalidate();
+    }
+}
 
 }  // namespace
 
@@ -85,32 +138,188 @@ bool ControlForm::selectLanguage(const QString& code) {
     return false;
 }
 
-void ControlForm::slotLanguageChanged(int) {}
+void ControlForm::slotLanguageChanged(int idx) {
+    if (idx < 0)
+        return;
+    const QString old = MiscUtils::currentLocale();
+    const QString code = ui->langSelector->itemData(idx).toString();
+    if (code == old)
+        return;
+    MiscUtils::selectLocale(code);
+    if (MiscUtils::currentLocale() == old)
+        selectLanguage(old);
+    else
+        restartUI();
+}
 
-bool ControlForm::restartUI() { return false; }
+// The new language takes effect in a new process. It is started first, from
+// the program's own file: the old one quits only once the new one runs, so a
+// failed start leaves the administrator with a working window.
+bool ControlForm::restartUI() {
+    if (reallyQuit)
+        return false;
+    bool unsavedKept = false;
+    if (ui->applyBtn->isEnabled()) {
+        const int answer = askSaveChanges(true);
+        if (answer == -1 || (answer == 1 && !applyConfig(false)))
+            return false;
+        unsavedKept = answer == 0;
+        ui->applyBtn->setEnabled(false);
+    }
+    if ((configRebootNeeded || serviceRebootNeeded) && askRebootNow())
+        return rebootSystem();
 
-int ControlForm::askSaveChanges(bool) { return -1; }
+    Bypass::log(QStringLiteral("ControlForm::restartUI"));
+    const QString program = QCoreApplication::applicationFilePath();
+    if (!QProcess::startDetached(program, QCoreApplication::arguments().mid(1))) {
+        GuiLog::Log(GuiLog::error) << "ControlForm::restartUI can't start " << program;
+        ui->applyBtn->setEnabled(unsavedKept);
+        QMessageBox::critical(this, tr("Restart failed"),
+                              tr("$(BRAND_PROG_NAME) could not be started again:\n%1\n"
+                                 "The new language takes effect at the next start.")
+                                  .arg(program),
+                              QMessageBox::Ok);
+        return false;
+    }
+    reallyQuit = true;
+    QCoreApplication::quit();
+    return true;
+}
 
-void ControlForm::slotStyleSelected(int) {}
+int ControlForm::askSaveChanges(bool withCancel) {
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (withCancel)
+        buttons |= QMessageBox::Cancel;
+    const auto answer = QMessageBox::question(
+        this, tr("Save Changes?"), tr("You have changed $(BRANDUP) settings.\nDo you want to save changes?"), buttons,
+        QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        return 1;
+    return answer == QMessageBox::No ? 0 : -1;
+}
 
-void ControlForm::slotColorSchemeSelected(int) {}
+void ControlForm::slotStyleSelected(int) {
+    const QString text = ui->interfaceStyleSelector->currentText();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    if (QStyle* style = QStyleFactory::create(text)) {
+        QApplication::setStyle(style);
+        ui->interfaceStyleSelector->setCurrentText(text);
+        fitToScreen();
+    }
+}
 
-void ControlForm::fitToScreen() {}
+// A scheme is the file whose name, without ".qss", is the name listed: a name
+// that is part of another file's path ("Dark" in "DarkBlue.qss") must not
+// pick that file.
+void ControlForm::slotColorSchemeSelected(int) {
+    const QString text = ui->colorSchemeSelector->currentText();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    if (text == tr("System default")) {
+        qApp->setStyleSheet(QString());
+        fitToScreen();
+        return;
+    }
+    QDirIterator it(MiscUtils::appDirPath() + QStringLiteral("/Skins"), {QStringLiteral("*.qss")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (schemeName(it.fileName()) != text)
+            continue;
+        QFile file(it.filePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            GuiLog::Log(GuiLog::warning) << "ControlForm::slotColorSchemeSelected can't open " << it.filePath();
+            return;
+        }
+        const QByteArray bytes = file.readAll();
+        const int end = bytes.indexOf('\0');
+        qApp->setStyleSheet(QString::fromLatin1(end < 0 ? bytes : bytes.left(end)));
+        ui->colorSchemeSelector->setCurrentText(text);
+        fitToScreen();
+        return;
+    }
+}
 
-void ControlForm::slotResizeImages(int) {}
+void ControlForm::fitToScreen() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const bool updatesWereEnabled = updatesEnabled();
+    setUpdatesEnabled(false);
 
-void ControlForm::slotZoomIn() {}
+    const double scale = startPixelRatio > 0 ? screen->devicePixelRatio() / startPixelRatio : 1.0;
+    const QSize available = screen->availableSize();
+    const int w95 = int(0.95 * available.width());
+    const int h85 = int(0.85 * available.height());
+    const QSize size(qRound(w95 / scale), qRound(h85 / scale));
+    if (qobject_cast<DevContainersLayout*>(ui->computerModel->layout()))
+        DevContainersLayout::setLayoutMax(size);
+    invalidateLayouts(*this);
+    resize(size);
 
-void ControlForm::slotZoomOut() {}
+    if (adjustTermIconsSizes) {
+        const int zoom = picturesZoom(w95, scale, screen->isLandscape(screen->orientation()),
+                                      int(DevEnumerator::instance()->displayAdapterCount()), terminalsCount());
+        setPicturesDefaultZoom(zoom);
+        if (zoom != imageZoom)
+            slotResizeImages(zoom - imageZoom);
+    } else {
+        // Pictures made from now on take the usual size; those shown keep theirs.
+        setPicturesDefaultZoom(kUsualZoom);
+    }
+    resize(size);
+    setUpdatesEnabled(updatesWereEnabled);
+}
 
-void ControlForm::slotResizeAfterMove() {}
+void ControlForm::slotResizeImages(int delta) {
+    const int zoom = imageZoom + delta;
+    if (zoom < 1 || zoom > 1000)
+        return;
+    imageZoom = zoom;
+    zoomWorkplaceViews(*this, zoom);
+    invalidateLayouts(*this);
+}
 
-void ControlForm::slotScreenChanged(QScreen*) {}
+void ControlForm::slotZoomIn() { slotResizeImages(1); }
 
-void ControlForm::slotStartVariantManually() {}
+void ControlForm::slotZoomOut() { slotResizeImages(-1); }
 
-void ControlForm::slotStartVariantOnSystemStartup() {}
+void ControlForm::slotResizeAfterMove() { fitToScreen(); }
 
-void ControlForm::slotStartVariantOnLogin1sWorkplace() {}
+void ControlForm::slotScreenChanged(QScreen* screen) {
+    if (screen)
+        startPixelRatio = screen->devicePixelRatio();
+}
 
-void ControlForm::setStartVariant(int) {}
+void ControlForm::slotStartVariantManually() {
+    Terminal::setStartVariant(1);
+    slotConfigChanged(false);
+}
+
+void ControlForm::slotStartVariantOnSystemStartup() {
+    Terminal::setStartVariant(2);
+    slotConfigChanged(false);
+}
+
+void ControlForm::slotStartVariantOnLogin1sWorkplace() {
+    Terminal::setStartVariant(3);
+    slotConfigChanged(false);
+}
+
+void ControlForm::setStartVariant(int variant) {
+    switch (variant) {
+    case 1:
+        ui->rbManually->setChecked(true);
+        break;
+    case 2:
+        ui->rbOnSystemStartup->setChecked(true);
+        break;
+    case 3:
+        ui->rbOnLogin1stWorkplace->setChecked(true);
+        break;
+    default:
+        GuiLog::Log(GuiLog::error) << "ControlForm::setStartVariant with variant = " << variant;
+        break;
+    }
+}

@@ -1,16 +1,24 @@
 #include "mainwindow/GuiLogFiltersSetup.h"
 
+#include "ui_GuiLogFiltersSetup.h"
+
 #include "foundation/log/GuiLog.h"
 #include "foundation/store/ProgDataFile.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 
-#include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QVBoxLayout>
+#include <QShortcut>
+#include <QWhatsThis>
 
-GuiLogFiltersSetup::GuiLogFiltersSetup(QWidget* parent) : ModalDialog(parent), form_(std::make_unique<Form>()) {
-    setWindowTitle(tr("Log settings"));
+GuiLogFiltersSetup::GuiLogFiltersSetup(QWidget* parent)
+    : ModalDialog(parent), ui(std::make_unique<Ui::GuiLogFiltersSetup>()) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    connect(this, &QDialog::accepted, this, &GuiLogFiltersSetup::slotAccepted);
+
     int mask = 0;
     {
+        // A record that never had a mask gets the default one now, so the
+        // boxes show what the log does.
         ProgDataFile record;
         mask = static_cast<int>(record.message().log_mask());
         if (mask == 0) {
@@ -20,34 +28,28 @@ GuiLogFiltersSetup::GuiLogFiltersSetup(QWidget* parent) : ModalDialog(parent), f
             GuiLog::setLogMask(mask);
         }
     }
-    auto* layout = new QVBoxLayout(this);
-    auto box = [&](const QString& text, int bit) {
-        auto* check = new QCheckBox(text, this);
-        check->setChecked((mask & bit) != 0);
-        layout->addWidget(check);
-        return check;
-    };
-    form_->trace = box(tr("Trace"), GuiLog::trace);
-    form_->debug = box(tr("Debug"), GuiLog::debug);
-    form_->info = box(tr("Info"), GuiLog::info);
-    form_->buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(form_->buttons, &QDialogButtonBox::accepted, this, &GuiLogFiltersSetup::accept);
-    connect(form_->buttons, &QDialogButtonBox::rejected, this, &GuiLogFiltersSetup::reject);
-    layout->addWidget(form_->buttons);
+    ui->trace->setChecked((mask & GuiLog::trace) != 0);
+    ui->debug->setChecked((mask & GuiLog::debug) != 0);
+    ui->info->setChecked((mask & GuiLog::info) != 0);
+
+    SomeGuiUtils::setWhatIsFromToolTip(this);
+    auto* whatsThis = new QShortcut(QKeySequence::WhatsThis, this);
+    whatsThis->setContext(Qt::WindowShortcut);
+    connect(whatsThis, &QShortcut::activated, this, [] { QWhatsThis::enterWhatsThisMode(); });
 }
 
 GuiLogFiltersSetup::~GuiLogFiltersSetup() = default;
 
-void GuiLogFiltersSetup::accept() {
+void GuiLogFiltersSetup::slotAccepted() {
     int mask = GuiLog::minimalLogMask();
-    if (form_->trace->isChecked()) mask |= GuiLog::trace;
-    if (form_->debug->isChecked()) mask |= GuiLog::debug;
-    if (form_->info->isChecked()) mask |= GuiLog::info;
+    if (ui->trace->isChecked())
+        mask |= GuiLog::trace;
+    if (ui->debug->isChecked())
+        mask |= GuiLog::debug;
+    if (ui->info->isChecked())
+        mask |= GuiLog::info;
     GuiLog::setLogMask(mask);
-    {
-        ProgDataFile record;
-        record.message().set_log_mask(static_cast<std::uint32_t>(mask));
-        record.setChanged();
-    }
-    ModalDialog::accept();
+    ProgDataFile record;
+    record.message().set_log_mask(static_cast<std::uint32_t>(mask));
+    record.setChanged();
 }

@@ -4,27 +4,22 @@
 
 #include <memory>
 
-class QCheckBox;
-class QDialogButtonBox;
+namespace Ui {
+class GuiLogFiltersSetup;
+}
 
-// Which records besides warnings and errors reach the log file.
+// Which records besides warnings and errors reach the log: trace, debug and
+// information are chosen here, take effect at once and are kept in the
+// persistent record for the next start.
 class GuiLogFiltersSetup : public ModalDialog {
     Q_OBJECT
 public:
     explicit GuiLogFiltersSetup(QWidget* parent);
     ~GuiLogFiltersSetup() override;
 
-    struct Form {
-        QCheckBox* trace = nullptr;
-        QCheckBox* debug = nullptr;
-        QCheckBox* info = nullptr;
-        QDialogButtonBox* buttons = nullptr;
-    };
-    const Form& form() const { return *form_; }
-
 public slots:
-    void accept() override;
+    void slotAccepted();
 
 private:
-    std::unique_ptr<Form> form_;
+    std::unique_ptr<Ui::GuiLogFiltersSetup> ui;
 };

@@ -103,19 +103,14 @@ void drawRun(QPainter& p) {
     p.drawPolygon(QPolygonF({QPointF(16, 8), QPointF(56, 32), QPointF(16, 56)}));
 }
 
-// A round disc lit from the upper left.
-void disc(QPainter& p, const QColor& colour) {
+// A round badge with a word or a sign in white.
+void badge(QPainter& p, const QColor& colour, const QString& text, int pixelSize) {
     QRadialGradient fill(QPointF(26, 24), 34);
     fill.setColorAt(0, colour.lighter(128));
     fill.setColorAt(1, colour.darker(110));
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawEllipse(QRectF(2, 2, 60, 60));
-}
-
-// A round badge with a word or a sign in white.
-void badge(QPainter& p, const QColor& colour, const QString& text, int pixelSize) {
-    disc(p, colour);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(pixelSize);
     font.setBold(true);
@@ -258,44 +253,65 @@ void drawUsers(QPainter& p) {
     person(p, QPointF(24, 24), 38, kBlue);
 }
 
+void drawUser(QPainter& p) { person(p, QPointF(32, 18), 44, kBlue); }
+
 // A sheet of paper with a folded corner.
-void page(QPainter& p) {
-    QPainterPath sheet;
-    sheet.moveTo(12, 4);
-    sheet.lineTo(38, 4);
-    sheet.lineTo(52, 18);
-    sheet.lineTo(52, 60);
-    sheet.lineTo(12, 60);
-    sheet.closeSubpath();
+void sheet(QPainter& p) {
+    QPainterPath page;
+    page.moveTo(10, 4);
+    page.lineTo(36, 4);
+    page.lineTo(50, 18);
+    page.lineTo(50, 60);
+    page.lineTo(10, 60);
+    page.closeSubpath();
     p.setPen(stroke(kGrey, 3));
-    p.setBrush(QColor(250, 251, 253));
-    p.drawPath(sheet);
+    p.setBrush(Qt::white);
+    p.drawPath(page);
     p.setBrush(kLightGrey);
-    p.drawPolygon(QPolygonF({QPointF(38, 4), QPointF(38, 18), QPointF(52, 18)}));
+    p.drawPolygon(QPolygonF({QPointF(36, 4), QPointF(36, 18), QPointF(50, 18)}));
+    p.setPen(stroke(kLightGrey.darker(115), 3));
+    for (int i = 0; i < 3; ++i)
+        p.drawLine(QPointF(17, 28 + i * 8), QPointF(36, 28 + i * 8));
 }
 
-void drawClose(QPainter& p) {
-    disc(p, kRed);
-    p.setPen(stroke(Qt::white, 7));
-    p.drawLine(QPointF(22, 22), QPointF(42, 42));
-    p.drawLine(QPointF(42, 22), QPointF(22, 42));
+// A sign in a small round badge at the lower right corner.
+void cornerSign(QPainter& p, const QColor& colour, bool plus) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QPointF(46, 46), 16, 16);
+    p.setPen(stroke(Qt::white, 6));
+    p.drawLine(QPointF(37, 46), QPointF(55, 46));
+    if (plus)
+        p.drawLine(QPointF(46, 37), QPointF(46, 55));
+}
+
+void drawAddFile(QPainter& p) {
+    sheet(p);
+    cornerSign(p, kGreen, true);
+}
+
+void drawMinusFile(QPainter& p) {
+    sheet(p);
+    cornerSign(p, kRed, false);
 }
 
 void drawSave(QPainter& p) {
-    // A diskette: label on top, shutter below.
-    p.setPen(stroke(kDarkBlue, 3));
-    p.setBrush(kBlue);
-    p.drawPolygon(QPolygonF({QPointF(6, 6), QPointF(48, 6), QPointF(58, 16), QPointF(58, 58), QPointF(6, 58)}));
+    // A diskette: body, shutter and label.
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(236, 242, 250));
-    p.drawRect(QRectF(16, 8, 28, 16));
     p.setBrush(kDarkBlue);
-    p.drawRect(QRectF(34, 11, 6, 10));
+    p.drawPolygon(QPolygonF({QPointF(6, 6), QPointF(50, 6), QPointF(58, 14), QPointF(58, 58), QPointF(6, 58)}));
+    p.setBrush(kLightGrey);
+    p.drawRect(QRectF(16, 6, 28, 18));
+    p.setBrush(kDarkBlue);
+    p.drawRect(QRectF(34, 9, 6, 12));
     p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(14, 34, 36, 22), 2, 2);
-    p.setPen(stroke(kLightGrey.darker(110), 2));
-    p.drawLine(QPointF(19, 41), QPointF(45, 41));
-    p.drawLine(QPointF(19, 48), QPointF(45, 48));
+    p.drawRoundedRect(QRectF(14, 34, 36, 24), 3, 3);
+}
+
+void drawClose(QPainter& p) {
+    p.setPen(stroke(kRed, 11));
+    p.drawLine(QPointF(14, 14), QPointF(50, 50));
+    p.drawLine(QPointF(50, 14), QPointF(14, 50));
 }
 
 void drawEmail(QPainter& p) {
@@ -311,20 +327,10 @@ void drawEmail(QPainter& p) {
 }
 
 void drawReport(QPainter& p) {
-    page(p);
+    sheet(p);
     p.setPen(stroke(kBlue, 4));
     for (int i = 0; i < 4; ++i)
-        p.drawLine(QPointF(20, 28 + i * 8), QPointF(i == 3 ? 34 : 44, 28 + i * 8));
-}
-
-void drawAddFile(QPainter& p) {
-    page(p);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kGreen);
-    p.drawEllipse(QPointF(46, 46), 16, 16);
-    p.setPen(stroke(Qt::white, 5));
-    p.drawLine(QPointF(46, 37), QPointF(46, 55));
-    p.drawLine(QPointF(37, 46), QPointF(55, 46));
+        p.drawLine(QPointF(17, 28 + i * 8), QPointF(i == 3 ? 30 : 42, 28 + i * 8));
 }
 
 void drawPaste(QPainter& p) {
@@ -362,6 +368,37 @@ void drawAdmin(QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(250, 204, 60));
     p.drawPath(half);
+}
+
+void drawIp(QPainter& p) {
+    drawGlobe(p, QRectF(4, 4, 44, 44), kBlue);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kOrange);
+    p.drawRoundedRect(QRectF(24, 34, 38, 26), 5, 5);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(20);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(24, 34, 38, 26), Qt::AlignCenter, QStringLiteral("IP"));
+}
+
+// The Workplaces tab with its option sliders.
+void drawTabSettings(QPainter& p) {
+    p.setPen(stroke(kDarkBlue, 3));
+    p.setBrush(kLightGrey);
+    p.drawRoundedRect(QRectF(6, 6, 24, 14), 3, 3);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(6, 16, 52, 42), 4, 4);
+    for (int i = 0; i < 3; ++i) {
+        const double y = 27 + i * 11;
+        const double knob = 18 + i * 14;
+        p.setPen(stroke(kGrey, 3));
+        p.drawLine(QPointF(14, y), QPointF(50, y));
+        p.setPen(Qt::NoPen);
+        p.setBrush(i == 1 ? kOrange : kBlue);
+        p.drawEllipse(QPointF(knob, y), 5, 5);
+    }
 }
 
 // The About page's picture: the product's name beside one computer that
@@ -443,13 +480,17 @@ const std::map<QString, Picture>& pictures() {
         {QStringLiteral("images/ui/arrow.png"), {icon, drawPointer}},
         {QStringLiteral("images/ui/video_out.png"), {icon, drawVideoOut}},
         {QStringLiteral("images/ui/users.png"), {icon, drawUsers}},
-        {QStringLiteral("images/ui/close.png"), {icon, drawClose}},
+        {QStringLiteral("images/ui/user.png"), {icon, drawUser}},
+        {QStringLiteral("images/ui/add_file.png"), {icon, drawAddFile}},
+        {QStringLiteral("images/ui/minus_file.png"), {icon, drawMinusFile}},
         {QStringLiteral("images/ui/save.png"), {icon, drawSave}},
+        {QStringLiteral("images/ui/close.png"), {icon, drawClose}},
+        {QStringLiteral("images/ui/ip.png"), {icon, drawIp}},
         {QStringLiteral("images/ui/email2.png"), {icon, drawEmail}},
         {QStringLiteral("images/ui/report.png"), {icon, drawReport}},
-        {QStringLiteral("images/ui/add_file.png"), {icon, drawAddFile}},
         {QStringLiteral("images/ui/paste.png"), {icon, drawPaste}},
         {QStringLiteral("images/admin/admin04.png"), {icon, drawAdmin}},
+        {QStringLiteral("images/ui/tab_settings.png"), {icon, drawTabSettings}},
         {QStringLiteral("images/appLogo.png"), {QSize(400, 180), [](QPainter& p) { drawLogo(p, QSize(400, 180)); }}},
     };
     return table;

@@ -14,6 +14,8 @@ set(orvelctl_pictures
   images/ui/email2.png
   images/ui/exit.png
   images/ui/help.png
+  images/ui/ip.png
+  images/ui/minus_file.png
   images/ui/network.png
   images/ui/paste.png
   images/ui/proxy.png
@@ -23,6 +25,8 @@ set(orvelctl_pictures
   images/ui/save.png
   images/ui/shared.png
   images/ui/sos.png
+  images/ui/tab_settings.png
+  images/ui/user.png
   images/ui/users.png
   images/ui/video_out.png
   images/ui/workplaces.png

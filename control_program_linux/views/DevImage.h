@@ -14,6 +14,12 @@ public:
     // Recompose and show the picture.
     virtual void updatePicture();
 
+    // How long a newly inserted device is marked, in seconds. It is kept in
+    // the flash's 200 ms ticks, one more than the seconds make, so reading
+    // gives back the seconds set.
+    static void setSecondsToFlashInsertedDevice(unsigned seconds);
+    static unsigned secondsToFlashInsertedDevice();
+
 public slots:
     void slotDevImageChangeRequired();
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,10 @@ struct RecordedCall {
     std::string args;
     bool operator==(const RecordedCall& o) const { return member == o.member && args == o.args; }
 };
+// So that a failed comparison of call records shows the calls, not their bytes.
+inline std::ostream& operator<<(std::ostream& os, const RecordedCall& c) {
+    return os << c.member << "(" << c.args << ")";
+}
 
 // The control side of a stand-in (interface com.tavolab.test.Standin).
 class StandinControl {

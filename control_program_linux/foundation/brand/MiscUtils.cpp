@@ -6,6 +6,7 @@
 #include "foundation/brand/MyTranslator.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLocale>
 #include <QTranslator>
 
@@ -14,6 +15,15 @@ namespace {
 
 QTranslator* g_languageTranslator = nullptr;
 QTranslator* g_qtTranslator = nullptr;
+
+// Qt asks the installed translators for the texts of its dialogs' standard
+// buttons in this context; the program's own language files carry them, so
+// the buttons of its message boxes speak the interface language.
+[[maybe_unused]] const char* const kStandardButtonTexts[] = {
+    QT_TRANSLATE_NOOP("QPlatformTheme", "OK"),     QT_TRANSLATE_NOOP("QPlatformTheme", "Cancel"),
+    QT_TRANSLATE_NOOP("QPlatformTheme", "Close"),  QT_TRANSLATE_NOOP("QPlatformTheme", "&Yes"),
+    QT_TRANSLATE_NOOP("QPlatformTheme", "&No"),
+};
 
 void dropTranslator(QTranslator*& translator) {
     if (translator != nullptr) {
@@ -33,6 +43,17 @@ QString storedLocale() {
     const QString stored = GuiDataStore::value(settings, QStringLiteral("locale"), QString()).toString();
     // The value picks translation files, so only a language code is taken.
     return isLanguageCode(stored) ? stored : QString();
+}
+
+// Language codes are kept in lower case while the files keep the case of
+// their region ("lang_pt_BR.qm"): the file of the code is found without
+// regard to case before Qt's own fallbacks ("lang_pt") are tried.
+bool loadLanguageFile(QTranslator& translator, const QString& fileName, const QString& directory) {
+    const QStringList exact =
+        QDir(directory).entryList({fileName + QStringLiteral(".qm")}, QDir::Files | QDir::Readable);
+    if (!exact.isEmpty() && translator.load(exact.first(), directory))
+        return true;
+    return translator.load(fileName, directory);
 }
 
 QString makerMailDomain() {
@@ -80,7 +101,7 @@ bool selectLocale(QString language) {
     for (;;) {
         auto* translator = new MyTranslator;
         const QString fileName = QStringLiteral("lang_") + language;
-        bool loaded = translator->load(fileName, directory);
+        bool loaded = loadLanguageFile(*translator, fileName, directory);
         if (!loaded && fileName == QLatin1String("lang_en")) {
             loaded = translator->load(fileName, QStringLiteral(":/translations/"));
         }

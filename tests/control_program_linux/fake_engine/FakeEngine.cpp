@@ -3,6 +3,7 @@
 
 #include "FakeEngineControl.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -76,6 +77,8 @@ struct Script {
     uint32_t tickCount = 0;
     std::string suppInfo;
     bool hasSuppInfo = false;
+    bool adminResultScripted = false;
+    int64_t adminResult = 0;
 };
 
 struct Record {
@@ -87,6 +90,8 @@ struct Record {
     bool lastReboot = false;
     const ORVEL_DEVICE* lastValidated = nullptr;
     uint32_t lastValidatedMask = 0;
+    uint32_t lastAdminContext = 0;
+    std::vector<unsigned char> lastAdminData;
 };
 
 Script g_script;
@@ -196,6 +201,11 @@ FAKE_EXPORT bool EnableServices(bool enable, bool reboot) {
 
 FAKE_EXPORT int64_t OqvCallAdmin(uint32_t context, void* data, uint64_t size) {
     count("OqvCallAdmin");
+    g_record.lastAdminContext = context;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    g_record.lastAdminData.assign(bytes, bytes + (data ? size : 0));
+    if (g_script.adminResultScripted)
+        return g_script.adminResult;
     return g_callback ? g_callback(context, data, size) : 1;
 }
 
@@ -292,6 +302,10 @@ FAKE_EXPORT void fakeEngineSetApplyResult(int result, bool needReboot) {
 }
 FAKE_EXPORT void fakeEngineSetEnableResult(bool result) { g_script.enableResult = result; }
 FAKE_EXPORT void fakeEngineSetTickCount(uint32_t ticks) { g_script.tickCount = ticks; }
+FAKE_EXPORT void fakeEngineSetAdminResult(bool scripted, int64_t result) {
+    g_script.adminResultScripted = scripted;
+    g_script.adminResult = result;
+}
 FAKE_EXPORT void fakeEngineSetSuppInfo(const char* text) {
     g_script.hasSuppInfo = text != nullptr;
     g_script.suppInfo = text ? text : "";
@@ -317,3 +331,12 @@ FAKE_EXPORT const ORVEL_DEVICE* fakeEngineLastValidated(uint32_t* stationsMask) 
 }
 
 FAKE_EXPORT OqvAdminCallback fakeEngineAdminCallback(void) { return g_callback; }
+
+FAKE_EXPORT uint64_t fakeEngineLastAdminCall(uint32_t* context, void* data, uint64_t size) {
+    if (context)
+        *context = g_record.lastAdminContext;
+    const uint64_t n = std::min<uint64_t>(size, g_record.lastAdminData.size());
+    if (data && n)
+        std::memcpy(data, g_record.lastAdminData.data(), n);
+    return g_record.lastAdminData.size();
+}

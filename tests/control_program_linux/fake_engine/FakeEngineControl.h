@@ -34,6 +34,9 @@ void fakeEngineSetInitializeResult(int result);
 void fakeEngineSetApplyResult(int result, bool needReboot);
 void fakeEngineSetEnableResult(bool result);
 void fakeEngineSetTickCount(uint32_t ticks);
+// With scripted true, OqvCallAdmin answers result instead of passing the call
+// to the program's admin callback.
+void fakeEngineSetAdminResult(bool scripted, int64_t result);
 // NULL: GetSuppInfoBuffer returns NULL; otherwise a fresh copy per call.
 void fakeEngineSetSuppInfo(const char* text);
 
@@ -50,5 +53,8 @@ int fakeEngineOutstandingCount(void);
 void fakeEngineLastEnableServices(bool* enable, bool* reboot);
 const ORVEL_DEVICE* fakeEngineLastValidated(uint32_t* stationsMask);
 OqvAdminCallback fakeEngineAdminCallback(void);
+// The context of the last OqvCallAdmin, and up to size bytes of its data;
+// returns the size the call passed (0 before any call).
+uint64_t fakeEngineLastAdminCall(uint32_t* context, void* data, uint64_t size);
 
 }  // extern "C"

@@ -1,19 +1,8 @@
-// The main window as the program builds it: over the fake engine with three
-// workplaces, with the real service and the logind stand-in on the private
-// bus behind its data store, offscreen.
+// The main window's construction, form, selectors, state display and polls.
 
-#include "support/RunningService.h"
+#include "MainWindowFixture.h"
 
-#include "FakeEngineControl.h"
-#include "foundation/brand/Brand.h"
-#include "foundation/brand/MiscUtils.h"
-#include "foundation/engine/OrvelqvLibSingleton.h"
-#include "foundation/store/GuiDataStore.h"
 #include "foundation/widgets/ComboNoWheel.h"
-#include "mainwindow/ControlForm.h"
-#include "model/DevEnumerator.h"
-#include "model/Terminal.h"
-#include "support/QtTestSupport.h"
 #include "views/DevContainersLayout.h"
 #include "views/TabSizeAdjustedToActiveTab.h"
 
@@ -34,70 +23,6 @@
 #include <vector>
 
 namespace {
-
-// A record on the fake engine's device list, as the engine hands them over.
-ORVEL_DEVICE* addRecord(const char* classExportName, const char* name, const char* path, std::uint32_t mask) {
-    ORVEL_DEVICE* record = fakeEngineNewDevice(classExportName, name, path, mask);
-    fakeEngineQueueAdded(record);
-    ORVEL_DEVICE* added = nullptr;
-    ORVEL_DEVICE* removed = nullptr;
-    OrvelqvLibSingleton::getInstance()->QueryDeviceListUpdates(&added, &removed);
-    return record;
-}
-
-// No value: no start-stations record.
-void storeStartStations(std::optional<std::uint32_t> mask) {
-    int code = 0;
-    // A mask of 0 removes the record.
-    ASSERT_EQ(GuiDataStore::writeStartStationsMask(mask.value_or(0), &code), "") << code;
-    ASSERT_EQ(GuiDataStore::startStationsExists(), mask.has_value());
-}
-
-template <typename T>
-T* child(QWidget& window, const char* name) {
-    T* found = window.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
-class MainWindowTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        ensureQtApplication();
-        qRegisterMetaType<DevIfcPtr>();
-        qRegisterMetaType<std::uint32_t>("std::uint32_t");
-        Brand::init(false, nullptr);
-        service_ = new RunningService;
-        engine_ = new BoundFakeEngine;
-        ASSERT_EQ(GuiDataStore::open(nullptr), "");
-        MiscUtils::selectLocale(QStringLiteral("en"));
-        fakeEngineReset();
-        fakeEngineSetTerminals(3);
-        // Workplaces 1 and 4: only the first of them exists.
-        keyboard_ = addRecord("UUID_DEVINTERFACE_KEYBOARD", "Cherry keyboard", "/sys/test/keyboard", 0b1001);
-        addRecord("UUID_DEVINTERFACE_MOUSE", "Logitech mouse", "/sys/test/mouse", 0b10);
-    }
-    static void TearDownTestSuite() {
-        fakeEngineReset();
-        delete engine_;
-        engine_ = nullptr;
-        delete service_;
-        service_ = nullptr;
-    }
-    void SetUp() override {
-        Terminal::clearTerminals();
-        storeStartStations(std::nullopt);
-        Terminal::setStartVariant(1);
-    }
-
-    static RunningService* service_;
-    static BoundFakeEngine* engine_;
-    static ORVEL_DEVICE* keyboard_;
-};
-
-RunningService* MainWindowTest::service_ = nullptr;
-BoundFakeEngine* MainWindowTest::engine_ = nullptr;
-ORVEL_DEVICE* MainWindowTest::keyboard_ = nullptr;
 
 using FirstWindow = MainWindowTest;
 
@@ -123,7 +48,7 @@ TEST_F(FirstWindow, BuildsInOrderWithTheWorkplacesBeforeTheDevicesAndSetsItsInst
     }
     // Timers and dialogs that outlive the window find no window.
     EXPECT_EQ(ControlForm::instance(), nullptr);
-    EXPECT_EQ(instanceWhileAdding, std::vector<ControlForm*>(2, nullptr));
+    EXPECT_EQ(instanceWhileAdding, std::vector<ControlForm*>(3, nullptr));
 
     // The keyboard's workplace 4 does not exist: with the workplace count
     // known before the devices are built, its mask keeps workplace 1 only.
@@ -161,6 +86,7 @@ TEST_F(FirstWindow, BuildsInOrderWithTheWorkplacesBeforeTheDevicesAndSetsItsInst
         record("term=2 visible=1"),
         record("term=3 visible=0"),
         record("enumDevices"),
+        QStringLiteral("test: device announced"),
         QStringLiteral("test: device announced"),
         QStringLiteral("test: device announced"),
         record("usbTreeModel"),
@@ -336,9 +262,9 @@ TEST_F(MainWindowTest, TheSelectorsListTheStylesTheSchemesBelowSkinsAndTheTransl
     // The default first; then every scheme, in subfolders too, in the order
     // the folder gives.
     const QStringList schemes = items(child<QComboBox>(window, "colorSchemeSelector"));
-    ASSERT_EQ(schemes.size(), 3);
+    ASSERT_EQ(schemes.size(), 4);
     EXPECT_EQ(schemes.front(), "System default");
-    EXPECT_EQ(QSet<QString>(schemes.begin() + 1, schemes.end()), (QSet<QString>{"dark", "light"}));
+    EXPECT_EQ(QSet<QString>(schemes.begin() + 1, schemes.end()), (QSet<QString>{"dark", "darkblue", "light"}));
 
     // English first; a language whose file does not name itself is left out.
     auto* languages = child<QComboBox>(window, "langSelector");

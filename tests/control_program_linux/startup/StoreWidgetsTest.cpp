@@ -4,12 +4,9 @@
 #include "support/RunningService.h"
 
 #include "foundation/store/GuiDataStore.h"
-#include "foundation/log/GuiLog.h"
 #include "foundation/widgets/NoAgainMsgBox.h"
 #include "foundation/engine/OrvelqvLibRealImplementation.h"
 #include "foundation/engine/OrvelqvLibSingleton.h"
-#include "foundation/store/ProgDataFile.h"
-#include "mainwindow/GuiLogFiltersSetup.h"
 #include "support/QtTestSupport.h"
 
 #include <QApplication>
@@ -41,12 +38,6 @@ protected:
         GuiDataStore::SettingsPtr settings = GuiDataStore::openSettings();
         GuiDataStore::setValue(settings, key, value);
     }
-    static void storeLogMask(std::uint32_t mask) {
-        ProgDataFile record;
-        record.message().set_log_mask(mask);
-        record.setChanged();
-    }
-    static std::uint32_t storedLogMask() { return ProgDataFile().message().log_mask(); }
 
     static RunningService* service_;
     static BoundFakeEngine* engine_;
@@ -90,30 +81,6 @@ TEST_F(StoreWidgetsTest, DontShowThisAgainSilencesTheNotice) {
 
     storeFlag("notice_b", true);
     EXPECT_FALSE(showNotice("notice_b", false));
-}
-
-TEST_F(StoreWidgetsTest, TheLogFilterDialogStoresTheMinimalMaskPlusTheTickedBits) {
-    storeLogMask(0);
-    GuiLog::setLogMask(56);
-    {
-        GuiLogFiltersSetup dialog(nullptr);
-        EXPECT_EQ(storedLogMask(), 60u);
-        EXPECT_EQ(GuiLog::logMask(), 60);
-        EXPECT_FALSE(dialog.form().trace->isChecked());
-        EXPECT_FALSE(dialog.form().debug->isChecked());
-        EXPECT_TRUE(dialog.form().info->isChecked());
-        dialog.form().trace->setChecked(true);
-        dialog.form().info->setChecked(false);
-        dialog.accept();
-    }
-    EXPECT_EQ(GuiLog::logMask(), 57);
-    EXPECT_EQ(storedLogMask(), 57u);
-
-    GuiLogFiltersSetup again(nullptr);
-    EXPECT_TRUE(again.form().trace->isChecked());
-    EXPECT_FALSE(again.form().info->isChecked());
-    again.reject();
-    EXPECT_EQ(storedLogMask(), 57u);
 }
 
 }  // namespace

@@ -13,10 +13,16 @@ QtMessageCapture* g_capture = nullptr;
 void ensureQtApplication() {
     if (QCoreApplication::instance())
         return;
-    static int argc = 1;
+    // A restart of the control program under test starts the test program
+    // again with these arguments; the marker makes that start run no tests.
+    static int argc = 2;
     static char name[] = "orvelctl_test";
-    static char* argv[] = {name, nullptr};
+    static char marker[] = "--restarted-by-test";
+    static char* argv[] = {name, marker, nullptr};
     new QApplication(argc, argv);
+    // As in the program: only quit() ends it, not the close of a message box
+    // that happens to be the last window shown.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     initOrvelctlResources();
 }
 

@@ -4,8 +4,13 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <ostream>
+
 // Makes the one QApplication of a test program (offscreen under the harness)
-// and registers the program's resources.
+// and registers the program's resources. Its arguments are the program's
+// name and "--restarted-by-test", which the test programs' main takes as a
+// restart: it writes its program file and its arguments, one a line, to
+// $ORVEL_TEST_TMP/restarted-by-test.args and runs no tests.
 void ensureQtApplication();
 
 // Collects every message sent through Qt's message system while it lives.
@@ -26,3 +31,6 @@ private:
     QStringList messages_;
     QtMessageHandler previous_;
 };
+
+// Test failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -11,16 +11,25 @@
 
 #include <csignal>
 #include <memory>
+#include <string>
+#include <vector>
 
 class RunningService {
 public:
-    RunningService() : service_({MORVSVC_PROGRAM}) {
+    // logindArgs go to the logind stand-in (for example
+    // "--no-shutdown-on-reboot", so that a reboot request leaves the service
+    // running).
+    explicit RunningService(std::vector<std::string> logindArgs = {})
+        : logind_(std::move(logindArgs)), service_({MORVSVC_PROGRAM}) {
         EXPECT_TRUE(orvel::test::waitForBusName("com.tavolab.morvsvc")) << service_.output();
     }
     ~RunningService() {
         service_.signal(SIGTERM);
         service_.wait();
     }
+
+    orvel::test::LogindStandin& logind() { return logind_; }
+    orvel::test::ChildProcess& service() { return service_; }
 
 private:
     orvel::test::LogindStandin logind_;

@@ -1,0 +1,243 @@
+// The main window over the real engine (its library beside this program), the
+// real service and the logind stand-in on the private bus, on the sample PC
+// (umockdev): a keyboard moved to workplace 2, applied, and the multiseat mode
+// switched on with a reboot; a save the service cannot take; a conflict the
+// administrator declines. One case per process: a reboot ends the service.
+
+#include "support/ModalAnswers.h"
+#include "support/QtTestSupport.h"
+#include "support/RunningService.h"
+#include "support/WorkplaceModel.h"
+
+#include "foundation/brand/Brand.h"
+#include "foundation/brand/MiscUtils.h"
+#include "foundation/engine/EngineAdminCallback.h"
+#include "foundation/store/GuiDataStore.h"
+#include "mainwindow/ControlForm.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using Stand = QMessageBox::StandardButton;
+using orvel::test::RecordedCall;
+
+const QString kHub13 = QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3");
+const QString kGeForce = QStringLiteral("/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.0");
+const QString kGeForceDp = kGeForce + QStringLiteral("/drm/card1/card1-DP-1");
+const QString kDellKeyboard = kHub13 + QStringLiteral("/1-3.1/1-3.1:1.0/0003:413C:2113.0004/input/input8/event6");
+// The engine stores a keyboard's workplaces under its USB interface.
+const QString kDellKeyboardStored = kDellKeyboard.left(kDellKeyboard.indexOf(QStringLiteral("/0003:")));
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+QString configPath() { return QString::fromStdString(env("MORVSVC_CONFIG_DIR") + "/morvqv_settings.json"); }
+
+QByteArray storedConfigText() {
+    QFile file(configPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::uint32_t storedMask(const QString& path) {
+    const QJsonObject config = QJsonDocument::fromJson(storedConfigText()).object();
+    for (const QJsonValue& device : config.value(QStringLiteral("Devices")).toArray()) {
+        if (device[QStringLiteral("Path")].toString() == path)
+            return std::uint32_t(device[QStringLiteral("StationsMask")].toInt());
+    }
+    return 0;
+}
+
+// The real engine binding; the check of the whole configuration can be made
+// to report a conflict, which this engine never does on its own.
+class ScriptedRealEngine : public OrvelqvLibRealImplementation {
+public:
+    const ORVEL_DEVICE* ValidateSettings(const ORVEL_DEVICE* device, std::uint32_t mask, bool* needReboot) override {
+        if (!device && wholeConflicts)
+            return wholeConflicts;
+        return OrvelqvLibRealImplementation::ValidateSettings(device, mask, needReboot);
+    }
+    static inline const ORVEL_DEVICE* wholeConflicts = nullptr;
+};
+
+RunningService* service = nullptr;
+
+class SamplePcWithService : public ::testing::Environment {
+    void SetUp() override {
+        // The engine writes its debug logs into the working directory.
+        ASSERT_EQ(::chdir(env("ORVEL_TEST_TMP").c_str()), 0);
+        std::filesystem::create_directories(env("MORVSVC_CONFIG_DIR"));
+        std::ofstream(configPath().toStdString()) << R"({"Devices":[],"MaxTerminals":3,"ServiceEnabled":false})";
+        service = new RunningService;
+
+        ensureQtApplication();
+        qRegisterMetaType<DevIfcPtr>();
+        qRegisterMetaType<std::uint32_t>("std::uint32_t");
+        Brand::init(false, nullptr);
+        auto* engine = new ScriptedRealEngine;
+        ASSERT_TRUE(engine->initialize());
+        OrvelqvLibSingleton::setInstance(engine);
+        ASSERT_TRUE(engine->OqvInitialize(&engineAdminCallback));
+        ASSERT_EQ(GuiDataStore::open(nullptr), "");
+        MiscUtils::selectLocale(QStringLiteral("en"));
+    }
+    void TearDown() override {
+        OrvelqvLibSingleton::getInstance()->OqvUninitialize();
+        OrvelqvLibSingleton::restoreInstance();
+        delete service;
+        service = nullptr;
+    }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SamplePcWithService);
+
+class ApplyEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<ControlForm>(nullptr);
+        placeDevicesInWorkplaces();
+        keyboard = deviceAt(kDellKeyboard);
+        ASSERT_TRUE(keyboard);
+        ASSERT_TRUE(Terminal::terminalByNumber(1)->devices.contains(keyboard));
+        logind().clearCalls();
+    }
+
+    static DevIfcPtr deviceAt(const QString& path) {
+        for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(QUuid())) {
+            if (dev->path() == path)
+                return dev;
+        }
+        return DevIfcPtr();
+    }
+    static orvel::test::StandinControl& logind() { return service->logind().control(); }
+    QPushButton* button(const char* name) const {
+        return window->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+
+    // What a drop of a device on workplace 2's view does: the engine checks
+    // the mask, the device takes it, the workplaces trade the device, and the
+    // window learns of the change.
+    void dragToWorkplace2(const DevIfcPtr& dev) {
+        ASSERT_TRUE(DevEnumerator::instance()->checkStationMask(dev, 0b10, false));
+        dev->setStationMask(0b10, true);
+        Terminal::terminalByNumber(1)->removeDevice(dev);
+        Terminal::terminalByNumber(2)->addDevice(dev, true);
+        window->slotConfigChanged(false);
+    }
+    void dragKeyboardToWorkplace2() { dragToWorkplace2(keyboard); }
+
+    std::unique_ptr<ControlForm> window;
+    DevIfcPtr keyboard;
+};
+
+// Seat changes, in order.
+std::vector<RecordedCall> seatCalls() {
+    std::vector<RecordedCall> calls;
+    for (const RecordedCall& call : service->logind().control().calls()) {
+        if (call.member == "FlushDevices" || call.member == "AttachDevice" || call.member == "Reboot")
+            calls.push_back(call);
+    }
+    return calls;
+}
+
+TEST_F(ApplyEndToEnd, DevicesMovedToWorkplace2AreAppliedAndTheSwitchWithRebootAttachesTheSeats) {
+    dragKeyboardToWorkplace2();
+    const DevIfcPtr output = deviceAt(kGeForceDp);
+    ASSERT_TRUE(output);
+    dragToWorkplace2(output);
+    {
+        ModalAnswers answers({Stand(QMessageBox::Close)});
+        button("applyBtn")->click();
+        EXPECT_EQ(answers.titles(), QStringList{"Reminder"});
+    }
+    EXPECT_FALSE(button("applyBtn")->isEnabled());
+    EXPECT_EQ(storedMask(kDellKeyboardStored), 0b10u);
+    EXPECT_EQ(storedMask(kGeForce), 0b10u);
+    EXPECT_TRUE(seatCalls().empty());
+
+    ModalAnswers answers({Stand(QMessageBox::Yes)});
+    button("startAfterReboot")->click();
+    EXPECT_EQ(answers.titles(), QStringList{"How to perform operation?"});
+    EXPECT_TRUE(window->reallyQuit);
+    EXPECT_EQ(QJsonDocument::fromJson(storedConfigText())["ServiceEnabled"].toInt(), 1);
+    EXPECT_EQ(storedMask(kDellKeyboardStored), 0b10u);
+
+    const auto attach = [](const char* seat, const QString& path) {
+        return RecordedCall{"AttachDevice", std::string(seat) + " " + path.toStdString() + " false"};
+    };
+    const std::vector<RecordedCall> expected{
+        {"FlushDevices", "false"},
+        attach("seat0", QStringLiteral("/sys/devices/pci0000:00/0000:00:02.0/drm/card0")),
+        attach("seat1", kGeForce + QStringLiteral("/drm/card1")),
+        attach("seat1", kGeForce + QStringLiteral("/drm/renderD129")),
+        // The keyboard assigned alone reaches its seat through its input device.
+        attach("seat1", kDellKeyboard.left(kDellKeyboard.indexOf(QStringLiteral("/event")))),
+        {"Reboot", "false"},
+    };
+    EXPECT_EQ(seatCalls(), expected);
+}
+
+// With the service gone nothing can be stored: the error is shown, Apply
+// stays on, and neither the switch nor the reboot goes ahead.
+TEST_F(ApplyEndToEnd, WithTheServiceStoppedASaveFailsVisiblyAndStopsTheSwitchAndTheReboot) {
+    dragKeyboardToWorkplace2();
+    service->service().signal(SIGTERM);
+    ASSERT_TRUE(service->service().wait().has_value());
+    const QString saveError = "Can't save workplaces' configuration!\nThe following error occured:\n"
+                              "The workplaces configuration could not be saved.";
+
+    ModalAnswers answers({Stand(QMessageBox::Close),                            // Apply
+                          Stand(QMessageBox::Yes), Stand(QMessageBox::Close),   // switch
+                          Stand(QMessageBox::Yes), Stand(QMessageBox::Close)}); // reboot
+    button("applyBtn")->click();
+    EXPECT_TRUE(button("applyBtn")->isEnabled());
+    button("startAfterReboot")->click();
+    EXPECT_TRUE(button("applyBtn")->isEnabled());
+    window->slotReboot();
+    EXPECT_EQ(answers.titles(), (QStringList{"Configuration save error", "Save Changes?", "Configuration save error",
+                                             "Save Changes?", "Configuration save error"}));
+    for (int i : {0, 2, 4})
+        EXPECT_EQ(answers.seen()[i].text, saveError);
+    EXPECT_TRUE(button("applyBtn")->isEnabled());
+    EXPECT_FALSE(window->reallyQuit);
+    EXPECT_EQ(OrvelqvLibSingleton::getInstance()->OqvStatus()->ServiceEnabled, 0);
+    EXPECT_TRUE(seatCalls().empty());
+}
+
+TEST_F(ApplyEndToEnd, NoToTheConflictQuestionLeavesTheStoredConfigurationAsItWas) {
+    const QByteArray before = storedConfigText();
+    dragKeyboardToWorkplace2();
+    ScriptedRealEngine::wholeConflicts = keyboard->orvelDevice();
+    {
+        ModalAnswers answers({Stand(QMessageBox::No), Stand(QMessageBox::Ok)});
+        EXPECT_FALSE(window->applyConfig(false));
+        EXPECT_EQ(answers.titles(), (QStringList{"Device conflicts", "Configuration save error"}));
+    }
+    ScriptedRealEngine::wholeConflicts = nullptr;
+    EXPECT_EQ(storedConfigText(), before);
+    EXPECT_EQ(keyboard->orvelDevice()->StationsMask, 0b1u);
+    EXPECT_EQ(keyboard->ownStationMask(), 0b1u);
+    EXPECT_TRUE(Terminal::terminalByNumber(1)->devices.contains(keyboard));
+    EXPECT_FALSE(Terminal::terminalByNumber(2)->devices.contains(keyboard));
+
+    // A later switch, which saves the engine's settings, stores no trace of it.
+    ModalAnswers later({Stand(QMessageBox::No)});
+    button("startAfterReboot")->click();
+    EXPECT_EQ(later.titles(), QStringList{"How to perform operation?"});
+    EXPECT_EQ(storedMask(kDellKeyboardStored), 0b1u);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#pragma once
+
+// The main window as the program builds it: over the fake engine with three
+// workplaces, with the real service and the logind stand-in on the private
+// bus behind its data store, offscreen.
+
+#include "support/RunningService.h"
+
+#include "FakeEngineControl.h"
+#include "foundation/brand/Brand.h"
+#include "foundation/brand/MiscUtils.h"
+#include "foundation/engine/OrvelqvLibSingleton.h"
+#include "foundation/store/GuiDataStore.h"
+#include "mainwindow/ControlForm.h"
+#include "model/DevEnumerator.h"
+#include "model/Terminal.h"
+#include "support/QtTestSupport.h"
+#include "support/WorkplaceModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+// A record on the fake engine's device list, as the engine hands them over.
+inline ORVEL_DEVICE* addRecord(const char* classExportName, const char* name, const char* path, std::uint32_t mask) {
+    ORVEL_DEVICE* record = fakeEngineNewDevice(classExportName, name, path, mask);
+    fakeEngineQueueAdded(record);
+    ORVEL_DEVICE* added = nullptr;
+    ORVEL_DEVICE* removed = nullptr;
+    OrvelqvLibSingleton::getInstance()->QueryDeviceListUpdates(&added, &removed);
+    return record;
+}
+
+// No value: no start-stations record.
+inline void storeStartStations(std::optional<std::uint32_t> mask) {
+    int code = 0;
+    // A mask of 0 removes the record.
+    ASSERT_EQ(GuiDataStore::writeStartStationsMask(mask.value_or(0), &code), "") << code;
+    ASSERT_EQ(GuiDataStore::startStationsExists(), mask.has_value());
+}
+
+template <typename T>
+T* child(QWidget& window, const char* name) {
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+// Runs the action inside the application's event loop, as a click does, and
+// says whether it made the program quit. Each call leaves the loop ended, so
+// a quit asked for never lingers into later modal boxes.
+inline bool quitsTheProgram(const std::function<void()>& action) {
+    bool quit = true;
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] {
+        action();
+        QTimer::singleShot(0, &guard, [&] {
+            quit = false;
+            QCoreApplication::exit(0);
+        });
+    });
+    QCoreApplication::exec();
+    return quit;
+}
+
+// The fake engine's validation knows single devices only; this binding
+// answers the check of the whole configuration with a scripted conflict.
+class ScriptedFakeEngine : public OrvelqvLibRealImplementation {
+public:
+    ScriptedFakeEngine() : OrvelqvLibRealImplementation(QStringLiteral(ORVEL_FAKE_ENGINE_DIR)) {}
+    const ORVEL_DEVICE* ValidateSettings(const ORVEL_DEVICE* device, std::uint32_t mask, bool* needReboot) override {
+        if (!device && wholeConflicts) {
+            if (needReboot)
+                *needReboot = false;
+            return wholeConflicts;
+        }
+        return OrvelqvLibRealImplementation::ValidateSettings(device, mask, needReboot);
+    }
+    static inline const ORVEL_DEVICE* wholeConflicts = nullptr;
+};
+
+// Set up once per process: the device objects mirror the fake engine's
+// records for the life of the process, so the records stay as long.
+class MainWindowEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ensureQtApplication();
+        qRegisterMetaType<DevIfcPtr>();
+        qRegisterMetaType<std::uint32_t>("std::uint32_t");
+        Brand::init(false, nullptr);
+        // A reboot request reaches the stand-in and leaves the service up.
+        service = new RunningService({"--no-shutdown-on-reboot"});
+        auto* engine = new ScriptedFakeEngine;
+        ASSERT_TRUE(engine->initialize());
+        OrvelqvLibSingleton::setInstance(engine);
+        ASSERT_EQ(GuiDataStore::open(nullptr), "");
+        MiscUtils::selectLocale(QStringLiteral("en"));
+        fakeEngineReset();
+        fakeEngineSetTerminals(3);
+        // Workplaces 1 and 4: only the first of them exists.
+        keyboard = addRecord("UUID_DEVINTERFACE_KEYBOARD", "Cherry keyboard", "/sys/test/keyboard", 0b1001);
+        addRecord("UUID_DEVINTERFACE_MOUSE", "Logitech mouse", "/sys/test/mouse", 0b10);
+        display = addRecord("UUID_DEVINTERFACE_DISPLAY_ADAPTER", "Intel HD->HDMI-A-1", "/sys/test/card0-HDMI-A-1", 0b1);
+    }
+    void TearDown() override {
+        fakeEngineReset();
+        OrvelqvLibSingleton::restoreInstance();
+        delete service;
+        service = nullptr;
+    }
+
+    static inline RunningService* service = nullptr;
+    static inline ORVEL_DEVICE* keyboard = nullptr;
+    static inline ORVEL_DEVICE* display = nullptr;
+};
+inline ::testing::Environment* const kMainWindowEnvironment =
+    ::testing::AddGlobalTestEnvironment(new MainWindowEnvironment);
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Terminal::clearTerminals();
+        storeStartStations(std::nullopt);
+        Terminal::setStartVariant(1);
+        ScriptedFakeEngine::wholeConflicts = nullptr;
+    }
+
+    static inline RunningService*& service_ = MainWindowEnvironment::service;
+    static inline ORVEL_DEVICE*& keyboard_ = MainWindowEnvironment::keyboard;
+    static inline ORVEL_DEVICE*& display_ = MainWindowEnvironment::display;
+};

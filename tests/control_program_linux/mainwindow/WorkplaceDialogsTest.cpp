@@ -1,0 +1,717 @@
+// The main window's option and workplace dialogs, each opened by its slot of
+// the main window and driven through its widgets offscreen: over the fake
+// engine with three workplaces, with the real service behind the data store
+// and a user database of the test's own. Every dialog is pictured into
+// ORVEL_DIALOG_SHOTS_DIR.
+
+#include "support/RunningService.h"
+
+#include "FakeEngineControl.h"
+#include "foundation/brand/Brand.h"
+#include "foundation/brand/MiscUtils.h"
+#include "foundation/engine/EngineAdminCallback.h"
+#include "foundation/engine/OrvelqvLibSingleton.h"
+#include "foundation/log/GuiLog.h"
+#include "foundation/store/GuiDataStore.h"
+#include "foundation/store/ProgDataFile.h"
+#include "mainwindow/ControlForm.h"
+#include "mainwindow/InputDevSwitcher.h"
+#include "mainwindow/LoginInfo.h"
+#include "mainwindow/SelectApps.h"
+#include "mainwindow/SetAffinity.h"
+#include "mainwindow/TermsViewSettings.h"
+#include "model/Terminal.h"
+#include "morvsvc/WireNames.hpp"
+#include "support/QtTestSupport.h"
+#include "views/DevContainersLayout.h"
+#include "views/DevImage.h"
+#include "views/ViewOptions.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using com::tavolab::kPasswordMask;
+
+const QString kPlaceholder = QString::fromUtf8(kPasswordMask);
+
+// root and a system account below 1000, people from 1000 on, the overflow
+// account at 65534, and one name twice (as NSS may list it from two sources).
+const char kPasswd[] =
+    "root:x:0:0:root:/root:/bin/bash\n"
+    "daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n"
+    "svc:x:999:999:service:/var/lib/svc:/usr/sbin/nologin\n"
+    "alice:x:1000:1000:Alice:/home/alice:/bin/bash\n"
+    "bob:x:1001:1001:Bob:/home/bob:/bin/bash\n"
+    "nobody:x:65534:65534:nobody:/nonexistent:/usr/sbin/nologin\n"
+    "carol:x:60000:60000:Carol:/home/carol:/bin/bash\n"
+    "alice:x:1000:1000:Alice:/home/alice:/bin/bash\n";
+
+template <typename T>
+T* child(QWidget& parent, const char* name) {
+    T* found = parent.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+QAbstractButton* standardButton(QWidget& dialog, QDialogButtonBox::StandardButton which) {
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    return box ? box->button(which) : nullptr;
+}
+
+// Runs open(), which shows a modal dialog of type D, and calls drive() with
+// the dialog once it is up; drive closes it. False when no dialog came up.
+template <typename D>
+bool whileOpen(const std::function<void()>& open, const std::function<void(D&)>& drive) {
+    bool shown = false;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible())
+            return;
+        timer.stop();
+        shown = true;
+        drive(*dialog);
+        // A failed step must not leave the test waiting on the dialog.
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog is still open";
+            dialog->reject();
+        }
+    });
+    timer.start();
+    open();
+    timer.stop();
+    return shown;
+}
+
+// The text of the message box that does() brings up, closed at once; empty
+// when none came up.
+QString messageBoxText(const std::function<void()>& does) {
+    QString text;
+    whileOpen<QMessageBox>(does, [&](QMessageBox& box) {
+        text = box.text();
+        box.button(QMessageBox::Close)->click();
+    });
+    return text;
+}
+
+// Saves the dialog's picture and checks that nothing of it is cut off: every
+// visible widget has at least the size it asks for and lies inside the
+// dialog.
+void picture(QWidget& dialog, const QString& shotName) {
+    const QString dir = QStringLiteral(ORVEL_DIALOG_SHOTS_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QPixmap shot = dialog.grab();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(dir + QLatin1Char('/') + shotName + QStringLiteral(".png")));
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        // The form's own widgets; an empty label only keeps a distance.
+        const QString name = widget->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || !widget->isVisibleTo(&dialog))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->text().isEmpty())
+            continue;
+        const QRect inDialog(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(dialog.rect().contains(inDialog)) << shotName.toStdString() << " " << name.toStdString();
+        const QSize wanted = widget->minimumSizeHint();
+        EXPECT_GE(widget->width(), wanted.width()) << shotName.toStdString() << " " << name.toStdString();
+        const int height = widget->hasHeightForWidth() ? widget->heightForWidth(widget->width()) : wanted.height();
+        EXPECT_GE(widget->height(), height) << shotName.toStdString() << " " << name.toStdString();
+    }
+}
+
+ORVEL_TERMINAL* engineRecord(std::uint32_t number) {
+    for (ORVEL_TERMINAL* record = OrvelqvLibSingleton::getInstance()->TerminalsList(); record; record = record->Next) {
+        if (record->index == number)
+            return record;
+    }
+    return nullptr;
+}
+
+void setField(char (&field)[ORVEL_TEXT_FIELD_SIZE], const char* text) {
+    std::memset(field, 0, sizeof field);
+    std::strncpy(field, text, sizeof field - 1);
+}
+
+QString fieldText(const char (&field)[ORVEL_TEXT_FIELD_SIZE]) {
+    return QString::fromUtf8(field, int(strnlen(field, sizeof field)));
+}
+
+// The workplaces as the engine hands them over: 1 without an account, 2 with
+// the local account bob, 3 with the domain account CORP\jdoe; 2 and 3 with a
+// stored password, which the engine shows only as its placeholder.
+void resetWorkplaceRecords() {
+    struct Account {
+        const char* user;
+        const char* domain;
+        const char* password;
+        std::uint32_t affinity;
+    };
+    const Account accounts[] = {{"", "", "", 0}, {"bob", "", kPasswordMask, 0b0011}, {"jdoe", "CORP", kPasswordMask, 0}};
+    for (std::uint32_t n = 1; n <= 3; ++n) {
+        ORVEL_TERMINAL* record = engineRecord(n);
+        ASSERT_NE(record, nullptr);
+        setField(record->DefaultUserName, accounts[n - 1].user);
+        setField(record->DefaultDomainName, accounts[n - 1].domain);
+        setField(record->DefaultPassword, accounts[n - 1].password);
+        record->Affinity = accounts[n - 1].affinity;
+    }
+}
+
+// Writes the workplace objects into the engine's records, as applying the
+// configuration does first.
+void saveToEngine() {
+    bool needReboot = false;
+    bool ok = false;
+    EXPECT_EQ(Terminal::saveTerminalsConfig(&needReboot, false, &ok), QString());
+    EXPECT_TRUE(ok);
+}
+
+class WorkplaceDialogsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ensureQtApplication();
+        qRegisterMetaType<DevIfcPtr>();
+        qRegisterMetaType<std::uint32_t>("std::uint32_t");
+        users_ = new QTemporaryDir;
+        QFile passwd(users_->filePath(QStringLiteral("passwd")));
+        ASSERT_TRUE(passwd.open(QIODevice::WriteOnly));
+        passwd.write(kPasswd);
+        passwd.close();
+        qputenv("ORVEL_PASSWD_FILE", passwd.fileName().toLocal8Bit());
+        Brand::init(false, nullptr);
+        service_ = new RunningService;
+        engine_ = new BoundFakeEngine;
+        ASSERT_EQ(GuiDataStore::open(nullptr), "");
+        MiscUtils::selectLocale(QStringLiteral("en"));
+        fakeEngineReset();
+        fakeEngineSetTerminals(3);
+    }
+    static void TearDownTestSuite() {
+        fakeEngineReset();
+        delete engine_;
+        engine_ = nullptr;
+        delete service_;
+        service_ = nullptr;
+        delete users_;
+        users_ = nullptr;
+    }
+    void SetUp() override {
+        OrvelqvLibSingleton::getInstance()->OqvStatus()->AllCpusMask = 0xFF;
+        fakeEngineSetAdminResult(false, 0);
+        resetWorkplaceRecords();
+        Terminal::clearTerminals();
+        window = std::make_unique<ControlForm>(nullptr);
+    }
+    void TearDown() override { window.reset(); }
+
+    TerminalPtr workplace(int number) const { return Terminal::terminalByNumber(number); }
+
+    static RunningService* service_;
+    static BoundFakeEngine* engine_;
+    static QTemporaryDir* users_;
+    std::unique_ptr<ControlForm> window;
+};
+
+RunningService* WorkplaceDialogsTest::service_ = nullptr;
+BoundFakeEngine* WorkplaceDialogsTest::engine_ = nullptr;
+QTemporaryDir* WorkplaceDialogsTest::users_ = nullptr;
+
+// ---- Log filter
+
+std::uint32_t storedLogMask() { return ProgDataFile().message().log_mask(); }
+
+void storeLogMask(std::uint32_t mask) {
+    ProgDataFile record;
+    record.message().set_log_mask(mask);
+    record.setChanged();
+}
+
+TEST_F(WorkplaceDialogsTest, LogFilterStoresTheMinimalMaskPlusTheTickedSeveritiesAndAppliesItAtOnce) {
+    // A record without a mask: the default, stored as the dialog opens, even
+    // when it is then cancelled.
+    storeLogMask(0);
+    GuiLog::setLogMask(56);
+    ASSERT_TRUE(whileOpen<QDialog>([&] { window->slotSetLogFilter(); }, [&](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), "GuiLogFiltersSetup");
+        EXPECT_EQ(dialog.windowTitle(), "Log Setup");
+        EXPECT_EQ(dialog.size(), QSize(380, 180));
+        EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint));
+        EXPECT_EQ(child<QLabel>(dialog, "label")->text(), "Add or remove log content verbosity");
+        EXPECT_FALSE(child<QCheckBox>(dialog, "trace")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(dialog, "debug")->isChecked());
+        EXPECT_TRUE(child<QCheckBox>(dialog, "info")->isChecked());
+        EXPECT_EQ(storedLogMask(), 60u);
+        EXPECT_EQ(GuiLog::logMask(), 60);
+        picture(dialog, QStringLiteral("log-filter"));
+        child<QCheckBox>(dialog, "trace")->click();
+        standardButton(dialog, QDialogButtonBox::Cancel)->click();
+    }));
+    EXPECT_EQ(storedLogMask(), 60u);
+    EXPECT_EQ(GuiLog::logMask(), 60);
+
+    struct Case {
+        bool trace, debug, info;
+        int mask;
+    };
+    for (const Case& c : {Case{false, false, false, 56}, Case{true, true, true, 63}, Case{true, false, false, 57},
+                          Case{false, true, true, 62}}) {
+        ASSERT_TRUE(whileOpen<QDialog>([&] { window->slotSetLogFilter(); }, [&](QDialog& dialog) {
+            child<QCheckBox>(dialog, "trace")->setChecked(c.trace);
+            child<QCheckBox>(dialog, "debug")->setChecked(c.debug);
+            child<QCheckBox>(dialog, "info")->setChecked(c.info);
+            standardButton(dialog, QDialogButtonBox::Ok)->click();
+        }));
+        EXPECT_EQ(GuiLog::logMask(), c.mask);
+        EXPECT_EQ(storedLogMask(), std::uint32_t(c.mask));
+    }
+    // The next opening shows what is stored.
+    ASSERT_TRUE(whileOpen<QDialog>([&] { window->slotSetLogFilter(); }, [&](QDialog& dialog) {
+        EXPECT_FALSE(child<QCheckBox>(dialog, "trace")->isChecked());
+        EXPECT_TRUE(child<QCheckBox>(dialog, "debug")->isChecked());
+        EXPECT_TRUE(child<QCheckBox>(dialog, "info")->isChecked());
+        dialog.reject();
+    }));
+    GuiLog::setLogMask(GuiLog::defaultLogMask());
+}
+
+// ---- Hot key
+
+std::uint32_t lastHotKeyCode(std::uint32_t* context = nullptr) {
+    std::uint32_t code = 0;
+    std::uint32_t ctx = 0;
+    EXPECT_EQ(fakeEngineLastAdminCall(&ctx, &code, sizeof code), sizeof code);
+    if (context)
+        *context = ctx;
+    return code;
+}
+
+TEST(InputDevSwitcherCodes, EachScanCodeBecomesTheCodeTheEngineTakes) {
+    struct Case {
+        int scanCode;
+        std::uint32_t code;
+    };
+    for (const Case& c : {Case{0, 0xE0FF}, Case{1, 1}, Case{88, 88}, Case{255, 255}, Case{256, 0xE000},
+                          Case{0x1158, 0xE058}, Case{0xE053, 0xE053}, Case{-1, 0xE0FF}}) {
+        EXPECT_EQ(InputDevSwitcher::hotKeyCode(c.scanCode), c.code) << c.scanCode;
+    }
+}
+
+TEST_F(WorkplaceDialogsTest, HotKeyOkHandsTheKeyPressedInTheFieldToTheEngine) {
+    fakeEngineSetAdminResult(true, 0);
+    struct Case {
+        std::vector<int> keys;  // 0: the Reset button
+        QString shown;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {{}, QString(), 0xE0FF},
+        {{Qt::Key_F12}, QStringLiteral("F12"), 88},
+        {{Qt::Key_Delete}, QStringLiteral("Del"), 0xE053},
+        // A key without a scan code, and Ctrl held alone, keep the key.
+        {{Qt::Key_A, Qt::Key_Exclam, Qt::Key_Control}, QStringLiteral("A"), 0x1E},
+        {{Qt::Key_F12, 0}, QString(), 0xE0FF},
+    };
+    for (const Case& c : cases) {
+        const int callsBefore = fakeEngineCallCount("OqvCallAdmin");
+        ASSERT_TRUE(whileOpen<InputDevSwitcher>([&] { window->slotInpDevSwitcher(); }, [&](InputDevSwitcher& dialog) {
+            auto* field = child<QLineEdit>(dialog, "keyPressed");
+            EXPECT_TRUE(field->isReadOnly());
+            EXPECT_EQ(field->text(), QString());
+            for (int key : c.keys) {
+                if (key == 0)
+                    standardButton(dialog, QDialogButtonBox::Reset)->click();
+                else
+                    QTest::keyClick(field, Qt::Key(key), Qt::ControlModifier);
+            }
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(field->text(), c.shown);
+            if (c.keys.size() == 1 && c.keys.front() == Qt::Key_F12)
+                picture(dialog, QStringLiteral("hot-key"));
+            standardButton(dialog, QDialogButtonBox::Ok)->click();
+        }));
+        EXPECT_EQ(fakeEngineCallCount("OqvCallAdmin"), callsBefore + 1);
+        std::uint32_t context = 0;
+        EXPECT_EQ(lastHotKeyCode(&context), c.code) << c.shown.toStdString();
+        EXPECT_EQ(context, AdminContextInputSwitchHotKey);
+    }
+}
+
+TEST_F(WorkplaceDialogsTest, HotKeyEscapeAndCancelWriteNothingAndAnEngineErrorIsShownWithItsCode) {
+    fakeEngineSetAdminResult(true, 0);
+    const int calls = fakeEngineCallCount("OqvCallAdmin");
+    ASSERT_TRUE(whileOpen<InputDevSwitcher>([&] { window->slotInpDevSwitcher(); }, [&](InputDevSwitcher& dialog) {
+        QTest::keyClick(child<QLineEdit>(dialog, "keyPressed"), Qt::Key_F5);
+        QTest::keyClick(child<QLineEdit>(dialog, "keyPressed"), Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+    }));
+    ASSERT_TRUE(whileOpen<InputDevSwitcher>([&] { window->slotInpDevSwitcher(); }, [&](InputDevSwitcher& dialog) {
+        QTest::keyClick(child<QLineEdit>(dialog, "keyPressed"), Qt::Key_F5);
+        standardButton(dialog, QDialogButtonBox::Reset)->click();
+        standardButton(dialog, QDialogButtonBox::Cancel)->click();
+    }));
+    EXPECT_EQ(fakeEngineCallCount("OqvCallAdmin"), calls);
+
+    fakeEngineSetAdminResult(true, 5);
+    ASSERT_TRUE(whileOpen<InputDevSwitcher>([&] { window->slotInpDevSwitcher(); }, [&](InputDevSwitcher& dialog) {
+        QTest::keyClick(child<QLineEdit>(dialog, "keyPressed"), Qt::Key_F5);
+        const QString text = messageBoxText([&] { standardButton(dialog, QDialogButtonBox::Ok)->click(); });
+        EXPECT_EQ(text, "Error writing keyboard/mouse\nworkplace switch hotkey.\nError code=5");
+    }));
+    EXPECT_EQ(lastHotKeyCode(), 0x3Fu);
+}
+
+// ---- Workplaces tab settings
+
+struct SavedViewOptions {
+    SavedViewOptions() { reset(); }
+    ~SavedViewOptions() { reset(); }
+    static void reset() {
+        ViewOptions::showInventory = false;
+        ViewOptions::displayViewMask = 0;
+        ViewOptions::showAllUsbHubs = 1;
+        ViewOptions::sharedShownInWorkplaces = false;
+        DevContainersLayout::evenLayout = false;
+        DevImage::setSecondsToFlashInsertedDevice(4);
+    }
+};
+
+TEST_F(WorkplaceDialogsTest, TabSettingsOkAppliesTheOptionsAndKeepsTheHiddenHubOption) {
+    SavedViewOptions saved;
+    ViewOptions::showInventory = true;
+    ASSERT_TRUE(whileOpen<TermsViewSettings>([&] { window->slotShowTermsViewSettings(); }, [&](TermsViewSettings& dialog) {
+        EXPECT_EQ(dialog.objectName(), "TermsViewSettings");
+        EXPECT_EQ(dialog.windowTitle(), "Workplaces Tab Settings");
+        EXPECT_FALSE(dialog.windowIcon().isNull());
+        auto* slider = child<QSlider>(dialog, "insertIndicationDuration");
+        EXPECT_EQ(slider->value(), 4);
+        EXPECT_EQ(slider->minimum(), 2);
+        EXPECT_EQ(slider->maximum(), 20);
+        EXPECT_FALSE(child<QCheckBox>(dialog, "allUsbHubDisplay")->isVisibleTo(&dialog));
+        EXPECT_FALSE(dialog.surfacesWithoutOuts());
+        // Tool tips serve as What's This help where there is none.
+        EXPECT_EQ(child<QCheckBox>(dialog, "showSharedInWorkplaces")->whatsThis(),
+                  child<QCheckBox>(dialog, "showSharedInWorkplaces")->toolTip());
+        picture(dialog, QStringLiteral("tab-settings"));
+        child<QCheckBox>(dialog, "surfacesWithoutOuts")->click();
+        child<QCheckBox>(dialog, "showSharedInWorkplaces")->click();
+        child<QCheckBox>(dialog, "distributeEven")->click();
+        QTest::keyClick(slider, Qt::Key_Right);
+        EXPECT_EQ(DevImage::secondsToFlashInsertedDevice(), 6u);
+        standardButton(dialog, QDialogButtonBox::Ok)->click();
+    }));
+    EXPECT_EQ(ViewOptions::displayViewMask, 1u);
+    EXPECT_EQ(ViewOptions::showAllUsbHubs, 1u);
+    EXPECT_TRUE(ViewOptions::sharedShownInWorkplaces);
+    EXPECT_FALSE(ViewOptions::showInventory);
+    EXPECT_TRUE(window->evenLayout);
+    EXPECT_TRUE(DevContainersLayout::evenLayout);
+    EXPECT_FALSE(window->adjustTermIconsSizes);
+    EXPECT_EQ(DevImage::secondsToFlashInsertedDevice(), 6u);
+
+    // The next opening shows the options as they are now.
+    ASSERT_TRUE(whileOpen<TermsViewSettings>([&] { window->slotShowTermsViewSettings(); }, [&](TermsViewSettings& dialog) {
+        EXPECT_EQ(child<QSlider>(dialog, "insertIndicationDuration")->value(), 6);
+        EXPECT_TRUE(dialog.surfacesWithoutOuts());
+        EXPECT_TRUE(dialog.showSharedInWorkplaces());
+        EXPECT_TRUE(dialog.distributeEven());
+        EXPECT_FALSE(dialog.adjustIconSizes());
+        dialog.reject();
+    }));
+}
+
+TEST_F(WorkplaceDialogsTest, TabSettingsCancelUndoesTheSliderPreviewAndChangesNoOption) {
+    SavedViewOptions saved;
+    for (bool byEscape : {false, true}) {
+        ASSERT_TRUE(whileOpen<TermsViewSettings>([&] { window->slotShowTermsViewSettings(); }, [&](TermsViewSettings& dialog) {
+            auto* slider = child<QSlider>(dialog, "insertIndicationDuration");
+            QTest::keyClick(slider, Qt::Key_Right);
+            QTest::keyClick(slider, Qt::Key_Right);
+            // The duration follows the slider while the dialog is open.
+            EXPECT_EQ(DevImage::secondsToFlashInsertedDevice(), 8u);
+            child<QCheckBox>(dialog, "surfacesWithoutOuts")->click();
+            child<QCheckBox>(dialog, "adjustIconSizes")->click();
+            if (byEscape)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                standardButton(dialog, QDialogButtonBox::Cancel)->click();
+        }));
+        EXPECT_EQ(DevImage::secondsToFlashInsertedDevice(), 4u);
+        EXPECT_EQ(ViewOptions::displayViewMask, 0u);
+        EXPECT_FALSE(window->adjustTermIconsSizes);
+    }
+}
+
+// ---- Processor cores
+
+TEST_F(WorkplaceDialogsTest, CoresTableShowsEachWorkplaceAgainstTheCoresAndSaveStoresTheMasks) {
+    workplace(1)->setName(QString(40, QLatin1Char('n')));
+    ASSERT_TRUE(whileOpen<SetAffinity>([&] { window->slotSetAffinityForTerm(2); }, [&](SetAffinity& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Workplace CPU Cores Usage");
+        auto* table = child<QTableWidget>(dialog, "table");
+        ASSERT_EQ(table->columnCount(), 8);
+        ASSERT_EQ(table->rowCount(), 12);
+        for (int c = 0; c < 8; ++c)
+            EXPECT_EQ(table->horizontalHeaderItem(c)->text(), QStringLiteral("CPU %1").arg(c));
+        EXPECT_EQ(table->verticalHeaderItem(0)->text(), QStringLiteral("Workplace 1: ") + QString(19, 'n') + "...");
+        EXPECT_EQ(table->verticalHeaderItem(1)->text(), "Workplace 2: 2");
+        // Rows of workplaces the machine lacks are neither filled nor shown.
+        EXPECT_EQ(table->verticalHeaderItem(3), nullptr);
+        EXPECT_TRUE(table->isRowHidden(3));
+        EXPECT_FALSE(table->isRowHidden(2));
+        EXPECT_EQ(dialog.coreBox(3, 0), nullptr);
+        EXPECT_EQ(table->currentRow(), 1);
+        // Workplace 1 has no mask of its own: every core; workplace 2 cores 0 and 1.
+        for (int c = 0; c < 8; ++c) {
+            EXPECT_TRUE(dialog.coreBox(0, c)->isChecked()) << c;
+            EXPECT_EQ(dialog.coreBox(1, c)->isChecked(), c < 2) << c;
+        }
+        auto* save = child<QPushButton>(dialog, "saveButton");
+        EXPECT_FALSE(save->isEnabled());
+        picture(dialog, QStringLiteral("processor-cores"));
+        dialog.coreBox(1, 1)->click();
+        dialog.coreBox(2, 7)->click();
+        EXPECT_TRUE(save->isEnabled());
+        save->click();
+    }));
+    EXPECT_EQ(workplace(1)->affinity, 0xFFu);
+    EXPECT_EQ(workplace(2)->affinity, 0b1u);
+    EXPECT_EQ(workplace(3)->affinity, 0x7Fu);
+    saveToEngine();
+    EXPECT_EQ(engineRecord(2)->Affinity, 0b1u);
+    EXPECT_EQ(engineRecord(3)->Affinity, 0x7Fu);
+}
+
+TEST_F(WorkplaceDialogsTest, CoresWorkplaceWithoutAnyCoreIsRefusedWithAMessage) {
+    ASSERT_TRUE(whileOpen<SetAffinity>([&] { window->slotSetAffinity(); }, [&](SetAffinity& dialog) {
+        EXPECT_EQ(child<QTableWidget>(dialog, "table")->currentRow(), 0);
+        dialog.coreBox(1, 0)->click();
+        dialog.coreBox(1, 1)->click();
+        const QString text = messageBoxText([&] { child<QPushButton>(dialog, "saveButton")->click(); });
+        EXPECT_EQ(text, "Workplace 2: 2 has no processor core checked.\nCheck at least one core for it.");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(child<QTableWidget>(dialog, "table")->currentRow(), 1);
+        child<QPushButton>(dialog, "cancelButton")->click();
+    }));
+    EXPECT_EQ(workplace(2)->affinity, 0b11u);
+}
+
+TEST_F(WorkplaceDialogsTest, CoresMaskWithAGapDisablesTheMissingCoreAndNoChangeEndsAsRejected) {
+    OrvelqvLibSingleton::getInstance()->OqvStatus()->AllCpusMask = 0b1011;
+    Terminal::clearTerminals();
+    SetAffinity dialog(window.get());
+    int result = -1;
+    ASSERT_TRUE(whileOpen<SetAffinity>([&] { result = dialog.exec(); }, [&](SetAffinity& shown) {
+        auto* table = child<QTableWidget>(shown, "table");
+        ASSERT_EQ(table->columnCount(), 4);
+        EXPECT_FALSE(shown.coreBox(0, 2)->isEnabled());
+        EXPECT_FALSE(shown.coreBox(0, 2)->isChecked());
+        EXPECT_TRUE(shown.coreBox(0, 3)->isChecked());
+        // Clicked twice: Save is offered, but nothing changed.
+        shown.coreBox(0, 0)->click();
+        shown.coreBox(0, 0)->click();
+        child<QPushButton>(shown, "saveButton")->click();
+    }));
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(workplace(1)->affinity, 0b1011u);
+}
+
+// ---- User account
+
+QStringList items(const QComboBox* box) {
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+TEST_F(WorkplaceDialogsTest, AccountListsThePeoplesLocalAccountsAndPreselectsTheWorkplaceOne) {
+    struct Case {
+        int number;
+        QString user;
+        QStringList listed;
+        int selected;
+    };
+    const QStringList people = {QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("carol")};
+    const Case cases[] = {
+        {1, QString(), QStringList{"Display Login Dialog"} + people, 0},
+        {2, QStringLiteral("bob"), QStringList{"Display Login Dialog"} + people, 2},
+        // An account the list leaves out stays as it is.
+        {1, QStringLiteral("svc"), QStringList{"Display Login Dialog"} + people + QStringList{"svc"}, 4},
+    };
+    for (const Case& c : cases) {
+        workplace(c.number)->userName = c.user;
+        ASSERT_TRUE(whileOpen<LoginInfo>([&] { window->slotCallUserLoginChange(c.number); }, [&](LoginInfo& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("User Account. Workplace %1").arg(c.number));
+            EXPECT_TRUE(child<QRadioButton>(dialog, "localAccountType")->isChecked());
+            EXPECT_FALSE(child<QLineEdit>(dialog, "domainName")->isVisibleTo(&dialog));
+            auto* accounts = child<QComboBox>(dialog, "localUserName");
+            EXPECT_EQ(items(accounts), c.listed);
+            EXPECT_EQ(accounts->currentIndex(), c.selected);
+            // Nothing changed yet: nothing to save.
+            EXPECT_FALSE(standardButton(dialog, QDialogButtonBox::Ok)->isEnabled());
+            EXPECT_EQ(child<QLineEdit>(dialog, "passwordEdit")->isVisibleTo(&dialog), c.selected > 0);
+            EXPECT_FALSE(child<QLineEdit>(dialog, "passwordCheck")->isVisibleTo(&dialog));
+            if (c.number == 2)
+                picture(dialog, QStringLiteral("user-account-local"));
+            standardButton(dialog, QDialogButtonBox::Cancel)->click();
+        }));
+        EXPECT_EQ(workplace(c.number)->userName, c.user);
+    }
+    EXPECT_TRUE(child<QPushButton>(*window, "applyBtn") && !child<QPushButton>(*window, "applyBtn")->isEnabled());
+}
+
+TEST_F(WorkplaceDialogsTest, AccountNewPasswordNeedsItsConfirmationAndReachesTheEngineButNoLog) {
+    const QString secret = QStringLiteral("s3cret-Pw");
+    QtMessageCapture capture;
+    ASSERT_TRUE(whileOpen<LoginInfo>([&] { window->slotCallUserLoginChange(2); }, [&](LoginInfo& dialog) {
+        auto* password = child<QLineEdit>(dialog, "passwordEdit");
+        auto* confirmation = child<QLineEdit>(dialog, "passwordCheck");
+        auto* label = child<QLabel>(dialog, "editPasswordLabel");
+        QAbstractButton* ok = standardButton(dialog, QDialogButtonBox::Ok);
+        EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(confirmation->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(password->text(), kPlaceholder);
+
+        QApplication::setActiveWindow(&dialog);
+        password->setFocus();
+        password->selectAll();
+        QTest::keyClicks(password, secret);
+        EXPECT_TRUE(confirmation->isVisibleTo(&dialog));
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+        EXPECT_FALSE(ok->isEnabled());
+        // Leaving the field empties the confirmation and moves there.
+        QTest::keyClick(password, Qt::Key_Tab);
+        EXPECT_TRUE(confirmation->hasFocus());
+        EXPECT_EQ(confirmation->text(), QString());
+        QTest::keyClicks(confirmation, secret.left(4));
+        EXPECT_FALSE(ok->isEnabled());
+        picture(dialog, QStringLiteral("user-account-password"));
+        QTest::keyClicks(confirmation, secret.mid(4));
+        EXPECT_TRUE(ok->isEnabled());
+        EXPECT_FALSE(confirmation->isVisibleTo(&dialog));
+        EXPECT_NE(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+        ok->click();
+    }));
+    EXPECT_EQ(workplace(2)->userName, "bob");
+    EXPECT_EQ(workplace(2)->password, secret);
+    EXPECT_TRUE(child<QPushButton>(*window, "applyBtn")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(*window, "rebootButton")->isEnabled());
+    saveToEngine();
+    EXPECT_EQ(fieldText(engineRecord(2)->DefaultPassword), secret);
+    EXPECT_EQ(fieldText(engineRecord(2)->DefaultUserName), "bob");
+    for (const QString& message : capture.messages())
+        EXPECT_FALSE(message.contains(secret)) << message.toStdString();
+}
+
+TEST_F(WorkplaceDialogsTest, AccountChangedWithoutANewPasswordHandsThePlaceholderBack) {
+    ASSERT_TRUE(whileOpen<LoginInfo>([&] { window->slotCallUserLoginChange(3); }, [&](LoginInfo& dialog) {
+        EXPECT_TRUE(child<QRadioButton>(dialog, "domainAccountType")->isChecked());
+        auto* user = child<QLineEdit>(dialog, "domainUserName");
+        EXPECT_EQ(child<QLineEdit>(dialog, "domainName")->text(), "CORP");
+        EXPECT_EQ(user->text(), "jdoe");
+        EXPECT_FALSE(child<QComboBox>(dialog, "localUserName")->isVisibleTo(&dialog));
+        EXPECT_FALSE(child<QLineEdit>(dialog, "passwordCheck")->isVisibleTo(&dialog));
+        picture(dialog, QStringLiteral("user-account-domain"));
+        QApplication::setActiveWindow(&dialog);
+        user->setFocus();
+        user->selectAll();
+        QTest::keyClicks(user, QStringLiteral("jsmith"));
+        QTest::keyClick(user, Qt::Key_Tab);
+        standardButton(dialog, QDialogButtonBox::Ok)->click();
+    }));
+    EXPECT_EQ(workplace(3)->domainName, "CORP");
+    EXPECT_EQ(workplace(3)->userName, "jsmith");
+    saveToEngine();
+    EXPECT_EQ(fieldText(engineRecord(3)->DefaultPassword), kPlaceholder);
+    EXPECT_EQ(fieldText(engineRecord(3)->DefaultUserName), "jsmith");
+
+    // An account name without a domain cannot be saved.
+    ASSERT_TRUE(whileOpen<LoginInfo>([&] { window->slotCallUserLoginChange(3); }, [&](LoginInfo& dialog) {
+        auto* domain = child<QLineEdit>(dialog, "domainName");
+        QApplication::setActiveWindow(&dialog);
+        domain->setFocus();
+        domain->selectAll();
+        QTest::keyClick(domain, Qt::Key_Delete);
+        QTest::keyClick(domain, Qt::Key_Tab);
+        EXPECT_FALSE(standardButton(dialog, QDialogButtonBox::Ok)->isEnabled());
+        dialog.reject();
+    }));
+    EXPECT_EQ(workplace(3)->domainName, "CORP");
+}
+
+TEST_F(WorkplaceDialogsTest, AccountAnotherLocalAccountDropsThePasswordAndTheFirstEntryEndsAutomaticLogin) {
+    QPushButton userButton;
+    userButton.setProperty("TerminalNumber", 2);
+    QObject::connect(&userButton, &QPushButton::clicked, window.get(), &ControlForm::slotUserClicked);
+    struct Case {
+        int choose;
+        QString user;
+        bool icon;
+    };
+    for (const Case& c : {Case{1, QStringLiteral("alice"), true}, Case{0, QString(), false}}) {
+        ASSERT_TRUE(whileOpen<LoginInfo>([&] { userButton.click(); }, [&](LoginInfo& dialog) {
+            child<QComboBox>(dialog, "localUserName")->setCurrentIndex(c.choose);
+            EXPECT_EQ(child<QLineEdit>(dialog, "passwordEdit")->text(), QString());
+            EXPECT_EQ(child<QLineEdit>(dialog, "passwordEdit")->isVisibleTo(&dialog), c.choose > 0);
+            standardButton(dialog, QDialogButtonBox::Ok)->click();
+        }));
+        EXPECT_EQ(workplace(2)->userName, c.user);
+        EXPECT_EQ(workplace(2)->password, QString());
+        EXPECT_EQ(userButton.text(), c.user);
+        EXPECT_EQ(userButton.icon().isNull(), !c.icon);
+    }
+    saveToEngine();
+    EXPECT_EQ(fieldText(engineRecord(2)->DefaultUserName), QString());
+    EXPECT_EQ(fieldText(engineRecord(2)->DefaultPassword), QString());
+}
+
+TEST_F(WorkplaceDialogsTest, NoWorkplaceDialogOpensForANumberWithoutAWorkplace) {
+    for (int number : {0, -1, 4}) {
+        EXPECT_FALSE(whileOpen<QDialog>([&] { window->slotCallUserLoginChange(number); }, [](QDialog& d) { d.reject(); }));
+        EXPECT_FALSE(whileOpen<QDialog>([&] { window->slotCallChangeIpAddress(number); }, [](QDialog& d) { d.reject(); }));
+    }
+}
+
+// ---- Applications and address
+
+TEST_F(WorkplaceDialogsTest, ApplicationsFormShowsTheWorkplaceAndStoresNothing) {
+    ASSERT_TRUE(whileOpen<SelectApps>([&] { window->slotCallChangeIpAddress(2); }, [&](SelectApps& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Select Apllications");
+        EXPECT_TRUE(child<QLabel>(dialog, "labelDescriprion")->text().startsWith("You can setup workplace 2 so"));
+        EXPECT_TRUE(child<QRadioButton>(dialog, "applyToAllApps")->isChecked());
+        auto* table = child<QTableWidget>(dialog, "objTable");
+        EXPECT_EQ(table->columnCount(), 2);
+        EXPECT_EQ(table->rowCount(), 0);
+        EXPECT_EQ(child<QComboBox>(dialog, "ipAddr")->count(), 0);
+        EXPECT_FALSE(child<QPushButton>(dialog, "addToList")->isEnabled());
+        picture(dialog, QStringLiteral("applications-address"));
+        standardButton(dialog, QDialogButtonBox::Ok)->click();
+    }));
+    EXPECT_TRUE(child<QPushButton>(*window, "applyBtn")->isEnabled());
+    EXPECT_TRUE(workplace(2)->ip4Address.isNull());
+}
+
+}  // namespace

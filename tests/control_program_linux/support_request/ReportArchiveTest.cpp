@@ -416,26 +416,27 @@ TEST_F(ReportArchive, FailedReportIsExplained) {
     ScopedEnv exit("PKEXEC_STANDIN_EXIT", "127");
     SupportRequest dialog(nullptr);
     dialog.setRequestType(SupportRequest::PcHangs);
-    ModalHand hand;
+    ModalAnswers boxes({QMessageBox::Ok});
+    FileDialogAnswer fileDialogs;
     dialog.findChild<QPushButton*>("createReport")->click();
-    ASSERT_EQ(hand.boxes.size(), 1);
-    EXPECT_EQ(hand.boxes[0].title, "Creating Report Error");
-    EXPECT_TRUE(hand.boxes[0].text.startsWith("Can't create report\nCollecting the system information failed"))
-        << hand.boxes[0].text.toStdString();
-    EXPECT_EQ(hand.fileDialogs, 0);
+    ASSERT_EQ(boxes.titles(), QStringList({"Creating Report Error"}));
+    EXPECT_TRUE(boxes.seen()[0].text.startsWith("Can't create report\nCollecting the system information failed"))
+        << boxes.seen()[0].text.toStdString();
+    EXPECT_EQ(fileDialogs.shown, 0);
     EXPECT_TRUE(dialog.isEnabled());
     EXPECT_EQ(dialog.graphicsEffect(), nullptr);
 }
 
 TEST_F(ReportArchive, SavedCopyIsTheArchive) {
     SupportRequest dialog(nullptr);
-    ModalHand hand;
-    hand.saveAs = testTmp() + "/saved report.zip";
+    const QString copy = testTmp() + "/saved report.zip";
+    ModalAnswers boxes({});
+    FileDialogAnswer fileDialogs(copy);
     dialog.findChild<QPushButton*>("createReport")->click();
-    EXPECT_EQ(hand.fileDialogs, 1);
-    EXPECT_TRUE(hand.boxes.isEmpty()) << hand.boxes.value(0).text.toStdString();
+    EXPECT_EQ(fileDialogs.shown, 1);
+    EXPECT_TRUE(boxes.seen().empty()) << boxes.titles().join(", ").toStdString();
     ASSERT_TRUE(dialog.reportReady());
-    EXPECT_EQ(readFile(hand.saveAs), readFile(dialog.archivePath()));
+    EXPECT_EQ(readFile(copy), readFile(dialog.archivePath()));
     auto* location = dialog.findChild<QPushButton*>("reportFilePath");
     EXPECT_EQ(location->text(), "Report File Path: " + dialog.archivePath());
     location->click();

@@ -221,9 +221,9 @@ TEST_F(SupportRequestDialog, PastesBecomeAttachmentsOfTheirOwn) {
     auto* broken = new QMimeData;
     broken->setImageData(QImage());
     clipboard->setMimeData(broken);
-    ModalHand hand;
+    ModalAnswers boxes({QMessageBox::Ok});
     paste->click();
-    EXPECT_EQ(hand.titles(), QStringList({"Image write error"}));
+    EXPECT_EQ(boxes.titles(), QStringList({"Image write error"}));
     EXPECT_EQ(QDir(first.path()).entryList(QDir::Files), before);
     EXPECT_EQ(table(dialog)->rowCount(), 1);
 }

@@ -116,12 +116,12 @@ protected:
     }
 
     // Presses Send and waits for the box that ends the request.
-    static ShownBox send(SupportRequest& dialog, ModalHand& hand) {
+    static ModalAnswers::Seen send(SupportRequest& dialog, ModalAnswers& boxes) {
         auto* button = dialog.findChild<QPushButton*>("sendButton");
         EXPECT_TRUE(button->isEnabled());
         button->click();
-        EXPECT_TRUE(waitUntil([&] { return !hand.boxes.isEmpty() && dialog.isEnabled(); }));
-        return hand.boxes.value(hand.boxes.size() - 1);
+        EXPECT_TRUE(waitUntil([&] { return !boxes.seen().empty() && dialog.isEnabled(); }));
+        return boxes.seen().empty() ? ModalAnswers::Seen() : boxes.seen().back();
     }
 
     static ZipReader lastArchive() { return ZipReader(site_->archive(site_->requests().last())); }
@@ -143,8 +143,8 @@ TEST_F(SupportRequestEndToEnd, RequestGoesOutWithItsArchiveAndGetsANumber) {
     SupportRequest dialog(nullptr);
     fillIn(dialog, SupportRequest::OtherIssues, attachment);
     const int before = site_->requests().size();
-    ModalHand hand;
-    const ShownBox box = send(dialog, hand);
+    ModalAnswers boxes({QMessageBox::Ok});
+    const ModalAnswers::Seen box = send(dialog, boxes);
 
     ASSERT_EQ(site_->requests().size(), before + 1);
     const QJsonObject stored = site_->requests().last();
@@ -226,8 +226,8 @@ TEST_F(SupportRequestEndToEnd, ErrorAndRedirectAnswers) {
         fillIn(dialog, SupportRequest::DoesNotWork, ORVEL_DUMP_SCRIPT);
         UrlCatcher browser("https");
         UrlCatcher plainBrowser("http");
-        ModalHand hand;
-        const ShownBox box = send(dialog, hand);
+        ModalAnswers boxes({QMessageBox::Ok});
+        const ModalAnswers::Seen box = send(dialog, boxes);
         EXPECT_EQ(box.title, c.title);
         EXPECT_EQ(box.format, Qt::PlainText);
         for (const QString& part : c.shown)
@@ -250,9 +250,9 @@ TEST_F(SupportRequestEndToEnd, NothingGoesOutWithoutArchiveOrRoute) {
         ScopedEnv refused("PKEXEC_STANDIN_EXIT", "126");
         SupportRequest dialog(nullptr);
         fillIn(dialog, SupportRequest::PcHangs);
-        ModalHand hand;
-        send(dialog, hand);
-        EXPECT_EQ(hand.titles(), QStringList({"Creating Report Error"}));
+        ModalAnswers boxes({QMessageBox::Ok});
+        send(dialog, boxes);
+        EXPECT_EQ(boxes.titles(), QStringList({"Creating Report Error"}));
         EXPECT_FALSE(QFile::exists(dialog.archivePath()));
     }
     {
@@ -260,8 +260,8 @@ TEST_F(SupportRequestEndToEnd, NothingGoesOutWithoutArchiveOrRoute) {
         bestConnectionMethod() = nullptr;
         SupportRequest dialog(nullptr);
         fillIn(dialog, SupportRequest::OtherIssues);
-        ModalHand hand;
-        const ShownBox box = send(dialog, hand);
+        ModalAnswers boxes({QMessageBox::Ok});
+        const ModalAnswers::Seen box = send(dialog, boxes);
         bestConnectionMethod() = selector;
         EXPECT_EQ(box.title, "Report Send error");
         EXPECT_TRUE(box.text.contains("error:\nCan't start request sending\n")) << box.text.toStdString();
@@ -283,8 +283,8 @@ TEST_F(SupportRequestEndToEnd, DetailedRequestCarriesTheDumpOfThisRun) {
 
     SupportRequest dialog(nullptr);
     fillIn(dialog, SupportRequest::PcHangs);
-    ModalHand hand;
-    const ShownBox box = send(dialog, hand);
+    ModalAnswers boxes({QMessageBox::Ok});
+    const ModalAnswers::Seen box = send(dialog, boxes);
     EXPECT_EQ(box.title, "Successful send") << box.text.toStdString();
     EXPECT_EQ(readFile(record), (SystemDump::scriptPath() + "\n").toUtf8());
     EXPECT_EQ(site_->requests().last()["envelope"].toObject()["support_request"].toObject()["request_type_code"].toInt(), 4);
@@ -334,9 +334,9 @@ TEST_F(SupportRequestEndToEnd, Screenshot) {
     QApplication::clipboard()->setImage(picture);
     dialog.findChild<QPushButton*>("pasteButton")->click();
     {
-        ModalHand hand;  // cancels the save dialog
+        FileDialogAnswer cancel;
         dialog.findChild<QPushButton*>("createReport")->click();
-        EXPECT_EQ(hand.fileDialogs, 1);
+        EXPECT_EQ(cancel.shown, 1);
     }
     ASSERT_TRUE(dialog.reportReady());
     QApplication::processEvents();

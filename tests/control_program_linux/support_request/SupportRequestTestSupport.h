@@ -1,12 +1,13 @@
 #pragma once
 
 // What the support request's tests share: a reader for the archives they
-// check, a hand for the boxes and file dialogs the window runs modally, and
-// the window itself with the program's translator, so texts read as the
-// administrator sees them.
+// check, an answer for the file dialogs the window runs modally (its boxes
+// are answered by ModalAnswers), and the program's translator, so texts read
+// as the administrator sees them.
 
 #include "foundation/brand/Brand.h"
 #include "foundation/brand/MyTranslator.h"
+#include "support/ModalAnswers.h"
 #include "support/QtTestSupport.h"
 #include "support/SupportRequest.h"
 
@@ -18,6 +19,7 @@
 #include <QList>
 #include <QMap>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -63,53 +65,35 @@ public:
     QMap<QString, QByteArray> entries;
 };
 
-// What a modal box showed.
-struct ShownBox {
-    QString title;
-    QString text;
-    Qt::TextFormat format;
-};
-
-// Answers every message box (Ok) and file dialog (the file it is given, or
-// cancel) that comes up while it lives, and keeps what the boxes said.
-class ModalHand {
+// Answers every file dialog that comes up while it lives: with the file it
+// is given, or, without one, by cancelling it.
+class FileDialogAnswer {
 public:
-    ModalHand() {
+    explicit FileDialogAnswer(QString file = QString()) : file_(std::move(file)) {
         QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
         timer_.start(5);
     }
 
-    QList<ShownBox> boxes;
-    QString saveAs;  // the file a file dialog is answered with; empty: cancel
-    int fileDialogs = 0;
-
-    QStringList titles() const {
-        QStringList all;
-        for (const ShownBox& box : boxes)
-            all << box.title;
-        return all;
-    }
+    int shown = 0;
 
 private:
     void answer() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            boxes.append({box->windowTitle(), box->text(), box->textFormat()});
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                ok->click();
-            else
-                box->reject();
-        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            ++fileDialogs;
-            if (saveAs.isEmpty()) {
-                dialog->reject();
-            } else {
-                dialog->selectFile(saveAs);
-                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-            }
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        // A dialog stays the active one until its answer is processed.
+        if (!dialog || (last_ && dialog == last_.data()))
+            return;
+        last_ = dialog;
+        ++shown;
+        if (file_.isEmpty()) {
+            dialog->reject();
+            return;
         }
+        dialog->selectFile(file_);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     }
 
+    QString file_;
+    QPointer<QFileDialog> last_;
     QTimer timer_;
 };
 

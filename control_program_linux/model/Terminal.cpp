@@ -249,16 +249,16 @@ StationMask Terminal::startStationsMask() {
 void Terminal::readStartStations() {
     const StationMask mask = GuiDataStore::readStartStationsMask();
     for (const TerminalPtr& terminal : terminals()) {
-        if (terminal->number >= 1 && terminal->number <= 32)
-            terminal->startFlag = (mask >> (terminal->number - 1)) & 1u;
+        if (const StationMask bit = stationBitOf(terminal->number))
+            terminal->startFlag = (mask & bit) != 0;
     }
 }
 
 void Terminal::writeStartStations() {
     StationMask mask = 0;
     for (const TerminalPtr& terminal : terminals()) {
-        if (terminal->number >= 1 && terminal->number <= 32 && terminal->startFlag)
-            mask |= StationMask{1} << (terminal->number - 1);
+        if (terminal->startFlag)
+            mask |= stationBitOf(terminal->number);
     }
     engine()->OqvCallAdminI(AdminContextStartStations, &mask, sizeof mask);
     // The admin callback of this platform keeps nothing: the data store is

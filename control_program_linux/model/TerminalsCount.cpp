@@ -19,3 +19,9 @@ StationMask stationsMaskOfCount(int count) {
         return ~StationMask{0};
     return (StationMask{1} << count) - 1;
 }
+
+StationMask stationBitOf(int number) {
+    if (number < 1 || number > 32)
+        return 0;
+    return StationMask{1} << (number - 1);
+}

@@ -8,6 +8,8 @@
 // colours, thick rounded strokes), so they stay legible at the 20 x 20 pixels
 // the buttons show them at.
 
+#include "picture_kit.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -24,19 +26,6 @@
 #include <map>
 
 namespace {
-
-const QColor kBlue(30, 120, 200);
-const QColor kDarkBlue(22, 72, 130);
-const QColor kGreen(46, 160, 67);
-const QColor kRed(212, 48, 48);
-const QColor kOrange(232, 140, 30);
-const QColor kGrey(96, 104, 116);
-const QColor kLightGrey(214, 220, 228);
-const QColor kScreen(120, 190, 240);
-
-QPen stroke(const QColor& colour, double width) {
-    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
 
 // A monitor: frame, screen and stand, inside the rectangle.
 void monitor(QPainter& p, const QRectF& r, const QColor& frame) {
@@ -456,14 +445,9 @@ void drawLogo(QPainter& p, const QSize& size) {
     p.drawLine(QPointF(175, 146), QPointF(300, 146));
 }
 
-struct Picture {
-    QSize size;
-    std::function<void(QPainter&)> draw;
-};
-
-const std::map<QString, Picture>& pictures() {
+PictureTable uiPictures() {
     static const QSize icon(64, 64);
-    static const std::map<QString, Picture> table = {
+    return {
         {QStringLiteral("images/ui/workplaces.png"), {icon, drawWorkplaces}},
         {QStringLiteral("images/ui/reboot.png"), {icon, drawReboot}},
         {QStringLiteral("images/ui/run.png"), {icon, drawRun}},
@@ -493,6 +477,14 @@ const std::map<QString, Picture>& pictures() {
         {QStringLiteral("images/ui/tab_settings.png"), {icon, drawTabSettings}},
         {QStringLiteral("images/appLogo.png"), {QSize(400, 180), [](QPainter& p) { drawLogo(p, QSize(400, 180)); }}},
     };
+}
+
+const PictureTable& pictures() {
+    static const PictureTable table = [] {
+        PictureTable all = uiPictures();
+        addDevicePictures(all);
+        return all;
+    }();
     return table;
 }
 

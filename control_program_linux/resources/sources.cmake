@@ -1,9 +1,44 @@
 # The program's pictures are drawn at build time by the project's own
-# generator (draw_pictures.cpp) and compiled in beside orvelctl.qrc. The names
-# are the resource paths the code uses.
+# generator (draw_pictures.cpp, device_pictures.cpp) and compiled in beside
+# orvelctl.qrc. The names are the resource paths the code uses.
 set(orvelctl_pictures
+  images/TERMINAL_STATE_NOTUSABLE
+  images/TERMINAL_STATE_OFF
+  images/TERMINAL_STATE_OK
+  images/TERMINAL_STATE_PARTIALLY_USABLE
   images/admin/admin04.png
   images/appLogo.png
+  images/gamepad/gamepad.png
+  images/joystick/joystick.png
+  images/keyboard/keyboard.png
+  images/mic/mic.png
+  images/monitor/monitor_4cell.png
+  images/monitor/monitor_4cell_notused.png
+  images/mouse/mouse.png
+  images/scanner/scanner.png
+  images/sign/1lev.png
+  images/sign/2lev.png
+  images/sign/3lev.png
+  images/sign/4lev.png
+  images/sign/5lev.png
+  images/sign/6lev.png
+  images/sign/attention.png
+  images/sign/audio_level.png
+  images/sign/detect_1cell.png
+  images/sign/detect_3cell.png
+  images/sign/detect_4cell.png
+  images/sign/owned_1cell.png
+  images/sign/owned_3cell.png
+  images/sign/owned_4cell.png
+  images/sign/plugged_1cell.png
+  images/sign/plugged_3cell.png
+  images/sign/plugged_4cell.png
+  images/sign/shared_1cell.png
+  images/sign/shared_3cell.png
+  images/sign/shared_4cell.png
+  images/sign/unplugged.png
+  images/speaker/speaker.png
+  images/touchpad/touchpad.png
   images/ui/add_file.png
   images/ui/apply.png
   images/ui/arrow.png
@@ -26,13 +61,21 @@ set(orvelctl_pictures
   images/ui/shared.png
   images/ui/sos.png
   images/ui/tab_settings.png
+  images/ui/triangl_close.png
+  images/ui/triangl_open.png
   images/ui/user.png
   images/ui/users.png
   images/ui/video_out.png
   images/ui/workplaces.png
+  images/usb/usb3_hab.png
+  images/usb/usb_hub.png
+  images/usb_any/usb_any.png
+  images/usb_hub_with_video_gen2.png
+  images/usb_hub_with_video_gen3.png
+  images/wacom/wacom.png
 )
 
-add_executable(draw_pictures ${CMAKE_CURRENT_LIST_DIR}/draw_pictures.cpp)
+add_executable(draw_pictures ${CMAKE_CURRENT_LIST_DIR}/draw_pictures.cpp ${CMAKE_CURRENT_LIST_DIR}/device_pictures.cpp)
 target_link_libraries(draw_pictures PRIVATE Qt5::Gui)
 
 set(pictures_dir ${CMAKE_CURRENT_BINARY_DIR}/pictures)

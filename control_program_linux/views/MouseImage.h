@@ -8,4 +8,5 @@ public:
     MouseImage(QWidget* parent, bool flag);
 
     QUuid classGuid() const override;
+    QPixmap getCleanPicture() override;
 };

@@ -23,4 +23,13 @@ TEST(TerminalsCount, AllStationsMaskForEveryCount) {
     setTerminalsCount(12);
 }
 
+// System (-1) and Inventory (0) have no bit; nor has a number past 32.
+TEST(TerminalsCount, BitOfAWorkplace) {
+    const std::pair<int, StationMask> cases[] = {
+        {-1, 0u}, {0, 0u}, {1, 1u}, {3, 4u}, {12, 0x800u}, {32, 0x80000000u}, {33, 0u}, {-32, 0u},
+    };
+    for (const auto& [number, bit] : cases)
+        EXPECT_EQ(stationBitOf(number), bit) << number;
+}
+
 }  // namespace

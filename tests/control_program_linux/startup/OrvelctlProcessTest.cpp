@@ -2,6 +2,7 @@
 // the real engine beside it over the sample PC, the real service on the
 // private bus, and engines that are missing or fail.
 
+#include "support/PrivateXServer.h"
 #include "support/RunningService.h"
 #include "site/SiteService.h"
 
@@ -24,6 +25,7 @@
 namespace {
 
 using orvel::test::ChildProcess;
+using orvel::test::PrivateXServer;
 using namespace std::chrono_literals;
 
 const char* const kWindowTitle = "ORVEL Multiseat Control";
@@ -53,38 +55,6 @@ int occurrences(const std::string& text, const std::string& part) {
     }
     return count;
 }
-
-// A private X server, so that the window can be closed the way a user does.
-class PrivateXServer {
-public:
-    PrivateXServer() {
-        for (int attempt = 0; attempt < 20 && !ready_; ++attempt) {
-            const int number = 300 + (getpid() + attempt * 37) % 600;
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            if (QFileInfo::exists(QString::fromStdString(socket)) ||
-                QFileInfo::exists(QString("/tmp/.X%1-lock").arg(number))) {
-                continue;
-            }
-            display_ = ":" + std::to_string(number);
-            server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-                QStandardPaths::findExecutable("Xvfb").toStdString(), display_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-            for (int i = 0; i < 200 && server_->running(); ++i) {
-                if (QFileInfo::exists(QString::fromStdString(socket))) {
-                    ready_ = true;
-                    break;
-                }
-                usleep(20000);
-            }
-        }
-    }
-    bool ready() const { return ready_; }
-    std::string display() const { return display_; }
-
-private:
-    std::unique_ptr<ChildProcess> server_;
-    std::string display_;
-    bool ready_ = false;
-};
 
 TEST(OrvelctlProcessTest, WithoutTheEngineBesideItTheProgramEndsWithOne) {
     ChildProcess program({programCopy(tmp("alone"), nullptr)});

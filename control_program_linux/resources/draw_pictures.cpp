@@ -303,6 +303,62 @@ void drawClose(QPainter& p) {
     p.drawLine(QPointF(50, 14), QPointF(14, 50));
 }
 
+void drawEmail(QPainter& p) {
+    // An envelope on its way.
+    p.setPen(stroke(kOrange.darker(140), 3));
+    p.setBrush(QColor(250, 214, 110));
+    p.drawRoundedRect(QRectF(4, 14, 50, 34), 4, 4);
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({QPointF(6, 16), QPointF(29, 34), QPointF(52, 16)}));
+    p.setPen(stroke(kGreen, 6));
+    p.drawLine(QPointF(36, 52), QPointF(50, 52));
+    arrowHead(p, QPointF(62, 52), 0, 14, kGreen);
+}
+
+void drawReport(QPainter& p) {
+    sheet(p);
+    p.setPen(stroke(kBlue, 4));
+    for (int i = 0; i < 4; ++i)
+        p.drawLine(QPointF(17, 28 + i * 8), QPointF(i == 3 ? 30 : 42, 28 + i * 8));
+}
+
+void drawPaste(QPainter& p) {
+    // A clipboard with a sheet on it.
+    p.setPen(stroke(QColor(120, 80, 40), 3));
+    p.setBrush(QColor(196, 140, 80));
+    p.drawRoundedRect(QRectF(10, 10, 44, 50), 4, 4);
+    p.setPen(stroke(kGrey, 2));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(17, 18, 30, 36));
+    p.setPen(stroke(kGrey.darker(120), 3));
+    p.setBrush(kLightGrey);
+    p.drawRoundedRect(QRectF(22, 4, 20, 10), 3, 3);
+    p.setPen(stroke(kBlue, 3));
+    for (int i = 0; i < 3; ++i)
+        p.drawLine(QPointF(23, 28 + i * 8), QPointF(41, 28 + i * 8));
+}
+
+// The mark of a choice that needs the administrator: a shield.
+void drawAdmin(QPainter& p) {
+    QPainterPath shield;
+    shield.moveTo(32, 4);
+    shield.lineTo(55, 12);
+    shield.cubicTo(55, 36, 46, 50, 32, 60);
+    shield.cubicTo(18, 50, 9, 36, 9, 12);
+    shield.closeSubpath();
+    p.setPen(stroke(kDarkBlue, 3));
+    p.setBrush(kBlue);
+    p.drawPath(shield);
+    QPainterPath half;
+    half.moveTo(32, 5);
+    half.lineTo(54, 13);
+    half.cubicTo(54, 36, 45, 49, 32, 58);
+    half.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(250, 204, 60));
+    p.drawPath(half);
+}
+
 void drawIp(QPainter& p) {
     drawGlobe(p, QRectF(4, 4, 44, 44), kBlue);
     p.setPen(Qt::NoPen);
@@ -414,6 +470,10 @@ PictureTable uiPictures() {
         {QStringLiteral("images/ui/save.png"), {icon, drawSave}},
         {QStringLiteral("images/ui/close.png"), {icon, drawClose}},
         {QStringLiteral("images/ui/ip.png"), {icon, drawIp}},
+        {QStringLiteral("images/ui/email2.png"), {icon, drawEmail}},
+        {QStringLiteral("images/ui/report.png"), {icon, drawReport}},
+        {QStringLiteral("images/ui/paste.png"), {icon, drawPaste}},
+        {QStringLiteral("images/admin/admin04.png"), {icon, drawAdmin}},
         {QStringLiteral("images/ui/tab_settings.png"), {icon, drawTabSettings}},
         {QStringLiteral("images/appLogo.png"), {QSize(400, 180), [](QPainter& p) { drawLogo(p, QSize(400, 180)); }}},
     };

@@ -6,6 +6,7 @@ set(orvelctl_pictures
   images/TERMINAL_STATE_OFF
   images/TERMINAL_STATE_OK
   images/TERMINAL_STATE_PARTIALLY_USABLE
+  images/admin/admin04.png
   images/appLogo.png
   images/gamepad/gamepad.png
   images/joystick/joystick.png
@@ -45,13 +46,16 @@ set(orvelctl_pictures
   images/ui/connect.png
   images/ui/device.png
   images/ui/din.png
+  images/ui/email2.png
   images/ui/exit.png
   images/ui/help.png
   images/ui/ip.png
   images/ui/minus_file.png
   images/ui/network.png
+  images/ui/paste.png
   images/ui/proxy.png
   images/ui/reboot.png
+  images/ui/report.png
   images/ui/run.png
   images/ui/save.png
   images/ui/shared.png

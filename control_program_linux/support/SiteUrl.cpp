@@ -3,7 +3,9 @@
 #include <QHostAddress>
 #include <QUrl>
 
+#include "foundation/brand/Brand.h"
 #include "foundation/log/GuiLog.h"
+#include "foundation/store/ProgDataFile.h"
 
 QString siteUrl(bool* overridden) {
     const QByteArray fromEnvironment = qgetenv("SITE_TAVO_URL");
@@ -35,4 +37,16 @@ bool isAllowedSiteUrl(const QString& url) {
         return true;
     }
     return scheme == QLatin1String("http") && QHostAddress(parsed.host()).isLoopback();
+}
+
+bool isTrustedSupportSite(const QUrl& url) {
+    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
+        url.host().isEmpty() || !url.userInfo().isEmpty()) {
+        return false;
+    }
+    QStringList hosts{Brand::siteHost()};
+    for (const QString& known : ProgDataFile().getWhiteListUrls()) {
+        hosts << QUrl(known).host();
+    }
+    return hosts.contains(url.host(), Qt::CaseInsensitive);
 }

@@ -37,6 +37,11 @@ check_root() {
   has_file "$root$polkit_dir/com.tavolab.morvsvc.policy"
   has_file "$root$program_dir/orvelctl"
   has_file "$root$program_dir/libmorvqv.so"
+  # orvelctl runs it as root through pkexec: root's alone to change.
+  local dump=$root$program_dir/dump_system_logs.sh
+  has_file "$dump"
+  [ -x "$dump" ] || fail "$dump is not executable"
+  [ -z "$(find "$dump" -perm /022)" ] || fail "$dump is writable by group or others"
   links_to "$root$prefix/bin/orvelctl" "$program_dir/orvelctl"
   local desktop=$root$prefix/share/applications/orvelctl.desktop
   has_file "$desktop"
@@ -61,6 +66,8 @@ echo "$(tail -n 1 <<<"$rating")"
 deb=$(ls "$tmp"/package/*.deb)
 [ "$(dpkg-deb -f "$deb" Package)" = orvel-multiseat ] || fail "package name"
 dpkg-deb -f "$deb" Depends | grep -q dbus || fail "no dependency on dbus"
+dpkg-deb -f "$deb" Depends | grep -qw 'pkexec' || fail "no dependency on pkexec"
+dpkg-deb -f "$deb" Depends | grep -qw 'zip' || fail "no dependency on zip"
 dpkg-deb -x "$deb" "$tmp/root"
 check_root "$tmp/root" /usr
 dpkg-deb -e "$deb" "$tmp/control"

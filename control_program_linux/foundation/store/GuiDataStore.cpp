@@ -25,15 +25,6 @@ const QString kLogsFolderName = QStringLiteral("GuiLogs");
 
 std::unique_ptr<DsIfc> theInstance;
 
-QString installRoot() {
-    static const QString root = [] {
-        const char* value = std::getenv("ORVEL_INSTALL_ROOT");
-        return (value != nullptr && *value != '\0') ? QString::fromLocal8Bit(value)
-                                                    : QStringLiteral("/opt/tavolabs/orvelmultiseat");
-    }();
-    return root;
-}
-
 std::string servicePath(const QString& path) { return path.toStdString(); }
 
 // Takes the cross-process mutex; a failure gives the guard's text and, when
@@ -116,6 +107,15 @@ QString withContextFile(const QString& suffix, int* code, Step&& step) {
 }
 
 }  // namespace
+
+QString installRoot() {
+    static const QString root = [] {
+        const char* value = std::getenv("ORVEL_INSTALL_ROOT");
+        return (value != nullptr && *value != '\0') ? QString::fromLocal8Bit(value)
+                                                    : QStringLiteral("/opt/tavolabs/orvelmultiseat");
+    }();
+    return root;
+}
 
 QString dataRoot() {
     static const QRegularExpression optPrefix(QStringLiteral("^/opt/"));

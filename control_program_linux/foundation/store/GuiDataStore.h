@@ -41,8 +41,10 @@ bool instance();
 // client's text on failure.
 QString checkAccess();
 
-// The install root (ORVEL_INSTALL_ROOT, read once, else
-// "/opt/tavolabs/orvelmultiseat") with a leading "/opt/" turned into "/etc/".
+// The program's install folder: ORVEL_INSTALL_ROOT, read once, else
+// "/opt/tavolabs/orvelmultiseat".
+QString installRoot();
+// The install root with a leading "/opt/" turned into "/etc/".
 QString dataRoot();
 // The data folder, or empty when it cannot be resolved (and created).
 QString resolveDataFolder(bool create);

@@ -24,6 +24,7 @@ public:
         QString text;
         QStringList buttons;
         QString defaultButton;
+        Qt::TextFormat format = Qt::AutoText;
     };
 
     explicit ModalAnswers(std::vector<Answer> answers) : answers_(std::move(answers)) {
@@ -52,6 +53,7 @@ private:
             seen.buttons << button->text();
         if (box->defaultButton())
             seen.defaultButton = box->defaultButton()->text();
+        seen.format = box->textFormat();
         seen_.push_back(seen);
         if (seen_.size() > answers_.size()) {
             box->reject();

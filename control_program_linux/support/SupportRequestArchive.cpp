@@ -1,0 +1,182 @@
+// The report archive of the support request: the GUI logs, the technical
+// report, the system dump and the attached files in one zip file.
+
+#include "support/SupportRequest.h"
+
+#include "ui_SupportRequest.h"
+
+#include "foundation/log/Bypass.h"
+#include "foundation/log/GuiLog.h"
+#include "foundation/store/GuiDataStore.h"
+#include "support/ReportZip.h"
+#include "support/SystemDump.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+QString SupportRequest::createTempFile(const QString& nameTemplate) {
+    // The window's own folder (mode 0700): nobody else can guess, plant or
+    // swap a name in it, as one could in the shared temporary folder.
+    if (privateFolder_ && !QFileInfo(privateFolder_->path()).isDir()) {
+        privateFolder_.reset();
+    }
+    if (!privateFolder_) {
+        privateFolder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvelctl-XXXXXX"));
+        if (!privateFolder_->isValid()) {
+            GuiLog::Log(GuiLog::error) << "SupportRequest: no private temporary folder: "
+                                       << privateFolder_->errorString();
+            privateFolder_.reset();
+            return {};
+        }
+    }
+    QTemporaryFile file(privateFolder_->path() + QLatin1Char('/') + nameTemplate);
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        return {};
+    }
+    return file.fileName();
+}
+
+bool SupportRequest::failBuild(const QString& reason) {
+    if (buildError_.isEmpty()) {
+        buildError_ = reason;
+    }
+    return false;
+}
+
+bool SupportRequest::buildReportArchive() {
+    busy_ = true;
+    setModal(true);
+    setReportReady(false);
+    buildError_.clear();
+    const QString writeError = tr("The report archive could not be written.");
+
+    bool built = prepareReportArchive() && (addGuiLogs() || failBuild(writeError)) &&
+                 (addTextReport() || failBuild(writeError));
+    if (built) {
+        if (ui->genInfo->isChecked()) {
+            built = addTextReport() || failBuild(writeError);
+            QCoreApplication::processEvents();
+        } else if (ui->basicSystemInfo->isChecked()) {
+            built = addCoreLogs(false) || failBuild(writeError);
+        } else if (ui->detailedSystemInfo->isChecked()) {
+            built = addCoreLogs(true) || failBuild(writeError);
+        }
+    }
+    if (built && ui->filesTable->rowCount() > 0) {
+        built = addAttachedFiles() || failBuild(writeError);
+    }
+
+    if (built) {
+        setReportReady(true);
+    } else if (!archivePath_.isEmpty()) {
+        QFile::remove(archivePath_);
+    }
+    setModal(false);
+    busy_ = false;
+    return built;
+}
+
+bool SupportRequest::prepareReportArchive() {
+    if (!archivePath_.isEmpty()) {
+        QFile::remove(archivePath_);
+        archivePath_.clear();
+    }
+    archivePath_ = createTempFile(QStringLiteral("arpXXXXXX.zip"));
+    QFile probe(archivePath_);
+    if (archivePath_.isEmpty() || !probe.open(QIODevice::WriteOnly)) {
+        archivePath_.clear();
+        return failBuild(tr("No temporary file could be made for the report."));
+    }
+    // libzip makes the archive itself; the name stays reserved in the
+    // private folder.
+    probe.close();
+    probe.remove();
+    return true;
+}
+
+bool SupportRequest::addGuiLogs() {
+    GuiLog::flush();
+    const QString folder = GuiDataStore::logsDir(true);
+    if (folder.isEmpty()) {
+        return true;
+    }
+    // Only the folder's own regular files: a link planted under a log name
+    // would carry any file the administrator can read into the archive.
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    if (names.isEmpty()) {
+        return true;
+    }
+    if (!createFolder(archivePath_, QStringLiteral("GuiLogs"))) {
+        return false;
+    }
+    for (const QString& name : names) {
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile file;
+        if (openRegularFileNoFollow(file, path)) {
+            addToZip(archivePath_, path, &file, QStringLiteral("GuiLogs"), name);
+        }
+    }
+    return true;
+}
+
+bool SupportRequest::addTextReport() {
+    for (const QString& step : {QStringLiteral("createMorvWizardFiles"), QStringLiteral("createConfigurationDump")}) {
+        Bypass::log(step);
+        Bypass::ret(step);
+    }
+    QByteArray bytes = utf16LittleEndian(createTextReportData(true));
+    const QString name = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()) +
+                         QStringLiteral(".txt");
+    return addToZip(archivePath_, name, &bytes, QString(), QString());
+}
+
+bool SupportRequest::addCoreLogs(bool runDump) {
+    const bool reportAdded = addTextReport();
+    QCoreApplication::processEvents();
+    if (!runDump) {
+        return reportAdded;
+    }
+    const SystemDump::Result dump = SystemDump::collect();
+    if (!dump.error.isEmpty()) {
+        return failBuild(dump.error);
+    }
+    if (!createFolder(archivePath_, QStringLiteral("CoreLogs"))) {
+        return false;
+    }
+    bool added = true;
+    for (const SystemDump::File& file : dump.files) {
+        QByteArray data = file.data;
+        added = addToZip(archivePath_, dump.folder + QLatin1Char('/') + file.name, &data, QStringLiteral("CoreLogs"),
+                         file.name) &&
+                added;
+    }
+    return added;
+}
+
+bool SupportRequest::addAttachedFiles() {
+    if (ui->filesTable->rowCount() == 0) {
+        return true;
+    }
+    if (!createFolder(archivePath_, QStringLiteral("AddFiles"))) {
+        return false;
+    }
+    for (int row = 0; row < ui->filesTable->rowCount(); ++row) {
+        const auto* name = qobject_cast<QPushButton*>(ui->filesTable->cellWidget(row, 1));
+        const QString path = name ? name->property("filePath").toString() : QString();
+        // A file that went after it was listed is left out.
+        if (path.isEmpty() || !QFileInfo::exists(path)) {
+            continue;
+        }
+        if (!addToZip(archivePath_, QFileInfo(path).absoluteFilePath(), QStringLiteral("AddFiles"), QString())) {
+            return failBuild(tr("The attached file %1 could not be added.").arg(path));
+        }
+    }
+    return true;
+}

@@ -1,0 +1,347 @@
+// The support request end to end on the sample PC: the real engine beside
+// this program over the umockdev test bed, the real service with a stored
+// workplace password, the test web service on 127.0.0.1, and the dump
+// script run for real through the pkexec stand-in. What the administrator
+// sees is read from the boxes, what was sent from the web service's store.
+
+#include "SupportRequestTestSupport.h"
+
+#include "site/SiteService.h"
+#include "foundation/engine/EngineAdminCallback.h"
+#include "foundation/engine/OrvelqvLibRealImplementation.h"
+#include "foundation/engine/OrvelqvLibSingleton.h"
+#include "foundation/log/GuiLog.h"
+#include "foundation/store/GuiDataStore.h"
+#include "model/DevEnumerator.h"
+#include "model/Terminal.h"
+#include "morvsvc/WireNames.hpp"
+#include "support/BestConnectionMethod.h"
+#include "support/RunningService.h"
+#include "support/ScopedEnv.h"
+#include "support/SystemDump.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace {
+
+const QString kKey = QStringLiteral("9f8e7d6c5b4a39281706f5e4d3c2b1a0");
+const char* const kPassword = "s3cret-of-anna";
+
+QString testTmp() { return QString::fromStdString(orvel::test::testTmp()); }
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000) {
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+class SupportRequestEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The engine writes its debug logs into the working directory.
+        ASSERT_EQ(::chdir(orvel::test::testTmp().c_str()), 0);
+        std::ofstream(qgetenv("MORVSVC_CONFIG_DIR").toStdString() + "/morvqv_settings.json")
+            << R"({"Devices":[],"MaxTerminals":3,"ServiceEnabled":false,"Terminals":[)"
+            << R"({"index":2,"DefaultUserName":"anna","DefaultDomainName":"","DefaultPassword":")" << kPassword
+            << R"("}]})";
+        QDir().mkpath(testTmp() + "/dumps");
+        setenv("ORVEL_DUMP_ROOT", (testTmp() + "/dumps").toLocal8Bit().constData(), 1);
+        service_ = new RunningService;
+
+        ensureQtApplication();
+        installProgramTranslator();
+        auto* engine = new OrvelqvLibRealImplementation();
+        ASSERT_TRUE(engine->initialize());
+        OrvelqvLibSingleton::setInstance(engine);
+        ASSERT_TRUE(engine->OqvInitialize(&engineAdminCallback));
+        ASSERT_EQ(GuiDataStore::open(nullptr), "");
+        ASSERT_EQ(GuiLog::init(), "");
+        GuiLog::Log(GuiLog::info) << "support request test: the program's log";
+        DevEnumerator::instance()->initOrvelDeviceListFirst();
+        ASSERT_GT(Terminal::workplaceCount(), 0);
+
+        // The installation's dump script beside the program.
+        QFile::remove(SystemDump::scriptPath());
+        ASSERT_TRUE(QFile::copy(ORVEL_DUMP_SCRIPT, SystemDump::scriptPath()));
+
+        site_ = new SiteService(kKey);
+        setenv("SITE_TAVO_URL", site_->url("/guirq").toLatin1().constData(), 1);
+        bestConnectionMethod() = new BestConnectionMethod(nullptr);
+        bestConnectionMethod()->whenReady([] {});
+        ASSERT_TRUE(waitUntil([] { return bestConnectionMethod()->state() >= BestConnectionMethod::BestKnown; }));
+        ASSERT_EQ(bestConnectionMethod()->state(), BestConnectionMethod::BestKnown);
+    }
+    static void TearDownTestSuite() {
+        delete bestConnectionMethod().data();
+        delete site_;
+        Terminal::clearTerminals();
+        OrvelqvLibSingleton::getInstance()->OqvUninitialize();
+        OrvelqvLibSingleton::restoreInstance();
+        delete service_;
+    }
+    void SetUp() override { site_->setReply(QJsonObject{{"mode", "number"}}); }
+
+    // The window as the main window opens it, with a request typed in.
+    static void fillIn(SupportRequest& dialog, int type, const QString& attachment = QString()) {
+        dialog.setRequestType(type);
+        dialog.show();
+        auto* email = dialog.findChild<QLineEdit*>("fromEmail");
+        email->clear();
+        QTest::keyClicks(email, "admin@example.org");
+        dialog.findChild<QPlainTextEdit*>("requestText")->setPlainText("Workplace 2 stays black after the switch");
+        if (!attachment.isEmpty())
+            dialog.addFileRow(attachment, false, QString());
+    }
+
+    // Presses Send and waits for the box that ends the request.
+    static ModalAnswers::Seen send(SupportRequest& dialog, ModalAnswers& boxes) {
+        auto* button = dialog.findChild<QPushButton*>("sendButton");
+        EXPECT_TRUE(button->isEnabled());
+        button->click();
+        EXPECT_TRUE(waitUntil([&] { return !boxes.seen().empty() && dialog.isEnabled(); }));
+        return boxes.seen().empty() ? ModalAnswers::Seen() : boxes.seen().back();
+    }
+
+    static ZipReader lastArchive() { return ZipReader(site_->archive(site_->requests().last())); }
+
+    static RunningService* service_;
+    static SiteService* site_;
+};
+
+RunningService* SupportRequestEndToEnd::service_ = nullptr;
+SiteService* SupportRequestEndToEnd::site_ = nullptr;
+
+TEST_F(SupportRequestEndToEnd, RequestGoesOutWithItsArchiveAndGetsANumber) {
+    const QString attachment = testTmp() + "/black screen.png";
+    {
+        QFile file(attachment);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the picture of a black screen");
+    }
+    SupportRequest dialog(nullptr);
+    fillIn(dialog, SupportRequest::OtherIssues, attachment);
+    const int before = site_->requests().size();
+    ModalAnswers boxes({QMessageBox::Ok});
+    const ModalAnswers::Seen box = send(dialog, boxes);
+
+    ASSERT_EQ(site_->requests().size(), before + 1);
+    const QJsonObject stored = site_->requests().last();
+    const QString number = QStringLiteral("ORV-%1").arg(stored["number"].toInt(), 6, 10, QChar('0'));
+    EXPECT_EQ(box.title, "Successful send");
+    EXPECT_EQ(box.text, "Your request has been sent successfully\nRequest number is " + number);
+    EXPECT_EQ(box.format, Qt::PlainText);
+
+    const QJsonObject request = stored["envelope"].toObject()["support_request"].toObject();
+    EXPECT_EQ(request["from_email"].toString(), "admin@example.org");
+    EXPECT_EQ(request["description"].toString(), "Workplace 2 stays black after the switch");
+    EXPECT_EQ(request["request_type"].toString(), "Other issues");
+    EXPECT_EQ(request["request_type_code"].toInt(), 5);
+    EXPECT_EQ(request["support_email"].toString(), Brand::supportEmail());
+
+    const ZipReader zip = lastArchive();
+    ASSERT_TRUE(zip.valid);
+    EXPECT_FALSE(zip.names.filter(QRegularExpression("^GuiLogs/.+\\.log$")).isEmpty()) << zip.names.join(' ').toStdString();
+    const QString report = entryNamed(zip, [](const QString& n) { return n.contains(QRegularExpression("^[0-9a-f]{32}\\.txt$")); });
+    ASSERT_FALSE(report.isEmpty());
+    const QByteArray reportBytes = zip.entries[report];
+    QString reportText;
+    for (int i = 0; i + 1 < reportBytes.size(); i += 2)
+        reportText.append(QChar(ushort(uchar(reportBytes[i]) | uchar(reportBytes[i + 1]) << 8)));
+    EXPECT_TRUE(reportText.contains("Terminal 2")) << reportText.toStdString();
+    EXPECT_TRUE(reportText.contains("Passwd:<set>"));
+    EXPECT_EQ(zip.entries["AddFiles" + attachment], "the picture of a black screen");
+    for (auto it = zip.entries.cbegin(); it != zip.entries.cend(); ++it)
+        EXPECT_FALSE(it.value().contains(kPassword)) << it.key().toStdString();
+
+    // Sent: the request is cleared and the window closed; the address stays.
+    EXPECT_FALSE(QFile::exists(dialog.archivePath()));
+    EXPECT_EQ(dialog.findChild<QTableWidget*>("filesTable")->rowCount(), 0);
+    EXPECT_TRUE(dialog.findChild<QPlainTextEdit*>("requestText")->toPlainText().isEmpty());
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("fromEmail")->text(), "admin@example.org");
+    EXPECT_EQ(dialog.findChild<QComboBox*>("requestType")->currentText(), "Other issues");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.graphicsEffect(), nullptr);
+    EXPECT_TRUE(QFile::exists(attachment));
+}
+
+TEST_F(SupportRequestEndToEnd, ErrorAndRedirectAnswers) {
+    const QString port = QString::number(site_->port());
+    struct Case {
+        QJsonObject reply;
+        QString title;
+        QStringList shown;  // parts of the box's text
+        QString opened;     // the address the browser is sent to, if any
+        bool cleared;
+    };
+    const Case cases[] = {
+        {{{"mode", "error"}, {"text", "  Mailbox full \n"}},
+         "Report Send error",
+         {"Sorry. Can't send your request\ndue to the following error:\nMailbox full\n\nPlease send",
+          "support team is:\n" + Brand::supportEmail() + "\n", "report file:\n/"},
+         "",
+         false},
+        {{{"mode", "redirect"}, {"url", "https://127.0.0.1:" + port + "/finish?"}},
+         "Redirecting",
+         {"Your request has been sent successfully\nYou will be redirected to the ORVEL Multiseat\nsupport site"},
+         "https://127.0.0.1:" + port + "/finish?",
+         true},
+        {{{"mode", "redirect"}, {"url", "https://elsewhere.example.invalid/<b>finish</b>"}},
+         "Successful send",
+         {"Your request has been sent successfully\nPlease open this address",
+          "https://elsewhere.example.invalid/%3Cb%3Efinish%3C/b%3E"},
+         "",
+         true},
+        {{{"mode", "redirect"}, {"url", "http://127.0.0.1:" + port + "/finish"}},
+         "Successful send",
+         {"\nPlease open this address to finish your request:\nhttp://127.0.0.1:" + port + "/finish"},
+         "",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply["mode"].toString().toStdString() + " " + c.reply["url"].toString().toStdString());
+        site_->setReply(c.reply);
+        SupportRequest dialog(nullptr);
+        fillIn(dialog, SupportRequest::DoesNotWork, ORVEL_DUMP_SCRIPT);
+        UrlCatcher browser("https");
+        UrlCatcher plainBrowser("http");
+        ModalAnswers boxes({QMessageBox::Ok});
+        const ModalAnswers::Seen box = send(dialog, boxes);
+        EXPECT_EQ(box.title, c.title);
+        EXPECT_EQ(box.format, Qt::PlainText);
+        for (const QString& part : c.shown)
+            EXPECT_TRUE(box.text.contains(part)) << box.text.toStdString();
+        QStringList opened;
+        for (const QUrl& url : browser.opened + plainBrowser.opened)
+            opened << url.toString();
+        EXPECT_EQ(opened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
+        EXPECT_EQ(QFile::exists(dialog.archivePath()), !c.cleared);
+        EXPECT_EQ(dialog.findChild<QTableWidget*>("filesTable")->rowCount(), c.cleared ? 0 : 1);
+        EXPECT_EQ(dialog.isVisible(), !c.cleared);
+        EXPECT_EQ(dialog.graphicsEffect(), nullptr);
+    }
+}
+
+TEST_F(SupportRequestEndToEnd, NothingGoesOutWithoutArchiveOrRoute) {
+    const int before = site_->requests().size();
+    {
+        // The dump is refused: no archive, so no request.
+        ScopedEnv refused("PKEXEC_STANDIN_EXIT", "126");
+        SupportRequest dialog(nullptr);
+        fillIn(dialog, SupportRequest::PcHangs);
+        ModalAnswers boxes({QMessageBox::Ok});
+        send(dialog, boxes);
+        EXPECT_EQ(boxes.titles(), QStringList({"Creating Report Error"}));
+        EXPECT_FALSE(QFile::exists(dialog.archivePath()));
+    }
+    {
+        QPointer<BestConnectionMethod> selector = bestConnectionMethod();
+        bestConnectionMethod() = nullptr;
+        SupportRequest dialog(nullptr);
+        fillIn(dialog, SupportRequest::OtherIssues);
+        ModalAnswers boxes({QMessageBox::Ok});
+        const ModalAnswers::Seen box = send(dialog, boxes);
+        bestConnectionMethod() = selector;
+        EXPECT_EQ(box.title, "Report Send error");
+        EXPECT_TRUE(box.text.contains("error:\nCan't start request sending\n")) << box.text.toStdString();
+        // The archive stays for the administrator's own e-mail.
+        EXPECT_TRUE(box.text.contains(dialog.archivePath()));
+        EXPECT_TRUE(QFile::exists(dialog.archivePath()));
+    }
+    EXPECT_EQ(site_->requests().size(), before);
+}
+
+TEST_F(SupportRequestEndToEnd, DetailedRequestCarriesTheDumpOfThisRun) {
+    // Someone else's folder, newer than anything, with a zip of its own.
+    const QString planted = testTmp() + "/dumps/orvelcore.planted";
+    QDir().mkpath(planted);
+    QFile(planted + "/planted.zip").open(QIODevice::WriteOnly);
+    ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+    const QString record = testTmp() + "/pkexec-calls";
+    ScopedEnv recording("PKEXEC_STANDIN_RECORD", record.toLocal8Bit().constData());
+
+    SupportRequest dialog(nullptr);
+    fillIn(dialog, SupportRequest::PcHangs);
+    ModalAnswers boxes({QMessageBox::Ok});
+    const ModalAnswers::Seen box = send(dialog, boxes);
+    EXPECT_EQ(box.title, "Successful send") << box.text.toStdString();
+    EXPECT_EQ(readFile(record), (SystemDump::scriptPath() + "\n").toUtf8());
+    EXPECT_EQ(site_->requests().last()["envelope"].toObject()["support_request"].toObject()["request_type_code"].toInt(), 4);
+
+    const ZipReader zip = lastArchive();
+    ASSERT_TRUE(zip.valid);
+    EXPECT_EQ(zip.names.filter("CoreLogs/"), QStringList({"CoreLogs/", "CoreLogs/orvelcore-dump.zip"}));
+    const ZipReader dump(zip.entries["CoreLogs/orvelcore-dump.zip"]);
+    ASSERT_TRUE(dump.valid);
+    for (const char* name : {"system.txt", "journal-morvsvc.txt", "seats.txt", "udev-seat-devices.txt", "pci.txt",
+                             "usb.txt", "configuration.json"})
+        EXPECT_TRUE(dump.names.contains(QStringLiteral("orvelcore-dump/") + name)) << name;
+    // The configuration as the service hands it out: the password masked.
+    const QByteArray configuration = dump.entries["orvelcore-dump/configuration.json"];
+    EXPECT_TRUE(configuration.contains("anna")) << configuration.toStdString();
+    EXPECT_TRUE(configuration.contains(com::tavolab::kPasswordMask)) << configuration.toStdString();
+    for (auto it = dump.entries.cbegin(); it != dump.entries.cend(); ++it)
+        EXPECT_FALSE(it.value().contains(kPassword)) << it.key().toStdString();
+    // lspci ran over the sample PC.
+    EXPECT_TRUE(dump.entries["orvelcore-dump/pci.txt"].contains("00:02.0")) << dump.entries["orvelcore-dump/pci.txt"].toStdString();
+
+    // What the script left: root's folder, open for listing only, and a zip
+    // for the caller alone.
+    QStringList made = QDir(testTmp() + "/dumps").entryList({"orvelcore.*"}, QDir::Dirs);
+    made.removeAll("orvelcore.planted");
+    ASSERT_EQ(made.size(), 1);
+    struct stat folder {};
+    struct stat zipFile {};
+    const QString madePath = testTmp() + "/dumps/" + made[0];
+    ASSERT_EQ(::lstat(QFile::encodeName(madePath).constData(), &folder), 0);
+    ASSERT_EQ(::lstat(QFile::encodeName(madePath + "/orvelcore-dump.zip").constData(), &zipFile), 0);
+    EXPECT_EQ(folder.st_uid, 0u);
+    EXPECT_EQ(folder.st_mode & 07777, 0755u);
+    EXPECT_EQ(zipFile.st_mode & 07777, 0600u);
+    EXPECT_EQ(QDir(madePath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"orvelcore-dump.zip"}));
+}
+
+// A picture of the window as the administrator fills it in, once its report
+// is built.
+TEST_F(SupportRequestEndToEnd, Screenshot) {
+    const QString attachment = testTmp() + "/workplace-2.jpg";
+    QFile(attachment).open(QIODevice::WriteOnly);
+    SupportRequest dialog(nullptr);
+    fillIn(dialog, SupportRequest::OtherIssues, attachment);
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(QColor(40, 90, 160));
+    QApplication::clipboard()->setImage(picture);
+    dialog.findChild<QPushButton*>("pasteButton")->click();
+    {
+        FileDialogAnswer cancel;
+        dialog.findChild<QPushButton*>("createReport")->click();
+        EXPECT_EQ(cancel.shown, 1);
+    }
+    ASSERT_TRUE(dialog.reportReady());
+    QApplication::processEvents();
+    QDir().mkpath(QFileInfo(SUPPORT_REQUEST_SCREENSHOT).path());
+    EXPECT_TRUE(dialog.grab().save(SUPPORT_REQUEST_SCREENSHOT));
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "foundation/widgets/MsgBoxSupport.h"
 #include "foundation/widgets/NoAgainMsgBox.h"
 #include "model/DevEnumerator.h"
+#include "support/SupportRequest.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -26,10 +27,6 @@ int answerCode(QMessageBox::StandardButton answer) {
         return 1;
     return answer == QMessageBox::No ? 0 : -1;
 }
-
-// The report of the state before the multiseat mode goes on, kept in the data
-// folder; written by the support request's report writer.
-void saveEnableReport() {}
 
 // The workplaces of a mask, as "2, 3".
 QString workplaceList(std::uint32_t mask) {
@@ -63,7 +60,7 @@ void switchMultiseatMode(ControlForm& window) {
     const bool rebootNow = answer == 1;
     if (!enabled) {
         GuiLog::Log(GuiLog::debug) << "ControlForm::slotStartStopService enable report";
-        saveEnableReport();
+        SupportRequest::saveEnableReport(false, QString());
     }
     if (window.startVariantForced) {
         // The start variant forced at construction is stored with the mode it

@@ -3,8 +3,11 @@
 
 #include "MainWindowFixture.h"
 
+#include "foundation/store/GuiDataStore.h"
 #include "support/ModalAnswers.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 
 #include <functional>
@@ -229,6 +232,8 @@ TEST_F(ApplyTest, TheMultiseatSwitchAsksHowAndWritesTheEnableReportBeforeSwitchi
         status()->RebootPending = 0;
         fakeEngineSetEnableResult(c.enableResult);
         const int switchesBefore = fakeEngineCallCount("EnableServices");
+        const QString reportFile = GuiDataStore::dataFolder() + QStringLiteral("/preEnableReport.txt");
+        QFile::remove(reportFile);
         EnableReportWatch report;
         ModalAnswers answers({c.how, close()});
         button("startAfterReboot")->click();
@@ -244,6 +249,7 @@ TEST_F(ApplyTest, TheMultiseatSwitchAsksHowAndWritesTheEnableReportBeforeSwitchi
             EXPECT_EQ(reboot, c.reboot);
         }
         EXPECT_EQ(report.switchesBeforeReport, c.report ? switchesBefore : -1);
+        EXPECT_EQ(QFileInfo::exists(reportFile), c.report);
         EXPECT_EQ(rebootShown(), c.rebootShown);
         EXPECT_EQ(window->serviceRebootNeeded, c.rebootShown);
         EXPECT_EQ(window->reallyQuit, c.reallyQuit);

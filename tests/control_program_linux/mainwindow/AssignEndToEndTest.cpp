@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -169,6 +170,7 @@ TEST_F(AssignEndToEnd, EscapeCancelAndCloseEachPutBackEveryMaskTheDialogChanged)
         [](SetTermToDev& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); },
         [](SetTermToDev& dialog) { dialog.close(); },
     };
+    bool pictured = false;
     for (const auto& leave : ways) {
         const int result = assign({hub, keyboard}, [&](SetTermToDev& dialog) {
             TermSelector* hubSelector = selectorOf(dialog, hub);
@@ -188,6 +190,8 @@ TEST_F(AssignEndToEnd, EscapeCancelAndCloseEachPutBackEveryMaskTheDialogChanged)
             EXPECT_EQ(mouse->stationMask(), 0b10u);
             EXPECT_TRUE(inWorkplace(2, mouse));
             EXPECT_FALSE(inWorkplace(1, mouse));
+            if (!std::exchange(pictured, true))
+                picture(dialog, QStringLiteral("device-to-workplace-hub-and-keyboard"));
             leave(dialog);
             EXPECT_FALSE(dialog.isVisible());
         });

@@ -96,7 +96,7 @@ bool offersVideoOutputs(const DevIfcList& devices) {
     return true;
 }
 
-// The hardware pointer bit of a surface, or of nothing.
+// The surface's display flags with the hardware pointer bit set or cleared.
 std::uint32_t withHardwarePointer(const DisplayIfc* surface, bool on) {
     return on ? (surface->displayFlags() | 1u) : (surface->displayFlags() & ~1u);
 }
@@ -181,17 +181,16 @@ void ControlForm::execDeviceMenuAction(QAction* action, DevImage* devImage) {
     if (!action || !devImage)
         return;
     const DevIfcList devices = devImage->devices;
-    switch (action->property(kMenuIdentifier).toInt()) {
+    const int code = action->property(kMenuIdentifier).toInt();
+    switch (code) {
     case kAssignToWorkplaces:
         assignTermsToDev(devices);
         break;
     case kIndicate:
-    case kStopIndication: {
-        const bool on = action->property(kMenuIdentifier).toInt() == kIndicate;
+    case kStopIndication:
         for (const DevIfcPtr& dev : devices)
-            dev->indicate(on);
+            dev->indicate(code == kIndicate);
         break;
-    }
     case kIndicateChildren:
         slotIndicateChildren(devices.isEmpty() ? DevIfcPtr() : devices.first());
         break;

@@ -141,7 +141,8 @@ public:
     bool adjustTermIconsSizes = false;
     bool evenLayout = false;
     int imageZoom = 10;
-    DevImage* whatsThisImage = nullptr;
+    // The picture whose menu offered "Info" last; it may go before its menu.
+    QPointer<DevImage> whatsThisImage;
     QPoint whatsThisPos;
     bool whatsThisPosSet = false;
     SupportRequest* supportRequest = nullptr;

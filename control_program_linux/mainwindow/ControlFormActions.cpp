@@ -6,18 +6,38 @@
 
 #include "ui_ControlForm.h"
 
+#include "foundation/brand/Brand.h"
+#include "foundation/brand/MiscUtils.h"
+#include "foundation/engine/DeviceClassIds.h"
+#include "foundation/engine/OrvelqvLibSingleton.h"
 #include "foundation/log/Bypass.h"
 #include "mainwindow/GuiLogFiltersSetup.h"
 #include "mainwindow/InputDevSwitcher.h"
 #include "mainwindow/LoginInfo.h"
+#include "mainwindow/MonitorConnection.h"
 #include "mainwindow/SelectApps.h"
 #include "mainwindow/SetAffinity.h"
+#include "mainwindow/SetTermToDev.h"
 #include "mainwindow/TermsViewSettings.h"
+#include "model/DisplayIfc.h"
+#include "support/SupportRequest.h"
 #include "views/DevContainersLayout.h"
+#include "views/DevImage.h"
 #include "views/ViewOptions.h"
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QDesktopServices>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QUrl>
+#include <QWhatsThis>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -30,6 +50,56 @@ TerminalPtr senderTerminal(const QObject* sender) {
     bool ok = false;
     const int number = sender ? sender->property("TerminalNumber").toInt(&ok) : 0;
     return ok ? workplace(number) : TerminalPtr();
+}
+
+// What a device menu entry does, carried in its "MenuIdentifier".
+enum DeviceMenuCode {
+    kAssignToWorkplaces = 1,
+    kIndicate = 2,
+    kStopIndication = 3,
+    kIndicateChildren = 6,
+    kHowConnected = 7,
+    kHowShared = 8,
+    kHardwareCursor = 9,
+    kVideoOutputs = 10,
+};
+
+const char kMenuIdentifier[] = "MenuIdentifier";
+
+QAction* addDeviceEntry(QMenu* menu, const char* icon, const QString& text, int code) {
+    QAction* action = menu->addAction(QIcon(QString::fromLatin1(icon)), text);
+    action->setProperty(kMenuIdentifier, code);
+    return action;
+}
+
+bool isDisplayPicture(const DevImage* picture) {
+    return picture->classGuid() == DevClassIds::UUID_DEVINTERFACE_DISPLAY_ADAPTER;
+}
+
+// The picture's surfaces can be given video outputs: one surface that is in
+// use or has a monitor, or several surfaces of one card.
+bool offersVideoOutputs(const DevIfcList& devices) {
+    if (devices.size() == 1) {
+        const auto* surface = qobject_cast<DisplayIfc*>(devices.first().data());
+        return devices.first()->stationMask() != 0 || (surface && surface->hasMonitors(false));
+    }
+    if (devices.isEmpty())
+        return false;
+    int card = -1;
+    for (const DevIfcPtr& dev : devices) {
+        const auto* surface = qobject_cast<DisplayIfc*>(dev.data());
+        if (!surface || !surface->videoCard())
+            return false;
+        if (card != -1 && surface->videoCard()->cardId() != card)
+            return false;
+        card = surface->videoCard()->cardId();
+    }
+    return true;
+}
+
+// The surface's display flags with the hardware pointer bit set or cleared.
+std::uint32_t withHardwarePointer(const DisplayIfc* surface, bool on) {
+    return on ? (surface->displayFlags() | 1u) : (surface->displayFlags() & ~1u);
 }
 
 // Runs a workplace's dialog; true when it was accepted.
@@ -52,25 +122,154 @@ void workplaceEdited(Ui::ControlForm& form) {
 
 }  // namespace
 
-void ControlForm::slotDeviceContextMenu(DevImage*, bool, int) {}
+void ControlForm::slotDeviceContextMenu(DevImage* devImage, bool, int) {
+    // The picture may go while its menu is open (its device unplugged, the
+    // views rebuilt); what was chosen then has nothing left to act on.
+    const QPointer<DevImage> picture = devImage;
+    const std::unique_ptr<QMenu> menu(createDeviceMenu(devImage));
+    if (!menu)
+        return;
+    QAction* chosen = menu->exec(QCursor::pos());
+    if (chosen && picture)
+        execDeviceMenuAction(chosen, picture);
+}
 
-QMenu* ControlForm::createDeviceMenu(DevImage*) { return nullptr; }
+QMenu* ControlForm::createDeviceMenu(DevImage* devImage) {
+    if (!devImage)
+        return nullptr;
+    auto* menu = new QMenu;
+    menu->setObjectName(QStringLiteral("deviceMenu"));
+    const DevIfcList& devices = devImage->devices;
+    const auto indicable =
+        std::count_if(devices.cbegin(), devices.cend(), [](const DevIfcPtr& dev) { return dev->canIndicate(); });
 
-void ControlForm::execDeviceMenuAction(QAction*, DevImage*) {}
+    if (connections && connections->hasConnections(devImage))
+        addDeviceEntry(menu, ":/images/ui/connect.png", tr("How is it connected?"), kHowConnected);
+    if (devImage->isShared() && ViewOptions::sharedShownInWorkplaces) {
+        QAction* shared = addDeviceEntry(menu, ":/images/ui/shared.png", tr("How is it shared?"), kHowShared);
+        shared->setEnabled(!devices.isEmpty() && countBits(devices.first()->stationMask()) != 1);
+    }
+    if (indicable == 1) {
+        addDeviceEntry(menu, ":/images/ui/din.png", tr("Indicate Device"), kIndicate);
+    } else if (indicable > 1) {
+        addDeviceEntry(menu, ":/images/ui/din.png", tr("Device indication"), kIndicate)
+            ->setToolTip(tr("Show device identifiers"));
+        addDeviceEntry(menu, ":/images/ui/din.png", tr("Remove device indication"), kStopIndication)
+            ->setToolTip(tr("Hide device identifiers"));
+    }
+    const bool display = isDisplayPicture(devImage);
+    const std::int32_t capabilities = OrvelqvLibSingleton::getInstance()->OqvStatus()->CapabilityFlags;
+    if (display && (capabilities & OQV_CAPABILITY_VIDEO_OUTPUTS) && offersVideoOutputs(devices)) {
+        addDeviceEntry(menu, ":/images/ui/video_out.png", tr("Assign video outputs..."), kVideoOutputs)
+            ->setToolTip(tr("Connect video adapter surface to video output"));
+    }
+    const auto* surface = devices.isEmpty() ? nullptr : qobject_cast<DisplayIfc*>(devices.first().data());
+    if (display && surface && surface->videoCard() && surface->videoCard()->isSharedBetweenWorkplaces()) {
+        QAction* cursor = addDeviceEntry(menu, ":/images/ui/arrow.png", tr("Hardware Cursor"), kHardwareCursor);
+        cursor->setObjectName(QStringLiteral("HWCursor"));
+        cursor->setCheckable(true);
+        const bool on = (surface->displayFlags() & 1u) != 0;
+        cursor->setChecked(on);
+        cursor->setEnabled(
+            MonitorConnection::setDisplayFlags(devices.first(), withHardwarePointer(surface, !on), false, nullptr, true));
+    }
+    menu->addAction(QIcon(QStringLiteral(":/images/ui/help.png")), tr("Info"), this, &ControlForm::slotWhatsThisDevice);
+    whatsThisImage = devImage;
+    return menu;
+}
 
-void ControlForm::assignTermsToDev(const DevIfcList&) {}
+void ControlForm::execDeviceMenuAction(QAction* action, DevImage* devImage) {
+    if (!action || !devImage)
+        return;
+    const DevIfcList devices = devImage->devices;
+    const int code = action->property(kMenuIdentifier).toInt();
+    switch (code) {
+    case kAssignToWorkplaces:
+        assignTermsToDev(devices);
+        break;
+    case kIndicate:
+    case kStopIndication:
+        for (const DevIfcPtr& dev : devices)
+            dev->indicate(code == kIndicate);
+        break;
+    case kIndicateChildren:
+        slotIndicateChildren(devices.isEmpty() ? DevIfcPtr() : devices.first());
+        break;
+    case kHowConnected:
+        if (connections)
+            connections->showConnections(devImage);
+        break;
+    case kHowShared:
+        if (connections)
+            connections->showSharing(devImage);
+        break;
+    case kHardwareCursor:
+        for (const DevIfcPtr& dev : devices)
+            setHardwareCursor(dev, action->isChecked());
+        break;
+    case kVideoOutputs:
+        slotSetMonitors(devices);
+        break;
+    default:
+        break;
+    }
+}
 
-void ControlForm::setHardwareCursor(const DevIfcPtr&, bool) {}
+void ControlForm::assignTermsToDev(const DevIfcList& devices) {
+    qDebug().noquote() << "ControlForm::assignTermsToDev visibleTermMask=" + QString::number(visibleTermMask, 2);
+    auto* dialog = new SetTermToDev(devices, visibleTermMask, this);
+    connect(dialog, &SetTermToDev::sigDevConfigChanged, this, &ControlForm::slotDevConfigChanged);
+    dialog->exec();
+    delete dialog;
+}
 
-void ControlForm::slotWhatsThis() {}
+void ControlForm::setHardwareCursor(const DevIfcPtr& dev, bool on) {
+    auto* surface = qobject_cast<DisplayIfc*>(dev.data());
+    if (!surface)
+        return;
+    const std::uint32_t flags = withHardwarePointer(surface, on);
+    bool needReboot = false;
+    if (MonitorConnection::setDisplayFlags(dev, flags, true, &needReboot, true)) {
+        surface->setDisplayFlags(flags);
+        slotConfigChanged(needReboot);
+    }
+}
 
-void ControlForm::slotWhatsThisDevice() {}
+void ControlForm::slotWhatsThis() {
+    QWhatsThis::enterWhatsThisMode();
+    const QPoint global = whatsThisPosSet ? whatsThisPos : QCursor::pos();
+    QWidget* target = childAt(mapFromGlobal(global));
+    if (!target)
+        target = this;
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, target->mapFromGlobal(global),
+                                                        global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    whatsThisPosSet = false;
+}
 
-void ControlForm::slotWhatsThisTerminalButton(QPoint) {}
+void ControlForm::slotWhatsThisDevice() {
+    if (!whatsThisImage)
+        return;
+    QWhatsThis::showText(whatsThisImage->mapToGlobal(whatsThisImage->rect().center()), whatsThisImage->whatsThis(),
+                         whatsThisImage);
+}
 
-void ControlForm::slotCommonCtxMenuRequested(QPoint) {}
+void ControlForm::slotWhatsThisTerminalButton(QPoint pos) {
+    whatsThisPos = pos;
+    whatsThisPosSet = true;
+    slotWhatsThis();
+}
 
-void ControlForm::slotTermFrameMenuRequested(QPoint) {}
+void ControlForm::slotCommonCtxMenuRequested(QPoint pos) {
+    whatsThisPos = mapToGlobal(pos);
+    whatsThisPosSet = true;
+    commonMenu->popup(whatsThisPos);
+}
+
+// The position comes from the widget whose menu was asked for.
+void ControlForm::slotTermFrameMenuRequested(QPoint pos) {
+    auto* origin = qobject_cast<QWidget*>(sender());
+    termFrameMenu->popup((origin ? origin : this)->mapToGlobal(pos));
+}
 
 void ControlForm::slotCallUserLoginChange(int termNo) {
     if (acceptedFor<LoginInfo>(workplace(termNo), this))
@@ -120,11 +319,23 @@ QString ControlForm::terminalUserName(const TerminalPtr& terminal) {
     return terminal->userName;
 }
 
-void ControlForm::openSupportRequest() {}
+// One support-request window serves every request of the session; it keeps
+// what the administrator typed between showings.
+void ControlForm::openSupportRequest() {
+    supportRequest = new SupportRequest(this);
+    supportRequest->setRequestType(4);
+    supportRequest->setWindowIcon(windowIcon());
+}
 
-void ControlForm::slotSupportRequest() {}
+void ControlForm::slotSupportRequest() {
+    if (!supportRequest)
+        openSupportRequest();
+    supportRequest->show();
+    supportRequest->raise();
+    supportRequest->activateWindow();
+}
 
-void ControlForm::slotSendMail() {}
+void ControlForm::slotSendMail() { slotSupportRequest(); }
 
 void ControlForm::slotSetLogFilter() {
     auto* dialog = new GuiLogFiltersSetup(this);
@@ -176,23 +387,28 @@ void ControlForm::slotShowTermsViewSettings() {
     writeSettings();
 }
 
-void ControlForm::slotUserAndGroups() {}
+// The account, display, network, device and screen-saver tools these would
+// start belong to another operating system: none is started, whatever
+// program of that name the path might offer.
+void ControlForm::slotUserAndGroups() { Bypass::log(QStringLiteral("slotUserAndGroups")); }
 
-void ControlForm::slotDesktopControl() {}
+void ControlForm::slotDesktopControl() { Bypass::log(QStringLiteral("slotDesktopControl")); }
 
-void ControlForm::slotStartNetworkMgr() {}
+void ControlForm::slotStartNetworkMgr() { Bypass::log(QStringLiteral("slotStartNetworkMgr")); }
 
-void ControlForm::slotStartDevManager() {}
+void ControlForm::slotStartDevManager() { Bypass::log(QStringLiteral("slotStartDevManager")); }
 
-void ControlForm::slotToggleScreenSaver(bool) {}
+void ControlForm::slotToggleScreenSaver(bool) { Bypass::log(QStringLiteral("slotToggleScreenSaver")); }
 
-void ControlForm::slotOpenSite() {}
+void ControlForm::slotOpenSite() { QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + Brand::siteURL())); }
 
-void ControlForm::slotReadEula() {}
+void ControlForm::slotReadEula() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(MiscUtils::appDirPath() + QLatin1Char('/') + tr("eula.rtf")));
+}
 
-void ControlForm::slotHelpContext() {}
+void ControlForm::slotHelpContext() { QDesktopServices::openUrl(QUrl(helpFileURL())); }
 
-void ControlForm::slotThanksUrlClicked(QString) {}
+void ControlForm::slotThanksUrlClicked(QString link) { QDesktopServices::openUrl(QUrl(link)); }
 
 void ControlForm::slotOnGuidLabelClick() {}
 

@@ -11,6 +11,7 @@
 #include "foundation/service/MorvSvcClient.h"
 #include "foundation/widgets/MsgBoxSupport.h"
 #include "foundation/widgets/NoAgainMsgBox.h"
+#include "mainwindow/MonitorConnection.h"
 #include "model/DevEnumerator.h"
 #include "support/SupportRequest.h"
 
@@ -286,7 +287,12 @@ void ControlForm::slotStartStopTerminals() {
     refreshState();
 }
 
-void ControlForm::slotSetMonitors(DevIfcList) {}
+void ControlForm::slotSetMonitors(DevIfcList displayDevs) {
+    auto* dialog = new MonitorConnection(displayDevs, this);
+    connect(dialog, &MonitorConnection::sigConfigChanged, this, &ControlForm::slotConfigChanged);
+    dialog->exec();
+    delete dialog;
+}
 
 void ControlForm::showMessageBox(const MsgBoxData& data) {
     switch (MsgBoxSupport::showMessageBox(this, data)) {

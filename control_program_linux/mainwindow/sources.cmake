@@ -15,10 +15,15 @@ target_sources(orvelctl_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/InputDevSwitcher.ui
   ${CMAKE_CURRENT_LIST_DIR}/LoginInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LoginInfo.ui
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorConnection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MonitorConnection.ui
   ${CMAKE_CURRENT_LIST_DIR}/SelectApps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SelectApps.ui
   ${CMAKE_CURRENT_LIST_DIR}/SetAffinity.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetAffinity.ui
+  ${CMAKE_CURRENT_LIST_DIR}/SetTermToDev.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SetTermToDev.ui
+  ${CMAKE_CURRENT_LIST_DIR}/TermSelector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TermsViewSettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TermsViewSettings.ui
 )

@@ -237,6 +237,26 @@ void drawVideoOut(QPainter& p) {
     arrowHead(p, QPointF(62, 48), 0, 14, kOrange);
 }
 
+// The plug of a video cable: the shell with its red, green and blue pins,
+// and the cable leaving it.
+void drawRgbCable(QPainter& p) {
+    QPainterPath cable;
+    cable.moveTo(32, 38);
+    cable.cubicTo(32, 54, 12, 48, 10, 62);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(stroke(kGrey, 7));
+    p.drawPath(cable);
+    p.setPen(stroke(kDarkBlue, 3));
+    p.setBrush(kLightGrey);
+    p.drawPolygon(QPolygonF({QPointF(4, 8), QPointF(60, 8), QPointF(53, 38), QPointF(11, 38)}));
+    p.setPen(Qt::NoPen);
+    const QColor pins[] = {kRed, kGreen, kBlue};
+    for (int i = 0; i < 3; ++i) {
+        p.setBrush(pins[i]);
+        p.drawEllipse(QPointF(18 + i * 14, 22), 6, 6);
+    }
+}
+
 void drawUsers(QPainter& p) {
     person(p, QPointF(42, 16), 34, kGrey);
     person(p, QPointF(24, 24), 38, kBlue);
@@ -463,6 +483,7 @@ PictureTable uiPictures() {
         {QStringLiteral("images/ui/shared.png"), {icon, drawShared}},
         {QStringLiteral("images/ui/arrow.png"), {icon, drawPointer}},
         {QStringLiteral("images/ui/video_out.png"), {icon, drawVideoOut}},
+        {QStringLiteral("images/rgbcable.png"), {icon, drawRgbCable}},
         {QStringLiteral("images/ui/users.png"), {icon, drawUsers}},
         {QStringLiteral("images/ui/user.png"), {icon, drawUser}},
         {QStringLiteral("images/ui/add_file.png"), {icon, drawAddFile}},

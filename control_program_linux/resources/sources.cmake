@@ -15,6 +15,7 @@ set(orvelctl_pictures
   images/monitor/monitor_4cell.png
   images/monitor/monitor_4cell_notused.png
   images/mouse/mouse.png
+  images/rgbcable.png
   images/scanner/scanner.png
   images/sign/1lev.png
   images/sign/2lev.png

@@ -4,35 +4,25 @@
 // switched on with a reboot; a save the service cannot take; a conflict the
 // administrator declines. One case per process: a reboot ends the service.
 
+#include "SamplePcWithService.h"
 #include "support/ModalAnswers.h"
-#include "support/QtTestSupport.h"
-#include "support/RunningService.h"
 #include "support/WorkplaceModel.h"
 
-#include "foundation/brand/Brand.h"
-#include "foundation/brand/MiscUtils.h"
-#include "foundation/engine/EngineAdminCallback.h"
-#include "foundation/store/GuiDataStore.h"
 #include "mainwindow/ControlForm.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPushButton>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
 using Stand = QMessageBox::StandardButton;
 using orvel::test::RecordedCall;
+using samplepc::deviceAt;
+using samplepc::ScriptedRealEngine;
+using samplepc::storedConfigText;
+using samplepc::storedMask;
 
 const QString kHub13 = QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3");
 const QString kGeForce = QStringLiteral("/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.0");
@@ -41,68 +31,8 @@ const QString kDellKeyboard = kHub13 + QStringLiteral("/1-3.1/1-3.1:1.0/0003:413
 // The engine stores a keyboard's workplaces under its USB interface.
 const QString kDellKeyboardStored = kDellKeyboard.left(kDellKeyboard.indexOf(QStringLiteral("/0003:")));
 
-std::string env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-QString configPath() { return QString::fromStdString(env("MORVSVC_CONFIG_DIR") + "/morvqv_settings.json"); }
-
-QByteArray storedConfigText() {
-    QFile file(configPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-std::uint32_t storedMask(const QString& path) {
-    const QJsonObject config = QJsonDocument::fromJson(storedConfigText()).object();
-    for (const QJsonValue& device : config.value(QStringLiteral("Devices")).toArray()) {
-        if (device[QStringLiteral("Path")].toString() == path)
-            return std::uint32_t(device[QStringLiteral("StationsMask")].toInt());
-    }
-    return 0;
-}
-
-// The real engine binding; the check of the whole configuration can be made
-// to report a conflict, which this engine never does on its own.
-class ScriptedRealEngine : public OrvelqvLibRealImplementation {
-public:
-    const ORVEL_DEVICE* ValidateSettings(const ORVEL_DEVICE* device, std::uint32_t mask, bool* needReboot) override {
-        if (!device && wholeConflicts)
-            return wholeConflicts;
-        return OrvelqvLibRealImplementation::ValidateSettings(device, mask, needReboot);
-    }
-    static inline const ORVEL_DEVICE* wholeConflicts = nullptr;
-};
-
-RunningService* service = nullptr;
-
-class SamplePcWithService : public ::testing::Environment {
-    void SetUp() override {
-        // The engine writes its debug logs into the working directory.
-        ASSERT_EQ(::chdir(env("ORVEL_TEST_TMP").c_str()), 0);
-        std::filesystem::create_directories(env("MORVSVC_CONFIG_DIR"));
-        std::ofstream(configPath().toStdString()) << R"({"Devices":[],"MaxTerminals":3,"ServiceEnabled":false})";
-        service = new RunningService;
-
-        ensureQtApplication();
-        qRegisterMetaType<DevIfcPtr>();
-        qRegisterMetaType<std::uint32_t>("std::uint32_t");
-        Brand::init(false, nullptr);
-        auto* engine = new ScriptedRealEngine;
-        ASSERT_TRUE(engine->initialize());
-        OrvelqvLibSingleton::setInstance(engine);
-        ASSERT_TRUE(engine->OqvInitialize(&engineAdminCallback));
-        ASSERT_EQ(GuiDataStore::open(nullptr), "");
-        MiscUtils::selectLocale(QStringLiteral("en"));
-    }
-    void TearDown() override {
-        OrvelqvLibSingleton::getInstance()->OqvUninitialize();
-        OrvelqvLibSingleton::restoreInstance();
-        delete service;
-        service = nullptr;
-    }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SamplePcWithService);
+RunningService*& service = samplepc::Environment::service;
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new samplepc::Environment);
 
 class ApplyEndToEnd : public ::testing::Test {
 protected:
@@ -115,13 +45,6 @@ protected:
         logind().clearCalls();
     }
 
-    static DevIfcPtr deviceAt(const QString& path) {
-        for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(QUuid())) {
-            if (dev->path() == path)
-                return dev;
-        }
-        return DevIfcPtr();
-    }
     static orvel::test::StandinControl& logind() { return service->logind().control(); }
     QPushButton* button(const char* name) const {
         return window->findChild<QPushButton*>(QString::fromLatin1(name));

@@ -6,6 +6,7 @@
 
 #include "support/RunningService.h"
 
+#include "EngineRecords.h"
 #include "FakeEngineControl.h"
 #include "foundation/brand/Brand.h"
 #include "foundation/brand/MiscUtils.h"
@@ -24,16 +25,6 @@
 
 #include <functional>
 #include <optional>
-
-// A record on the fake engine's device list, as the engine hands them over.
-inline ORVEL_DEVICE* addRecord(const char* classExportName, const char* name, const char* path, std::uint32_t mask) {
-    ORVEL_DEVICE* record = fakeEngineNewDevice(classExportName, name, path, mask);
-    fakeEngineQueueAdded(record);
-    ORVEL_DEVICE* added = nullptr;
-    ORVEL_DEVICE* removed = nullptr;
-    OrvelqvLibSingleton::getInstance()->QueryDeviceListUpdates(&added, &removed);
-    return record;
-}
 
 // No value: no start-stations record.
 inline void storeStartStations(std::optional<std::uint32_t> mask) {

@@ -4,6 +4,7 @@
 // and a user database of the test's own. Every dialog is pictured into
 // ORVEL_DIALOG_SHOTS_DIR.
 
+#include "DialogDriving.h"
 #include "support/RunningService.h"
 
 #include "FakeEngineControl.h"
@@ -78,68 +79,6 @@ T* child(QWidget& parent, const char* name) {
 QAbstractButton* standardButton(QWidget& dialog, QDialogButtonBox::StandardButton which) {
     auto* box = dialog.findChild<QDialogButtonBox*>();
     return box ? box->button(which) : nullptr;
-}
-
-// Runs open(), which shows a modal dialog of type D, and calls drive() with
-// the dialog once it is up; drive closes it. False when no dialog came up.
-template <typename D>
-bool whileOpen(const std::function<void()>& open, const std::function<void(D&)>& drive) {
-    bool shown = false;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible())
-            return;
-        timer.stop();
-        shown = true;
-        drive(*dialog);
-        // A failed step must not leave the test waiting on the dialog.
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << "the dialog is still open";
-            dialog->reject();
-        }
-    });
-    timer.start();
-    open();
-    timer.stop();
-    return shown;
-}
-
-// The text of the message box that does() brings up, closed at once; empty
-// when none came up.
-QString messageBoxText(const std::function<void()>& does) {
-    QString text;
-    whileOpen<QMessageBox>(does, [&](QMessageBox& box) {
-        text = box.text();
-        box.button(QMessageBox::Close)->click();
-    });
-    return text;
-}
-
-// Saves the dialog's picture and checks that nothing of it is cut off: every
-// visible widget has at least the size it asks for and lies inside the
-// dialog.
-void picture(QWidget& dialog, const QString& shotName) {
-    const QString dir = QStringLiteral(ORVEL_DIALOG_SHOTS_DIR);
-    ASSERT_TRUE(QDir().mkpath(dir));
-    const QPixmap shot = dialog.grab();
-    ASSERT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(dir + QLatin1Char('/') + shotName + QStringLiteral(".png")));
-    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
-        // The form's own widgets; an empty label only keeps a distance.
-        const QString name = widget->objectName();
-        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || !widget->isVisibleTo(&dialog))
-            continue;
-        if (auto* label = qobject_cast<QLabel*>(widget); label && label->text().isEmpty())
-            continue;
-        const QRect inDialog(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
-        EXPECT_TRUE(dialog.rect().contains(inDialog)) << shotName.toStdString() << " " << name.toStdString();
-        const QSize wanted = widget->minimumSizeHint();
-        EXPECT_GE(widget->width(), wanted.width()) << shotName.toStdString() << " " << name.toStdString();
-        const int height = widget->hasHeightForWidth() ? widget->heightForWidth(widget->width()) : wanted.height();
-        EXPECT_GE(widget->height(), height) << shotName.toStdString() << " " << name.toStdString();
-    }
 }
 
 ORVEL_TERMINAL* engineRecord(std::uint32_t number) {

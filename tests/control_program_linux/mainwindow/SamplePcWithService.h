@@ -1,0 +1,105 @@
+#pragma once
+
+// The sample PC (umockdev) as the main window sees it on a real install: the
+// real engine beside the test program, the real service and the logind
+// stand-in on the private bus, a service configuration of three workplaces
+// with no device assigned yet. Register the environment once per program.
+
+#include "support/QtTestSupport.h"
+#include "support/RunningService.h"
+
+#include "foundation/brand/Brand.h"
+#include "foundation/brand/MiscUtils.h"
+#include "foundation/engine/EngineAdminCallback.h"
+#include "foundation/store/GuiDataStore.h"
+#include "model/DevEnumerator.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace samplepc {
+
+inline std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+inline QString configPath() { return QString::fromStdString(env("MORVSVC_CONFIG_DIR") + "/morvqv_settings.json"); }
+
+inline QByteArray storedConfigText() {
+    QFile file(configPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The mask the service stored for the device at the path; 0 when none.
+inline std::uint32_t storedMask(const QString& path) {
+    const QJsonObject config = QJsonDocument::fromJson(storedConfigText()).object();
+    for (const QJsonValue& device : config.value(QStringLiteral("Devices")).toArray()) {
+        if (device[QStringLiteral("Path")].toString() == path)
+            return std::uint32_t(device[QStringLiteral("StationsMask")].toInt());
+    }
+    return 0;
+}
+
+inline DevIfcPtr deviceAt(const QString& path) {
+    for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(QUuid())) {
+        if (dev->path() == path)
+            return dev;
+    }
+    return DevIfcPtr();
+}
+
+// The real engine binding; the check of the whole configuration can be made
+// to report a conflict, which this engine never does on its own.
+class ScriptedRealEngine : public OrvelqvLibRealImplementation {
+public:
+    const ORVEL_DEVICE* ValidateSettings(const ORVEL_DEVICE* device, std::uint32_t mask, bool* needReboot) override {
+        if (!device && wholeConflicts)
+            return wholeConflicts;
+        return OrvelqvLibRealImplementation::ValidateSettings(device, mask, needReboot);
+    }
+    static inline const ORVEL_DEVICE* wholeConflicts = nullptr;
+};
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        // The engine writes its debug logs into the working directory.
+        ASSERT_EQ(::chdir(env("ORVEL_TEST_TMP").c_str()), 0);
+        std::filesystem::create_directories(env("MORVSVC_CONFIG_DIR"));
+        std::ofstream(configPath().toStdString()) << R"({"Devices":[],"MaxTerminals":3,"ServiceEnabled":false})";
+        service = new RunningService;
+
+        ensureQtApplication();
+        qRegisterMetaType<DevIfcPtr>();
+        qRegisterMetaType<std::uint32_t>("std::uint32_t");
+        Brand::init(false, nullptr);
+        auto* engine = new ScriptedRealEngine;
+        ASSERT_TRUE(engine->initialize());
+        OrvelqvLibSingleton::setInstance(engine);
+        ASSERT_TRUE(engine->OqvInitialize(&engineAdminCallback));
+        ASSERT_EQ(GuiDataStore::open(nullptr), "");
+        MiscUtils::selectLocale(QStringLiteral("en"));
+    }
+    void TearDown() override {
+        OrvelqvLibSingleton::getInstance()->OqvUninitialize();
+        OrvelqvLibSingleton::restoreInstance();
+        delete service;
+        service = nullptr;
+    }
+
+    static inline RunningService* service = nullptr;
+};
+
+}  // namespace samplepc

@@ -46,14 +46,18 @@ set(orvelctl_pictures
   images/ui/device.png
   images/ui/din.png
   images/ui/exit.png
+  images/ui/filling_form.png
   images/ui/help.png
   images/ui/ip.png
+  images/ui/menu_burger.png
   images/ui/minus_file.png
   images/ui/network.png
   images/ui/proxy.png
   images/ui/reboot.png
   images/ui/run.png
   images/ui/save.png
+  images/ui/scroll_down.png
+  images/ui/scroll_up.png
   images/ui/shared.png
   images/ui/sos.png
   images/ui/tab_settings.png

@@ -158,9 +158,14 @@ protected:
         QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
         result.entered = enter.isAccepted();
-        if (result.entered || dropEvenIfRefused) {
-            QDropEvent drop(QPointF(2, 2), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(QPointF(2, 2), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        if (result.entered) {
             QApplication::sendEvent(target, &drop);
+            result.dropped = drop.isAccepted();
+        } else if (dropEvenIfRefused) {
+            // Qt hands a drop only to a target that took the drag: as if the
+            // engine had changed its mind between the two.
+            receiver->dropEvent(&drop);
             result.dropped = drop.isAccepted();
         }
         for (const QList<QVariant>& error : errors)

@@ -1,4 +1,4 @@
-// The Workplaces tab on an X server of the test's own (Xvfb, 1280 x 800), over
+// The Workplaces tab on an X server of the test's own (Xvfb, 1440 x 900), over
 // the real engine (its library beside this program), the real service and
 // the logind stand-in, on the sample PC (umockdev): a keyboard dragged with
 // real pointer input (xdotool) from the System block onto workplace 2's view,
@@ -61,7 +61,7 @@ class SamplePcOnX : public ::testing::Environment {
 public:
     void SetUp() override {
         ASSERT_EQ(::chdir(env("ORVEL_TEST_TMP").c_str()), 0);
-        server_ = std::make_unique<orvel::test::PrivateXServer>("1280x800x24");
+        server_ = std::make_unique<orvel::test::PrivateXServer>("1440x900x24");
         ASSERT_TRUE(server_->ready());
         qputenv("DISPLAY", QByteArray::fromStdString(server_->display()));
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -147,6 +147,13 @@ protected:
     }
     void save(const QString& name) {
         settle();
+        QTest::qWaitFor([this] {
+            for (DevImage* picture : window->findChildren<DevImage*>()) {
+                if (picture->insertFlashCountdown() != 0)
+                    return false;
+            }
+            return true;
+        });
         const QPixmap shot = window->grab();
         QDir().mkpath(QStringLiteral(ORVEL_SCREENSHOT_DIR));
         const QString path = QStringLiteral(ORVEL_SCREENSHOT_DIR "/") + name;
@@ -203,40 +210,51 @@ TEST_F(WorkplacesOnX, AKeyboardDraggedFromTheSystemBlockToWorkplace2IsStoredTher
     EXPECT_EQ(mask, 0b10);
 }
 
-// Workplace 1 keeps the integrated graphics and the wireless set; workplace 2
-// takes both outputs of the GeForce with the keyboard and mouse on the hub;
-// workplace 3 the keyboard and mouse on the hub below it, and no display yet.
+// Workplace 1 keeps the integrated graphics and the wireless set and takes
+// the GeForce's DVI output; workplace 2 its DP output with the keyboard and
+// mouse on the hub; workplace 3 the keyboard and mouse on the hub below it,
+// and no display yet.
 TEST_F(WorkplacesOnX, ThreeWorkplacesInGreedyAndEvenLines) {
     const struct {
         DevIfcPtr dev;
         std::uint32_t mask;
     } assignments[] = {
-        {deviceBelow(kGeForce + QStringLiteral("/card1-DVI"), UUID_DEVINTERFACE_DISPLAY_ADAPTER), 0b10},
+        {deviceBelow(kGeForce + QStringLiteral("/card1-DVI"), UUID_DEVINTERFACE_DISPLAY_ADAPTER), 0b1},
         {deviceBelow(kGeForce + QStringLiteral("/card1-DP"), UUID_DEVINTERFACE_DISPLAY_ADAPTER), 0b10},
         {deviceAt(kDellKeyboard), 0b10},
         {deviceBelow(kHub13 + QStringLiteral("/1-3.2/"), UUID_DEVINTERFACE_MOUSE), 0b10},
         {deviceAt(kHub13 + QStringLiteral("/1-3.4")), 0b100},
     };
+    // The pictures flash once, so that the shots show them at rest.
+    DevImage::setSecondsToFlashInsertedDevice(0);
     for (const auto& a : assignments) {
         ASSERT_TRUE(a.dev);
         window->slotDevConfigChanged(a.dev, a.mask, false);
     }
     for (int n : {1, 2, 3})
         ASSERT_FALSE(viewOf(n)->isHidden()) << n;
+    EXPECT_EQ(container(1)->termState()->state, 2);
+    EXPECT_EQ(container(2)->termState()->state, 2);
+    EXPECT_EQ(container(3)->termState()->state, 0);
 
+    // Greedy: the second workplace still fits beside the first, the third
+    // does not.
     save(QStringLiteral("workplaces-greedy.png"));
-    const QRect greedyThird = viewOf(3)->geometry();
+    EXPECT_EQ(viewOf(2)->y(), viewOf(1)->y());
+    EXPECT_GT(viewOf(3)->y(), viewOf(1)->y());
 
+    // Even: the wide first workplace alone, the two others together.
     DevContainersLayout::evenLayout = true;
     window->fitToScreen();
     save(QStringLiteral("workplaces-even.png"));
-    const QRect evenThird = viewOf(3)->geometry();
     DevContainersLayout::evenLayout = false;
-    // Greedy: the second workplace's two outputs leave no room for the third
-    // beside it; even: the three split into two lines.
-    EXPECT_NE(greedyThird, evenThird);
-    EXPECT_EQ(container(2)->termState()->state, 2);
-    EXPECT_EQ(container(3)->termState()->state, 0);
+    EXPECT_GT(viewOf(2)->y(), viewOf(1)->y());
+    EXPECT_EQ(viewOf(3)->y(), viewOf(2)->y());
+    // Every view lies inside the window.
+    for (int n : {1, 2, 3}) {
+        const QRect view(viewOf(n)->mapTo(window.get(), QPoint(0, 0)), viewOf(n)->size());
+        EXPECT_TRUE(window->rect().contains(view)) << n;
+    }
 }
 
 }  // namespace

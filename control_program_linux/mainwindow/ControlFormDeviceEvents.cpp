@@ -31,9 +31,13 @@ void ControlForm::createTerminalView(const TerminalPtr& terminal) {
         ui->computerModel->layout()->addWidget(view);
 }
 
+// A device given to workplaces shows their views and has them start. One
+// shared with all of them (a hub, by default) does neither: it would show
+// and start every workplace there is.
 void ControlForm::slotDevAdded(DevIfcPtr dev, bool flash) {
     const std::uint32_t all = Terminal::allStationsMask();
     const std::uint32_t mask = dev->stationMask() & all;
+    const bool everywhere = all != 0 && mask == all;
     for (DevContainer* container : findChildren<DevContainer*>()) {
         const TerminalPtr terminal = container->terminal();
         if (!terminal)
@@ -46,6 +50,8 @@ void ControlForm::slotDevAdded(DevIfcPtr dev, bool flash) {
         if (!belongs)
             continue;
         terminal->addDevice(dev, flash);
+        if (n >= 1 && everywhere)
+            continue;
         terminal->startFlag = true;
         terminal->setDisplayed(true);
     }

@@ -127,6 +127,8 @@ protected:
         }
         return nullptr;
     }
+    // Container, viewport, scroll area, view.
+    QWidget* viewOf(int number) const { return container(number)->parentWidget()->parentWidget()->parentWidget(); }
     // The picture that shows the device in the view of the workplace.
     DevImage* pictureIn(int number, const DevIfcPtr& dev) const {
         for (DevImage* picture : container(number)->pictures()) {
@@ -316,6 +318,11 @@ TEST_F(WorkplacesEndToEnd, AHubMovesWithItsDevicesAndDroppedOnTheSystemBlockIsSh
 // to workplace 2, the hub takes its devices along; unplugged, all go.
 TEST_F(WorkplacesEndToEnd, AHotPluggedHubAppearsMovesWithItsDevicesAndGoes) {
     window->show();
+    // Without a start record workplaces 1 and 2 show; hubs are shared with
+    // all workplaces, which shows and starts none of them.
+    EXPECT_FALSE(viewOf(2)->isHidden());
+    EXPECT_TRUE(viewOf(3)->isHidden());
+    const bool thirdStarts = Terminal::terminalByNumber(3)->startFlag;
     machine->addFixture("hotplug-hub.umockdev");
     DevIfcPtr hub;
     DevIfcPtr keyboard;
@@ -336,6 +343,8 @@ TEST_F(WorkplacesEndToEnd, AHotPluggedHubAppearsMovesWithItsDevicesAndGoes) {
     EXPECT_GT(pictureIn(-1, hub)->insertFlashCountdown(), 0);
     EXPECT_GT(pictureIn(1, keyboard)->insertFlashCountdown(), 0);
     EXPECT_EQ(pictureIn(1, keyboard)->devices.first()->parentDevice(), hub);
+    EXPECT_TRUE(viewOf(3)->isHidden());
+    EXPECT_EQ(Terminal::terminalByNumber(3)->startFlag, thirdStarts);
 
     const Drop moved = drag(container(2), -1, {hub});
     EXPECT_EQ(moved.configChanges, QList<bool>{false});

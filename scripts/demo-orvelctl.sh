@@ -79,7 +79,9 @@ else
   shot=$out_dir/orvelctl-window.png
   step "No display: orvelctl runs on a private X server (Xvfb)"
   export orvelctl window_tool sample_pc title shot logs
-  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  # A screen of the common full-HD size: the three workplaces of the sample PC
+  # with their devices fit on it at the pictures' usual size.
+  xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
     export QT_QPA_PLATFORM=xcb
     umockdev-run -d "$sample_pc" -- "$orvelctl" >"$logs/orvelctl.stderr" 2>&1 & app=$!
     "$window_tool" shot "$title" "$shot" || echo "  no picture of the window was taken" >&2

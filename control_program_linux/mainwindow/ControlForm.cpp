@@ -13,6 +13,7 @@
 #include "foundation/widgets/SomeGuiUtils.h"
 #include "model/DevEnumerator.h"
 #include "views/DevContainersLayout.h"
+#include "views/DevImage.h"
 #include "views/UsbTreeModel.h"
 #include "views/ViewOptions.h"
 
@@ -65,6 +66,7 @@ QString ControlForm::helpFileURL() {
 }
 
 ControlForm::ControlForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::ControlForm>()) {
+    imageZoom = DevImage::defaultZoom();
     connections = new InicateConnections(this);
     startScreen = QGuiApplication::primaryScreen();
     startPixelRatio = startScreen ? startScreen->devicePixelRatio() : 1.0;

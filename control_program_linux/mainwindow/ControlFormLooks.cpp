@@ -12,7 +12,9 @@
 #include "foundation/log/GuiLog.h"
 #include "model/DevEnumerator.h"
 #include "model/TerminalsCount.h"
+#include "views/DevContainer.h"
 #include "views/DevContainersLayout.h"
+#include "views/DevImage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,16 +33,17 @@ void debugRecord(const QString& text) { GuiLog::Log(GuiLog::debug) << text; }
 
 // The pictures' zoom when nothing fits them to the screen.
 constexpr int kUsualZoom = 10;
-// Pixels of a picture cell; nothing changes it.
-constexpr int kPictureCellUnit = 1;
 // Width in cells of a display output's picture, the widest of a workplace row.
 constexpr int kDisplayPictureCells = 24;
 
 // The zoom new pictures take.
-void setPicturesDefaultZoom(int) {}
+void setPicturesDefaultZoom(int zoom) { DevImage::setDefaultZoom(zoom); }
 
 // Gives every workplace view's pictures this zoom.
-void zoomWorkplaceViews(ControlForm&, int) {}
+void zoomWorkplaceViews(ControlForm& window, int zoom) {
+    for (DevContainer* container : window.findChildren<DevContainer*>())
+        container->setZoom(zoom);
+}
 
 // As many display pictures side by side as a row of workplaces needs, within
 // 95 % of the screen's width.
@@ -55,7 +58,7 @@ int picturesZoom(int w95, double scale, bool landscape, int displays, int workpl
     } else if (m > 2) {
         perRow = 5;
     }
-    const double z = w95 / (kPictureCellUnit * scale * kDisplayPictureCells * perRow);
+    const double z = w95 / (DevImage::cellUnit() * scale * kDisplayPictureCells * perRow);
     return z > 1 ? int(z) : 1;
 }
 

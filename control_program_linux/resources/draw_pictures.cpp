@@ -412,6 +412,40 @@ void drawTabSettings(QPainter& p) {
 
 // The About page's picture: the product's name beside one computer that
 // serves three workplaces.
+// A chevron pointing up or down, for the view's scroll buttons.
+void drawScroll(QPainter& p, bool up) {
+    const double tip = up ? 16 : 48;
+    const double base = up ? 44 : 20;
+    p.setPen(stroke(kDarkBlue, 9));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({QPointF(12, base), QPointF(32, tip), QPointF(52, base)}));
+}
+
+void drawMenuBurger(QPainter& p) {
+    p.setPen(stroke(kGrey, 8));
+    for (const double y : {16.0, 32.0, 48.0})
+        p.drawLine(QPointF(10, y), QPointF(54, y));
+}
+
+void drawFillingForm(QPainter& p) {
+    // A sheet with lines, and the pencil that fills it in.
+    p.setPen(stroke(kGrey, 3));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(6, 4, 38, 54), 4, 4);
+    p.setPen(stroke(kLightGrey.darker(120), 3));
+    for (const double y : {16.0, 26.0, 36.0})
+        p.drawLine(QPointF(13, y), QPointF(37, y));
+    p.save();
+    p.translate(44, 36);
+    p.rotate(45);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kOrange);
+    p.drawRect(QRectF(-5, -26, 10, 30));
+    p.setBrush(kDarkBlue);
+    p.drawPolygon(QPolygonF({QPointF(-5, 4), QPointF(5, 4), QPointF(0, 14)}));
+    p.restore();
+}
+
 void drawLogo(QPainter& p, const QSize& size) {
     const QRectF all(QPointF(0, 0), size);
     QLinearGradient sky(all.topLeft(), all.bottomLeft());
@@ -496,6 +530,10 @@ PictureTable uiPictures() {
         {QStringLiteral("images/ui/paste.png"), {icon, drawPaste}},
         {QStringLiteral("images/admin/admin04.png"), {icon, drawAdmin}},
         {QStringLiteral("images/ui/tab_settings.png"), {icon, drawTabSettings}},
+        {QStringLiteral("images/ui/scroll_up.png"), {icon, [](QPainter& p) { drawScroll(p, true); }}},
+        {QStringLiteral("images/ui/scroll_down.png"), {icon, [](QPainter& p) { drawScroll(p, false); }}},
+        {QStringLiteral("images/ui/menu_burger.png"), {icon, drawMenuBurger}},
+        {QStringLiteral("images/ui/filling_form.png"), {icon, drawFillingForm}},
         {QStringLiteral("images/appLogo.png"), {QSize(400, 180), [](QPainter& p) { drawLogo(p, QSize(400, 180)); }}},
     };
 }

@@ -49,8 +49,10 @@ set(orvelctl_pictures
   images/ui/din.png
   images/ui/email2.png
   images/ui/exit.png
+  images/ui/filling_form.png
   images/ui/help.png
   images/ui/ip.png
+  images/ui/menu_burger.png
   images/ui/minus_file.png
   images/ui/network.png
   images/ui/paste.png
@@ -59,6 +61,8 @@ set(orvelctl_pictures
   images/ui/report.png
   images/ui/run.png
   images/ui/save.png
+  images/ui/scroll_down.png
+  images/ui/scroll_up.png
   images/ui/shared.png
   images/ui/sos.png
   images/ui/tab_settings.png

@@ -9,6 +9,7 @@
 #include "views/DevContainer.h"
 #include "views/DevDragData.h"
 #include "views/DevLayoutTables.h"
+#include "views/TerminalButton.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -75,7 +76,7 @@ DevImage::DevImage(QWidget* parent, bool) : QLabel(parent), zoom_(g_defaultZoom)
 DevImage::~DevImage() = default;
 
 QSize DevImage::cellsOf(int sizeType) {
-    const QVector<int>& sizes = DevLayout::devImageSizes();
+    const QVector<int>& sizes = DevLayoutTables::devImageSizes();
     if (sizeType < 0 || 2 * sizeType + 1 >= sizes.size())
         return QSize();
     return QSize(sizes[2 * sizeType], sizes[2 * sizeType + 1]);
@@ -301,7 +302,10 @@ bool DevImage::showsDevice(const DevIfc* dev) const {
 }
 
 bool DevImage::hasDeviceOnAllWorkplaces() const {
+    // Without workplaces the mask of all of them is 0: nothing is shared then.
     const std::uint32_t all = Terminal::allStationsMask();
+    if (all == 0)
+        return false;
     for (const DevIfcPtr& dev : devices) {
         if (dev->stationMask() == all)
             return true;
@@ -393,13 +397,8 @@ DevContainer* DevImage::ownerContainer() const {
         // The tree's pictures hang in no view: their drags leave from the
         // Inventory's container.
         ControlForm* window = ControlForm::instance();
-        if (!window)
-            return nullptr;
-        for (DevContainer* container : window->findChildren<DevContainer*>()) {
-            if (container->terminal() && container->terminal()->number == 0)
-                return container;
-        }
-        return nullptr;
+        const TerminalButton* inventory = window ? window->findTerminalButton(0) : nullptr;
+        return inventory ? inventory->container() : nullptr;
     }
     for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget()) {
         if (auto* container = qobject_cast<DevContainer*>(widget))

@@ -2,7 +2,7 @@
 
 #include "foundation/engine/DeviceClassIds.h"
 
-namespace DevLayout {
+namespace DevLayoutTables {
 namespace {
 
 using namespace DevClassIds;
@@ -96,4 +96,4 @@ const QVector<int>& devImageSizes() { return kImageSizes; }
 
 const QStringList& hubLevelPictures() { return kHubLevelPictures; }
 
-}  // namespace DevLayout
+}  // namespace DevLayoutTables

@@ -11,7 +11,7 @@
 
 // The fixed tables the device layout and the workplace views read; built
 // before main.
-namespace DevLayout {
+namespace DevLayoutTables {
 
 // Device kinds no other part of the program produces, and the shared-devices area.
 inline constexpr QUuid kOther1 = DevClassIds::detail::fromText("deebe6ad-9e01-47e2-a3b2-a66aa2c036c9");
@@ -42,4 +42,4 @@ const QMap<int, QString>& workplaceStatePictures();
 const QVector<int>& devImageSizes();
 const QStringList& hubLevelPictures();
 
-}  // namespace DevLayout
+}  // namespace DevLayoutTables

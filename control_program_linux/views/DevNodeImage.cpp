@@ -48,7 +48,7 @@ QList<QPixmap> DevNodeImage::getOverlays() {
     int level = connectionLevel(devices.first());
     if (level < 0)
         return overlays;
-    const QStringList& signs = DevLayout::hubLevelPictures();
+    const QStringList& signs = DevLayoutTables::hubLevelPictures();
     if (level >= kLevelSigns) {
         const QString text = QStringLiteral("DevNodeImage::getOverlays connection level = ");
         qDebug().noquote().nospace() << text << level;

@@ -28,7 +28,11 @@ QString hex(quint32 value) { return QString::number(value, 16); }
 
 }  // namespace
 
-HidImage::HidImage(QWidget* parent, bool flag) : DevImage(parent, flag) { setSizeType(0); }
+// Dragged on its own, as a keyboard is.
+HidImage::HidImage(QWidget* parent, bool flag) : DevImage(parent, flag) {
+    setSizeType(0);
+    setDragable(true);
+}
 
 QUuid HidImage::classGuid() const { return DevClassIds::UUID_DEVINTERFACE_HID; }
 

@@ -4,7 +4,12 @@
 
 #include <cstring>
 
-KeyboardImage::KeyboardImage(QWidget* parent, bool flag) : DevImage(parent, flag) { setSizeType(1); }
+// Input devices are given to a workplace each on its own (the engine keeps
+// their assignment apart from their hub's), so their pictures are dragged.
+KeyboardImage::KeyboardImage(QWidget* parent, bool flag) : DevImage(parent, flag) {
+    setSizeType(1);
+    setDragable(true);
+}
 
 QUuid KeyboardImage::classGuid() const { return DevClassIds::UUID_DEVINTERFACE_KEYBOARD; }
 

@@ -2,7 +2,11 @@
 
 #include "foundation/engine/DeviceClassIds.h"
 
-MouseImage::MouseImage(QWidget* parent, bool flag) : DevImage(parent, flag) { setSizeType(0); }
+// Dragged on its own, as a keyboard is.
+MouseImage::MouseImage(QWidget* parent, bool flag) : DevImage(parent, flag) {
+    setSizeType(0);
+    setDragable(true);
+}
 
 QUuid MouseImage::classGuid() const { return DevClassIds::UUID_DEVINTERFACE_MOUSE; }
 

@@ -5,9 +5,11 @@ target_sources(orvelctl_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DevContainersLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DevDragData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DevImage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DevLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DevLayoutTables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DevNodeImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DisplayImage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlowLayout2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HidImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InicateConnections.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KeyboardImage.cpp
@@ -15,7 +17,16 @@ target_sources(orvelctl_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MonitorImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MouseImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SharedDevicesHideout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SystemBlockView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SystemBlockView.ui
   ${CMAKE_CURRENT_LIST_DIR}/TabSizeAdjustedToActiveTab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TermState.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TerminalButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TerminalNameDialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TerminalNameDialog.ui
+  ${CMAKE_CURRENT_LIST_DIR}/TerminalView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TerminalView.ui
+  ${CMAKE_CURRENT_LIST_DIR}/TerminalsViewItem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UsbTreeModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UsbTreeView.cpp
 )

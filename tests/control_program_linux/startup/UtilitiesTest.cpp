@@ -116,17 +116,17 @@ TEST(PluginPathsTest, OnlyTheProgramsOwnFoldersAreAdded) {
 
 TEST(DevLayoutTablesTest, KindOrderRecords) {
     using namespace DevClassIds;
-    const auto& table = DevLayout::kindOrderTable();
+    const auto& table = DevLayoutTables::kindOrderTable();
     EXPECT_EQ(table.size(), 24);
     const struct {
         QUuid id;
         int flag;
-        DevLayout::KindOrder order;
+        DevLayoutTables::KindOrder order;
     } rows[] = {
         {UUID_DEVINTERFACE_DISPLAY_ADAPTER, 0, {5, 10, 9}},
         {UUID_DEVINTERFACE_USB_HUB, 0, {100, 35, 10}},
-        {DevLayout::kSharedDevicesHideout, 1, {120, 39, 15}},
-        {DevLayout::kOther2, 1, {220, 60, 5}},
+        {DevLayoutTables::kSharedDevicesHideout, 1, {120, 39, 15}},
+        {DevLayoutTables::kOther2, 1, {220, 60, 5}},
         {UUID_DEVINTERFACE_USB_HUB, 1, {230, 70, 10}},
     };
     for (const auto& row : rows) {
@@ -134,10 +134,10 @@ TEST(DevLayoutTablesTest, KindOrderRecords) {
     }
     EXPECT_FALSE(table.contains({UUID_DEVINTERFACE_MOUSE, 2}));
     const QUuid& id = UUID_DEVINTERFACE_MOUSE;
-    EXPECT_EQ(qHash(DevLayout::KindKey{id, 1}) ^ qHash(DevLayout::KindKey{id, 0}), 1u);
-    EXPECT_EQ(DevLayout::workplaceClassTable(2).value(UUID_DEVINTERFACE_DISPLAY_ADAPTER), 1);
-    EXPECT_EQ(DevLayout::devImageSizes(), (QVector<int>{6, 6, 18, 6, 24, 12, 2, 2, 24, 3}));
-    EXPECT_EQ(DevLayout::hubLevelPictures().size(), 6);
+    EXPECT_EQ(qHash(DevLayoutTables::KindKey{id, 1}) ^ qHash(DevLayoutTables::KindKey{id, 0}), 1u);
+    EXPECT_EQ(DevLayoutTables::workplaceClassTable(2).value(UUID_DEVINTERFACE_DISPLAY_ADAPTER), 1);
+    EXPECT_EQ(DevLayoutTables::devImageSizes(), (QVector<int>{6, 6, 18, 6, 24, 12, 2, 2, 24, 3}));
+    EXPECT_EQ(DevLayoutTables::hubLevelPictures().size(), 6);
 }
 
 }  // namespace

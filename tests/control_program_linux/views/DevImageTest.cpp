@@ -277,11 +277,11 @@ TEST_F(DevImageTest, DragsStartFromAContainerOnlyForDraggablePictures) {
     setTerminalsCount(2);
     DevContainer container;
     const DevIfcPtr hub = device(UUID_DEVINTERFACE_USB_HUB, QStringLiteral("Hub"), 1);
-    const DevIfcPtr mouse = device(UUID_DEVINTERFACE_MOUSE, QStringLiteral("Mouse"), 1);
+    const DevIfcPtr speaker = device(UUID_DEVINTERFACE_AUDIO_RENDER, QStringLiteral("Speaker"), 1);
     DevImage* hubPicture = hub->createImage(&container, false);
     hubPicture->addDevice(hub);
-    DevImage* mousePicture = mouse->createImage(&container, false);
-    mousePicture->addDevice(mouse);
+    DevImage* speakerPicture = speaker->createImage(&container, false);
+    speakerPicture->addDevice(speaker);
     QSignalSpy drags(&container, &DevContainer::sigStartStopDrag);
 
     bool answer = false;
@@ -291,7 +291,7 @@ TEST_F(DevImageTest, DragsStartFromAContainerOnlyForDraggablePictures) {
     hubPicture->startDrag(nullptr, false, true, &answer);
     EXPECT_TRUE(answer);
     EXPECT_TRUE(hubPicture->isDragable());
-    EXPECT_FALSE(mousePicture->isDragable());
+    EXPECT_FALSE(speakerPicture->isDragable());
 
     const auto press = [](DevImage* picture) {
         QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -302,8 +302,8 @@ TEST_F(DevImageTest, DragsStartFromAContainerOnlyForDraggablePictures) {
         QApplication::sendEvent(picture, &event);
     };
     const int far = QApplication::startDragDistance() + 1;
-    press(mousePicture);
-    moveBy(mousePicture, far);
+    press(speakerPicture);
+    moveBy(speakerPicture, far);
     press(hubPicture);
     moveBy(hubPicture, far - 1);
     EXPECT_EQ(drags.count(), 0);

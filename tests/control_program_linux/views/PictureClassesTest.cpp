@@ -33,11 +33,11 @@ TEST_F(PictureClassesTest, EachClassHasItsPictureSizeAndDrag) {
         {UUID_DEVINTERFACE_AUDIO_RENDER, "AudioImage", ":images/speaker/speaker.png", 0, false},
         {UUID_DEVINTERFACE_USB_HUB, "DevNodeImage", ":/images/usb/usb_hub.png", 0, true},
         {UUID_DEVINTERFACE_DISPLAY_ADAPTER, "DisplayImage", ":images/monitor/monitor_4cell_notused.png", 2, true},
-        {UUID_DEVINTERFACE_HID, "HidImage", ":images/usb_any/usb_any.png", 0, false},
-        {UUID_DEVINTERFACE_KEYBOARD, "KeyboardImage", ":images/keyboard/keyboard.png", 1, false},
+        {UUID_DEVINTERFACE_HID, "HidImage", ":images/usb_any/usb_any.png", 0, true},
+        {UUID_DEVINTERFACE_KEYBOARD, "KeyboardImage", ":images/keyboard/keyboard.png", 1, true},
         {UUID_DEVINTERFACE_AUDIO_CAPTURE, "MicImage", ":images/mic/mic.png", 0, false},
         {UUID_DEVINTERFACE_MONITOR, "MonitorImage", nullptr, 3, false},
-        {UUID_DEVINTERFACE_MOUSE, "MouseImage", ":images/mouse/mouse.png", 0, false},
+        {UUID_DEVINTERFACE_MOUSE, "MouseImage", ":images/mouse/mouse.png", 0, true},
     };
     for (const Case& c : cases) {
         const DevIfcPtr dev = device(c.classGuid, QStringLiteral("Dev"));

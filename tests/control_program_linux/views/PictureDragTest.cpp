@@ -75,7 +75,7 @@ protected:
         auto* layout = new QHBoxLayout(panel);
         container = new DevContainer(panel);
         container->initialize(Terminal::terminalByNumber(1));
-        new QHBoxLayout(container);
+        container->setZoom(DevImage::defaultZoom());
         layout->addWidget(container);
         target = new DropTarget(panel);
         layout->addWidget(target);

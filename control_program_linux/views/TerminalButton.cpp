@@ -1,0 +1,132 @@
+#include "views/TerminalButton.h"
+
+#include "foundation/engine/OrvelqvLibSingleton.h"
+#include "foundation/store/ProgDataFile.h"
+#include "model/Terminal.h"
+#include "views/DevContainer.h"
+#include "views/TerminalNameDialog.h"
+
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+
+TerminalButton::TerminalButton(QWidget* parent) : QPushButton(parent) {}
+
+TerminalButton::~TerminalButton() = default;
+
+int TerminalButton::number() const { return container_ && container_->terminal() ? container_->terminal()->number : 0; }
+
+void TerminalButton::setTerminal(DevContainer* container) {
+    container_ = container;
+    const TerminalPtr terminal = container_->terminal();
+    const int n = number();
+    setText(terminal->name());
+    setToolTip(terminal->displayName());
+    setAcceptDrops(true);
+
+    menu_ = new QMenu(this);
+    connect(menu_, &QMenu::triggered, this, &TerminalButton::slotMenuAction);
+    editNameAction = menu_->addAction(QIcon(QStringLiteral(":/images/ui/filling_form.png")), tr("Edit name"));
+    addAction(editNameAction);
+
+    OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
+    const OQV_STATUS* status = engine->OqvStatus();
+    if (n >= 1 && status && (status->CapabilityFlags & OQV_CAPABILITY_WORKPLACE_START)) {
+        const bool started = (engine->getStartedStationsMask() >> (n - 1)) & 1u;
+        startAction = menu_->addAction(QIcon(QStringLiteral(":/images/ui/run.png")),
+                                       started ? tr("Force Relogin") : tr("Start Workplace"));
+        addAction(startAction);
+        startAction->setEnabled(started ? status->TerminalNumber != n : OrvelqvLibSingleton::canStartStations());
+        startAction->setProperty("termNumber", n);
+    }
+}
+
+void TerminalButton::contextMenuEvent(QContextMenuEvent* event) {
+    if (number() < 1 || !menu_)
+        return;
+    menuPos = event->globalPos();
+    menu_->exec(menuPos);
+}
+
+void TerminalButton::dragEnterEvent(QDragEnterEvent* event) {
+    if (container_)
+        container_->dragEnterEvent(event);
+}
+
+void TerminalButton::dragLeaveEvent(QDragLeaveEvent* event) {
+    if (container_)
+        container_->dragLeaveEvent(event);
+}
+
+void TerminalButton::dropEvent(QDropEvent* event) {
+    if (container_)
+        container_->dropEvent(event);
+}
+
+void TerminalButton::slotMenuAction(QAction* action) {
+    if (!action)
+        return;
+    const int n = number();
+    if (action == hideAction)
+        hideTerminal();
+    else if (action == editNameAction)
+        slotSetName();
+    else if (action == userLoginAction)
+        emit sigCallUserLoginChange(n);
+    else if (action == ipAddressAction)
+        emit sigCallChangeIpAddress(n);
+    else if (action == startAction)
+        emit sigTermRelogonAction(n);
+    else if (action == affinityAction)
+        emit sigSetAffinity(n);
+    else if (action == whatsThisAction)
+        emit sigWhaitIsThis(menuPos);
+}
+
+// The dialog goes when it has been answered; the name goes into the
+// persistent record, from which the workplaces take it at the next start.
+void TerminalButton::slotSetName() {
+    if (!container_) {
+        setDown(false);
+        return;
+    }
+    const TerminalPtr terminal = container_->terminal();
+    QPointer<TerminalNameDialog> dialog = new TerminalNameDialog(this, terminal->name());
+    const int answer = dialog->exec();
+    if (dialog && answer == QDialog::Accepted) {
+        const QString text = dialog->lineEdit()->text();
+        terminal->setName(text);
+        setText(terminal->name());
+        setToolTip(terminal->displayName());
+        container_->recalcTermState();
+        ProgDataFile record;
+        record.setTerminalName(number(), text);
+    }
+    delete dialog.data();
+    setDown(false);
+}
+
+void TerminalButton::hideTerminal() {
+    if (!container_)
+        return;
+    const TerminalPtr terminal = container_->terminal();
+    if (terminal->canHide()) {
+        terminal->setDisplayed(false);
+        return;
+    }
+    QMessageBox::warning(this, tr("Hiding isn't allowed"),
+                         number() == 1 ? tr("It is not allowed to hidethe main (first) workplace")
+                                       : tr("It is not allowed to hide a workplace\nwhich has device assignments"),
+                         QMessageBox::Ok);
+}
+
+void TerminalButton::updateStartedFlag(uint newMask, uint oldMask, bool checkable) {
+    const int c = property("TerminalStartedFlag").toInt();
+    if (c < 1 || c > 32)
+        return;
+    const uint bit = 1u << (c - 1);
+    if ((newMask & bit) != (oldMask & bit) && !checkable)
+        setCheckable(false);
+}

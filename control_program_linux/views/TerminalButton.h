@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPoint>
+#include <QPushButton>
+
+class DevContainer;
+class QAction;
+class QMenu;
+
+// The name button in a workplace view's header: it shows the workplace's
+// name, renames the workplace when clicked, offers the workplace's menu,
+// and takes device drops for the workplace as its container does.
+class TerminalButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit TerminalButton(QWidget* parent);
+    ~TerminalButton() override;
+
+    // Binds the button to the container of the same view; called once.
+    void setTerminal(DevContainer* container);
+    DevContainer* container() const { return container_; }
+    QMenu* menu() const { return menu_; }
+    // A change of the started workplaces that touches this workplace makes
+    // the button plain unless it may be checkable.
+    void updateStartedFlag(uint newMask, uint oldMask, bool checkable);
+
+signals:
+    void sigSetAffinity(int termNo);
+    void sigCallUserLoginChange(int termNo);
+    void sigCallChangeIpAddress(int termNo);
+    void sigTermRelogonAction(int termNo);
+    void sigWhaitIsThis(QPoint pos);
+
+public slots:
+    void hideTerminal();
+    void slotSetName();
+    void slotMenuAction(QAction* action);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    int number() const;
+
+    DevContainer* container_ = nullptr;
+    QAction* editNameAction = nullptr;
+    QAction* startAction = nullptr;
+    // Entries no menu of this platform offers; the dispatch keeps them.
+    QAction* hideAction = nullptr;
+    QAction* userLoginAction = nullptr;
+    QAction* ipAddressAction = nullptr;
+    QAction* affinityAction = nullptr;
+    QAction* whatsThisAction = nullptr;
+    QMenu* menu_ = nullptr;
+    QPoint menuPos;
+};

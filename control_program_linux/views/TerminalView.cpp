@@ -1,0 +1,78 @@
+#include "views/TerminalView.h"
+
+#include "ui_TerminalView.h"
+
+#include "foundation/log/Bypass.h"
+#include "mainwindow/ControlForm.h"
+#include "views/DevContainer.h"
+#include "views/DevImage.h"
+#include "views/TerminalButton.h"
+
+#include <QScrollBar>
+
+TerminalView::TerminalView(QWidget* parent) : QFrame(parent), ui(std::make_unique<Ui::TerminalView>()) {
+    ui->setupUi(this);
+}
+
+TerminalView::~TerminalView() = default;
+
+DevContainer* TerminalView::container() const { return ui->devContainer; }
+
+TerminalButton* TerminalView::terminalButton() const { return ui->workplaceName; }
+
+QAbstractButton* TerminalView::stateIndicator() const { return ui->workplaceStatus; }
+
+void TerminalView::initialize(ControlForm* mainWindow, TerminalPtr terminal, bool checkable, int zoom) {
+    DevContainer* devContainer = ui->devContainer;
+    TerminalButton* button = ui->workplaceName;
+    const int number = terminal->number;
+    devContainer->initialize(std::move(terminal));
+    button->setTerminal(devContainer);
+    setupScrolling(devContainer, ui->terminalViewcrollArea, this, ui->btnUp, ui->btnDown);
+    QScrollBar* bar = ui->terminalViewcrollArea->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this] { updateScrollButtons(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { updateScrollButtons(); });
+    connect(ui->btnUp, &QToolButton::pressed, this, [this] { scrollUp(); });
+    connect(ui->btnDown, &QToolButton::pressed, this, [this] { scrollDown(); });
+    if (mainWindow) {
+        connect(devContainer, &DevContainer::sigDragEnterError, mainWindow, &ControlForm::slotDragEnterError);
+        connect(devContainer, &DevContainer::sigConfigChanged, mainWindow, &ControlForm::slotConfigChanged);
+        connect(devContainer, &DevContainer::sigDeviceContextMenu, mainWindow, &ControlForm::slotDeviceContextMenu);
+        connect(devContainer, &DevContainer::sigStartStopDrag, mainWindow, &ControlForm::slotStartStopDrag);
+        connect(button, &TerminalButton::sigSetAffinity, mainWindow, &ControlForm::slotSetAffinityForTerm);
+    }
+    if (!button->property("TerminalStartedFlag").isValid())
+        button->setProperty("TerminalStartedFlag", number);
+    if (!checkable)
+        button->setCheckable(false);
+
+    QPushButton* status = ui->workplaceStatus;
+    status->setObjectName(QStringLiteral("terminalStateIndicator"));
+    status->setIcon(QIcon(QStringLiteral("://images/TERMINAL_STATE_OFF")));
+    status->setToolTip(tr("The workplace is switched off"));
+    connect(button, &QPushButton::released, button, &TerminalButton::slotSetName);
+    if (mainWindow) {
+        connect(button, &TerminalButton::sigCallUserLoginChange, mainWindow, &ControlForm::slotCallUserLoginChange);
+        connect(button, &TerminalButton::sigCallChangeIpAddress, mainWindow, &ControlForm::slotCallChangeIpAddress);
+        connect(button, &TerminalButton::sigTermRelogonAction, mainWindow, &ControlForm::slotStartRelogonClicked);
+        connect(button, &TerminalButton::sigWhaitIsThis, mainWindow, &ControlForm::slotWhatsThisTerminalButton);
+    }
+
+    QToolButton* tools = ui->workplaceTools;
+    tools->setObjectName(QStringLiteral("terminalToolButton"));
+    tools->setToolTip(tr("Workplace %1 settings").arg(number));
+    connect(tools, &QToolButton::clicked, this, [] {
+        Bypass::log(QStringLiteral("connect(ui->workplaceTools, &QPushButton::clicked, [this, controlform]()"));
+    });
+    tools->setEnabled(false);
+
+    devContainer->setTerminalButton(button, status);
+    const TerminalPtr& shown = devContainer->terminal();
+    setVisible(shown->displayed);
+    if (mainWindow) {
+        connect(devContainer, &DevContainer::sigTermOperationalChanged, mainWindow,
+                &ControlForm::slotShowHideOneMoreTerminal);
+    }
+    devContainer->setZoom(zoom);
+    updateScrollButtons();
+}

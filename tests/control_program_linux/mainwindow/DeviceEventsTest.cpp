@@ -1,0 +1,149 @@
+// Device events in the main window: where an announced device goes, the
+// workplaces' views following their shown flags, the containers that
+// refused a drag, and the pictures' zoom.
+
+#include "MainWindowFixture.h"
+
+#include "views/TestDevices.h"
+#include "foundation/engine/DeviceClassIds.h"
+#include "views/DevContainer.h"
+#include "views/DevImage.h"
+#include "views/TerminalButton.h"
+
+#include <QPushButton>
+
+#include <memory>
+
+using namespace DevClassIds;
+using testdevices::device;
+
+namespace {
+
+class DeviceEventsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        storeStartStations(0b011);
+        window = std::make_unique<ControlForm>(nullptr);
+    }
+    void TearDown() override {
+        window.reset();
+        DevImage::setDefaultZoom(10);
+    }
+
+    DevContainer* container(int number) const {
+        for (DevContainer* c : window->findChildren<DevContainer*>()) {
+            if (c->terminal() && c->terminal()->number == number)
+                return c;
+        }
+        return nullptr;
+    }
+    // Container, viewport, scroll area, view.
+    QWidget* viewOf(int number) const { return container(number)->parentWidget()->parentWidget()->parentWidget(); }
+    // The terminals that hold the device.
+    static QList<int> heldBy(const DevIfcPtr& dev) {
+        QList<int> numbers;
+        for (const TerminalPtr& terminal : Terminal::terminals()) {
+            if (terminal->devices.contains(dev))
+                numbers << terminal->number;
+        }
+        return numbers;
+    }
+
+    std::unique_ptr<ControlForm> window;
+};
+
+TEST_F(DeviceEventsTest, AnAnnouncedDeviceGoesWhereItsMaskSaysAndShowsTheWorkplacesItNames) {
+    ASSERT_TRUE(viewOf(3)->isHidden());
+    Terminal::terminalByNumber(3)->startFlag = false;
+    struct Case {
+        std::uint32_t mask;
+        QList<int> terminals;
+        bool thirdShown;
+    };
+    const Case cases[] = {
+        {0b000, {-1}, false},
+        // Shared with all: in every view's list, but no view is shown for it.
+        {0b111, {-1, 1, 2, 3}, false},
+        {0b101, {1, 3}, true},
+    };
+    for (const Case& c : cases) {
+        const DevIfcPtr dev = device(UUID_DEVINTERFACE_MOUSE, QStringLiteral("Mouse %1").arg(c.mask), c.mask);
+        window->slotDevAdded(dev, true);
+        EXPECT_EQ(heldBy(dev), c.terminals) << c.mask;
+        EXPECT_EQ(!viewOf(3)->isHidden(), c.thirdShown) << c.mask;
+        EXPECT_EQ(Terminal::terminalByNumber(3)->startFlag, c.thirdShown) << c.mask;
+        window->slotDevRemoved(dev);
+        EXPECT_TRUE(heldBy(dev).isEmpty()) << c.mask;
+    }
+    EXPECT_EQ(window->visibleTermMask & 0b10000, 0b10000u);
+}
+
+TEST_F(DeviceEventsTest, HidingAWorkplaceHidesItsViewStopsItAndOffersApply) {
+    auto* apply = window->findChild<QPushButton*>(QStringLiteral("applyBtn"));
+    ASSERT_FALSE(apply->isEnabled());
+    ASSERT_FALSE(viewOf(2)->isHidden());
+    Terminal::terminalByNumber(2)->setDisplayed(false);
+    EXPECT_EQ(window->visibleTermMask & 0b1000, 0u);
+    EXPECT_TRUE(viewOf(2)->isHidden());
+    EXPECT_FALSE(Terminal::terminalByNumber(2)->startFlag);
+    EXPECT_TRUE(apply->isEnabled());
+}
+
+TEST_F(DeviceEventsTest, ContainersThatRefusedADragGetTheirTextsBackWhenItEnds) {
+    DevContainer* second = container(2);
+    const QString normal = second->toolTip();
+    emit second->sigDragEnterError(QString());
+    EXPECT_TRUE(window->dragErrorContainers.isEmpty());
+    second->setToolTip(QStringLiteral("Device X is imposible to move to workplace"));
+    emit second->sigDragEnterError(QStringLiteral("Device X is imposible to move to workplace"));
+    emit second->sigDragEnterError(QStringLiteral("Device Y is imposible to move to workplace"));
+    EXPECT_EQ(window->dragErrorContainers, (QList<DevContainer*>{second, second}));
+    emit second->sigStartStopDrag(false);
+    EXPECT_TRUE(window->dragErrorContainers.isEmpty());
+    EXPECT_EQ(second->toolTip(), normal);
+}
+
+TEST_F(DeviceEventsTest, TheWorkplaceButtonsAreFoundByNumber) {
+    for (int n : {1, 2, 3}) {
+        TerminalButton* button = window->findTerminalButton(n);
+        ASSERT_NE(button, nullptr) << n;
+        EXPECT_EQ(button->container(), container(n));
+    }
+    // System and Inventory have no header button.
+    EXPECT_EQ(window->findTerminalButton(-1), nullptr);
+    EXPECT_EQ(window->findTerminalButton(0), nullptr);
+}
+
+TEST_F(DeviceEventsTest, ZoomReachesEveryViewAndTheFitSetsThePicturesDefault) {
+    const DevIfcPtr mouse = device(UUID_DEVINTERFACE_MOUSE, QStringLiteral("Zoomed mouse"), 0b1);
+    window->slotDevAdded(mouse, false);
+    window->imageZoom = 10;
+    window->slotResizeImages(2);
+    for (int n : {-1, 1, 2, 3})
+        EXPECT_EQ(container(n)->zoom(), 12) << n;
+    const QList<DevImage*> pictures = container(1)->pictures();
+    ASSERT_FALSE(pictures.isEmpty());
+    EXPECT_EQ(pictures.last()->size(), QSize(72, 72));
+    // New pictures take the views' zoom too.
+    const DevIfcPtr late = device(UUID_DEVINTERFACE_MOUSE, QStringLiteral("Late mouse"), 0b1);
+    window->slotDevAdded(late, false);
+    for (DevImage* picture : container(1)->pictures()) {
+        if (picture->showsDevice(late.data()))
+            EXPECT_EQ(picture->size(), QSize(72, 72));
+    }
+
+    // Offscreen: 800 x 600, three workplaces and one output: zoom 6.
+    window->adjustTermIconsSizes = true;
+    window->fitToScreen();
+    EXPECT_EQ(DevImage::defaultZoom(), 6);
+    EXPECT_EQ(container(2)->zoom(), 6);
+    window->adjustTermIconsSizes = false;
+    window->fitToScreen();
+    EXPECT_EQ(DevImage::defaultZoom(), 10);
+    EXPECT_EQ(container(2)->zoom(), 6);
+    window->slotDevRemoved(mouse);
+    window->slotDevRemoved(late);
+}
+
+}  // namespace

@@ -1,0 +1,368 @@
+// The Workplaces tab over the real engine (its library beside this program),
+// the real service and the logind stand-in, on the sample PC, offscreen:
+// device drops as the views receive them, and devices plugged in and out
+// while the window runs. The test bed is built by this program (for
+// hot-plug), so it runs under umockdev-wrapper, one case per process (a
+// removed umockdev device cannot come back).
+
+#include "Harness.hpp"
+#include "MockMachine.hpp"
+#include "support/ModalAnswers.h"
+#include "support/QtTestSupport.h"
+#include "support/RunningService.h"
+
+#include "foundation/brand/Brand.h"
+#include "foundation/brand/MiscUtils.h"
+#include "foundation/engine/DeviceClassIds.h"
+#include "foundation/engine/EngineAdminCallback.h"
+#include "foundation/store/GuiDataStore.h"
+#include "mainwindow/ControlForm.h"
+#include "model/DevEnumerator.h"
+#include "views/DevContainer.h"
+#include "views/DevDragData.h"
+#include "views/DevImage.h"
+#include "views/TerminalButton.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace DevClassIds;
+
+namespace {
+
+const QString kUsb1 = QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1");
+const QString kHub13 = kUsb1 + QStringLiteral("/1-3");
+const QString kHub134 = kHub13 + QStringLiteral("/1-3.4");
+const QString kDellKeyboard = kHub13 + QStringLiteral("/1-3.1/1-3.1:1.0/0003:413C:2113.0004/input/input8/event6");
+const QString kBootOutput = QStringLiteral("/sys/devices/pci0000:00/0000:00:02.0/drm/card0/card0-HDMI-A-1");
+// hotplug-hub.umockdev: a hub on root port 2 with a keyboard and a mouse.
+const QString kHub = kUsb1 + QStringLiteral("/1-2");
+const QString kHubKeyboard = kHub + QStringLiteral("/1-2.1/1-2.1:1.0/0003:04F2:0833.0028/input/input40/event40");
+const QString kHubMouse = kHub + QStringLiteral("/1-2.3/1-2.3:1.0/0003:093A:2510.0029/input/input41/event41");
+// The window looks for devices every second; a device is on the engine's
+// list a moment after its uevent.
+constexpr int kPollMs = 1000;
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::unique_ptr<MockMachine> machine;
+std::unique_ptr<RunningService> service;
+
+class SamplePcWithService : public ::testing::Environment {
+    void SetUp() override {
+        // The test bed first: nothing may touch libudev or libusb before it.
+        machine = std::make_unique<MockMachine>();
+        machine->addFixture("sample-pc.umockdev");
+        // The engine writes its debug logs into the working directory.
+        ASSERT_EQ(::chdir(env("ORVEL_TEST_TMP").c_str()), 0);
+        std::filesystem::create_directories(env("MORVSVC_CONFIG_DIR"));
+        std::ofstream(env("MORVSVC_CONFIG_DIR") + "/morvqv_settings.json")
+            << R"({"Devices":[],"MaxTerminals":3,"ServiceEnabled":false})";
+        service = std::make_unique<RunningService>();
+
+        ensureQtApplication();
+        qRegisterMetaType<DevIfcPtr>();
+        qRegisterMetaType<std::uint32_t>("std::uint32_t");
+        Brand::init(false, nullptr);
+        auto* engine = new OrvelqvLibRealImplementation;
+        ASSERT_TRUE(engine->initialize());
+        OrvelqvLibSingleton::setInstance(engine);
+        ASSERT_TRUE(engine->OqvInitialize(&engineAdminCallback));
+        ASSERT_EQ(GuiDataStore::open(nullptr), "");
+        MiscUtils::selectLocale(QStringLiteral("en"));
+    }
+    void TearDown() override {
+        OrvelqvLibSingleton::getInstance()->OqvUninitialize();
+        OrvelqvLibSingleton::restoreInstance();
+        service.reset();
+        machine.reset();
+    }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SamplePcWithService);
+
+// What a drag of devices from one view onto a target (a container or a
+// header button) did there.
+struct Drop {
+    bool entered = false;
+    bool dropped = false;
+    QStringList errors;
+    QList<bool> configChanges;
+};
+
+class WorkplacesEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The System block shows its shared devices one by one.
+        GuiDataStore::SettingsPtr settings = GuiDataStore::openSettings();
+        GuiDataStore::setValue(settings, QStringLiteral("sharedHideoutShown_-1"), true);
+        settings.reset();
+        window = std::make_unique<ControlForm>(nullptr);
+    }
+
+    static DevIfcPtr deviceAt(const QString& path) {
+        for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(QUuid())) {
+            if (dev->path() == path)
+                return dev;
+        }
+        return DevIfcPtr();
+    }
+    DevContainer* container(int number) const {
+        for (DevContainer* c : window->findChildren<DevContainer*>()) {
+            if (c->terminal() && c->terminal()->number == number)
+                return c;
+        }
+        return nullptr;
+    }
+    // Container, viewport, scroll area, view.
+    QWidget* viewOf(int number) const { return container(number)->parentWidget()->parentWidget()->parentWidget(); }
+    // The picture that shows the device in the view of the workplace.
+    DevImage* pictureIn(int number, const DevIfcPtr& dev) const {
+        for (DevImage* picture : container(number)->pictures()) {
+            if (picture->showsDevice(dev.data()))
+                return picture;
+        }
+        return nullptr;
+    }
+    // The workplaces whose views show a picture of the device.
+    QList<int> shownIn(const DevIfcPtr& dev) const {
+        QList<int> numbers;
+        for (int n : {-1, 1, 2, 3}) {
+            if (pictureIn(n, dev))
+                numbers << n;
+        }
+        return numbers;
+    }
+
+    // A drag from the view of `source` over the target and, with drop, let go
+    // there even when the target refused it.
+    Drop drag(QWidget* target, int source, const DevIfcList& devices, bool dropEvenIfRefused = false) {
+        DevContainer* receiver = qobject_cast<DevContainer*>(target);
+        if (!receiver)
+            receiver = qobject_cast<TerminalButton*>(target)->container();
+        QSignalSpy errors(receiver, &DevContainer::sigDragEnterError);
+        QSignalSpy changes(receiver, &DevContainer::sigConfigChanged);
+        Drop result;
+        const auto data = std::make_unique<DevDragData>(Terminal::terminalByNumber(source), devices, false);
+        QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        result.entered = enter.isAccepted();
+        QDropEvent drop(QPointF(2, 2), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        if (result.entered) {
+            QApplication::sendEvent(target, &drop);
+            result.dropped = drop.isAccepted();
+        } else if (dropEvenIfRefused) {
+            // Qt hands a drop only to a target that took the drag: as if the
+            // engine had changed its mind between the two.
+            receiver->dropEvent(&drop);
+            result.dropped = drop.isAccepted();
+        }
+        for (const QList<QVariant>& error : errors)
+            result.errors << error.at(0).toString();
+        for (const QList<QVariant>& change : changes)
+            result.configChanges << change.at(0).toBool();
+        return result;
+    }
+
+    std::unique_ptr<ControlForm> window;
+};
+
+QString refusal(const DevIfcPtr& dev) { return "Device " + dev->name() + " is imposible to move to workplace"; }
+
+// Nothing of these drags may change anything: refused devices, a drag back
+// onto its own view, an empty drag.
+TEST_F(WorkplacesEndToEnd, DropsTheEngineRefusesOrThatChangeNothingLeaveEverythingAsItWas) {
+    const DevIfcPtr keyboard = deviceAt(kDellKeyboard);
+    const DevIfcPtr output = deviceAt(kBootOutput);
+    const DevIfcPtr hub = deviceAt(kHub13);
+    ASSERT_TRUE(keyboard && output && hub);
+    ASSERT_EQ(shownIn(keyboard), QList<int>{1});
+    ASSERT_EQ(shownIn(output), QList<int>{1});
+    // Hubs are the whole PC's at first.
+    ASSERT_EQ(shownIn(hub), QList<int>{-1});
+    const auto masks = [&] {
+        return QList<std::uint32_t>{keyboard->ownStationMask(), keyboard->orvelDevice()->StationsMask,
+                                    output->ownStationMask(), output->orvelDevice()->StationsMask};
+    };
+    const QList<std::uint32_t> before = masks();
+    const QString boxText = refusal(output);
+
+    struct Case {
+        const char* what;
+        QWidget* target;
+        int source;
+        DevIfcList devices;
+        bool entered;
+        QStringList errors;
+        QStringList boxes;
+    };
+    TerminalButton* secondButton = window->findTerminalButton(2);
+    ASSERT_NE(secondButton, nullptr);
+    const Case cases[] = {
+        {"the boot output cannot leave workplace 1", container(2), 1, {output}, false, {refusal(output)},
+         {boxText}},
+        {"a keyboard can be neither shared nor free", container(-1), 1, {keyboard}, false, {refusal(keyboard)},
+         {refusal(keyboard)}},
+        {"one refused device keeps the others back", container(2), 1, {keyboard, output}, false, {refusal(output)},
+         {boxText}},
+        {"the header button refuses as its view does", secondButton, 1, {output}, false, {refusal(output)},
+         {boxText}},
+        {"never back onto its own view", container(1), 1, {keyboard}, false, {}, {}},
+        {"the System block's hub back onto it", container(-1), -1, {hub}, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        ModalAnswers answers({QMessageBox::Close, QMessageBox::Close});
+        const bool ownView = c.errors.isEmpty();
+        const Drop result = drag(c.target, c.source, c.devices, !ownView);
+        QTest::qWait(20);
+        EXPECT_EQ(result.entered, c.entered) << c.what;
+        EXPECT_FALSE(result.dropped) << c.what;
+        // Refused at the drag and again at the drop.
+        QStringList expectedErrors = c.errors;
+        if (!ownView)
+            expectedErrors += c.errors;
+        EXPECT_EQ(result.errors, expectedErrors) << c.what;
+        EXPECT_TRUE(result.configChanges.isEmpty()) << c.what;
+        QStringList boxes;
+        for (const auto& seen : answers.seen()) {
+            EXPECT_EQ(seen.title, QStringLiteral("Device assignment error")) << c.what;
+            boxes << seen.text;
+        }
+        EXPECT_EQ(boxes, c.boxes) << c.what;
+        EXPECT_EQ(masks(), before) << c.what;
+        EXPECT_EQ(shownIn(keyboard), QList<int>{1}) << c.what;
+        EXPECT_EQ(shownIn(output), QList<int>{1}) << c.what;
+        EXPECT_EQ(shownIn(hub), QList<int>{-1}) << c.what;
+    }
+    // The refusal is told over the view until the drag ends.
+    drag(container(2), 1, {output});
+    EXPECT_EQ(container(2)->toolTip(), refusal(output));
+    window->slotStartStopDrag(false);
+    EXPECT_TRUE(container(2)->toolTip().startsWith(QStringLiteral("Workplace 2\n")));
+
+    // An empty drag is taken and changes nothing.
+    const Drop empty = drag(container(2), 1, {});
+    EXPECT_TRUE(empty.entered);
+    EXPECT_TRUE(empty.dropped);
+    EXPECT_EQ(empty.errors, (QStringList{QString(), QString()}));
+    EXPECT_TRUE(empty.configChanges.isEmpty());
+    EXPECT_FALSE(window->findChild<QPushButton*>(QStringLiteral("applyBtn"))->isEnabled());
+}
+
+// Onto workplace 2's header button: the keyboard leaves workplace 1's view
+// for workplace 2's, its record takes the mask, and Apply is offered.
+TEST_F(WorkplacesEndToEnd, AKeyboardDroppedOnAWorkplaceMovesThere) {
+    const DevIfcPtr keyboard = deviceAt(kDellKeyboard);
+    ASSERT_TRUE(keyboard);
+    const Drop result = drag(window->findTerminalButton(2), 1, {keyboard});
+    EXPECT_TRUE(result.entered);
+    EXPECT_TRUE(result.dropped);
+    EXPECT_EQ(result.errors, (QStringList{QString(), QString()}));
+    EXPECT_EQ(result.configChanges, QList<bool>{false});
+    EXPECT_EQ(shownIn(keyboard), QList<int>{2});
+    EXPECT_EQ(keyboard->ownStationMask(), 0b10u);
+    EXPECT_EQ(keyboard->orvelDevice()->StationsMask, 0b10u);
+    EXPECT_TRUE(Terminal::terminalByNumber(2)->devices.contains(keyboard));
+    EXPECT_FALSE(Terminal::terminalByNumber(1)->devices.contains(keyboard));
+    EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("applyBtn"))->isEnabled());
+    EXPECT_EQ(container(2)->termState()->level(UUID_DEVINTERFACE_KEYBOARD), 2);
+}
+
+// A hub given to one workplace takes the devices below it along; dropped on
+// the System block it is the whole PC's again, and so are they.
+TEST_F(WorkplacesEndToEnd, AHubMovesWithItsDevicesAndDroppedOnTheSystemBlockIsShared) {
+    const DevIfcPtr hub = deviceAt(kHub134);
+    ASSERT_TRUE(hub);
+    DevIfcList below;
+    for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(QUuid())) {
+        if (dev->path().startsWith(kHub134 + QLatin1Char('/')) && dev->classGuid() != UUID_DEVINTERFACE_USB_HUB &&
+            !shownIn(dev).isEmpty())
+            below << dev;
+    }
+    ASSERT_GE(below.size(), 2);
+    for (const DevIfcPtr& dev : below)
+        EXPECT_EQ(shownIn(dev), QList<int>{1}) << dev->path().toStdString();
+
+    EXPECT_EQ(drag(container(3), -1, {hub}).configChanges, QList<bool>{false});
+    EXPECT_EQ(shownIn(hub), QList<int>{3});
+    EXPECT_EQ(hub->orvelDevice()->StationsMask, 0b100u);
+    for (const DevIfcPtr& dev : below) {
+        EXPECT_EQ(shownIn(dev), QList<int>{3}) << dev->path().toStdString();
+        EXPECT_GT(pictureIn(3, dev)->insertFlashCountdown(), 0);
+    }
+
+    EXPECT_EQ(drag(container(-1), 3, {hub}).configChanges, QList<bool>{false});
+    EXPECT_EQ(hub->ownStationMask(), 0b111u);
+    EXPECT_EQ(hub->orvelDevice()->StationsMask, 0b111u);
+    EXPECT_EQ(shownIn(hub), QList<int>{-1});
+    EXPECT_TRUE(pictureIn(-1, hub)->isShared());
+    for (const DevIfcPtr& dev : below)
+        EXPECT_EQ(shownIn(dev), QList<int>{1}) << dev->path().toStdString();
+}
+
+// Plugged in while the window runs: the hub shows in the System block and
+// its keyboard in workplace 1's view at the next poll, both flashing. Given
+// to workplace 2, the hub takes its devices along; unplugged, all go.
+TEST_F(WorkplacesEndToEnd, AHotPluggedHubAppearsMovesWithItsDevicesAndGoes) {
+    window->show();
+    // Without a start record workplaces 1 and 2 show; hubs are shared with
+    // all workplaces, which shows and starts none of them.
+    EXPECT_FALSE(viewOf(2)->isHidden());
+    EXPECT_TRUE(viewOf(3)->isHidden());
+    const bool thirdStarts = Terminal::terminalByNumber(3)->startFlag;
+    machine->addFixture("hotplug-hub.umockdev");
+    DevIfcPtr hub;
+    DevIfcPtr keyboard;
+    DevIfcPtr mouse;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            hub = deviceAt(kHub);
+            keyboard = deviceAt(kHubKeyboard);
+            mouse = deviceAt(kHubMouse);
+            return hub && keyboard && mouse && !shownIn(hub).isEmpty() && !shownIn(keyboard).isEmpty() &&
+                   !shownIn(mouse).isEmpty();
+        },
+        2 * kPollMs + kPollMs / 2);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(shownIn(hub), QList<int>{-1});
+    EXPECT_EQ(shownIn(keyboard), QList<int>{1});
+    EXPECT_EQ(shownIn(mouse), QList<int>{1});
+    EXPECT_GT(pictureIn(-1, hub)->insertFlashCountdown(), 0);
+    EXPECT_GT(pictureIn(1, keyboard)->insertFlashCountdown(), 0);
+    EXPECT_EQ(pictureIn(1, keyboard)->devices.first()->parentDevice(), hub);
+    EXPECT_TRUE(viewOf(3)->isHidden());
+    EXPECT_EQ(Terminal::terminalByNumber(3)->startFlag, thirdStarts);
+
+    const Drop moved = drag(container(2), -1, {hub});
+    EXPECT_EQ(moved.configChanges, QList<bool>{false});
+    EXPECT_EQ(shownIn(hub), QList<int>{2});
+    EXPECT_EQ(shownIn(keyboard), QList<int>{2});
+    EXPECT_EQ(shownIn(mouse), QList<int>{2});
+    EXPECT_EQ(keyboard->stationMask(), 0b10u);
+    EXPECT_EQ(container(2)->termState()->level(UUID_DEVINTERFACE_MOUSE), 2);
+
+    machine->unplug(kHub.toStdString());
+    const bool left = QTest::qWaitFor(
+        [&] { return shownIn(hub).isEmpty() && shownIn(keyboard).isEmpty() && shownIn(mouse).isEmpty(); },
+        2 * kPollMs + kPollMs / 2);
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(hub->removed());
+    for (int n : {1, 2, 3})
+        EXPECT_FALSE(Terminal::terminalByNumber(n)->devices.contains(keyboard));
+    EXPECT_FALSE(Terminal::terminalByNumber(-1)->devices.contains(hub));
+}
+
+}  // namespace

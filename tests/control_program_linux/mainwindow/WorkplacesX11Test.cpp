@@ -1,0 +1,260 @@
+// The Workplaces tab on an X server of the test's own (Xvfb, 1440 x 900), over
+// the real engine (its library beside this program), the real service and
+// the logind stand-in, on the sample PC (umockdev): a keyboard dragged with
+// real pointer input (xdotool) from the System block onto workplace 2's view,
+// applied and read back from the service; and pictures of the tab with three
+// workplaces in both line splits, saved for people to look at
+// (ORVEL_SCREENSHOT_DIR). One case per process.
+
+#include "support/ModalAnswers.h"
+#include "support/PrivateXServer.h"
+#include "support/QtTestSupport.h"
+#include "support/RunningService.h"
+
+#include "foundation/brand/Brand.h"
+#include "foundation/brand/MiscUtils.h"
+#include "foundation/engine/DeviceClassIds.h"
+#include "foundation/engine/EngineAdminCallback.h"
+#include "foundation/store/GuiDataStore.h"
+#include "mainwindow/ControlForm.h"
+#include "model/DevEnumerator.h"
+#include "morvsvc/MorvSvcProxy.hpp"
+#include "views/DevContainer.h"
+#include "views/DevContainersLayout.h"
+#include "views/DevImage.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace DevClassIds;
+
+namespace {
+
+const QString kPci = QStringLiteral("/sys/devices/pci0000:00");
+const QString kHub13 = kPci + QStringLiteral("/0000:00:14.0/usb1/1-3");
+const QString kDellKeyboardUsb = kHub13 + QStringLiteral("/1-3.1");
+const QString kDellKeyboard = kDellKeyboardUsb + QStringLiteral("/1-3.1:1.0/0003:413C:2113.0004/input/input8/event6");
+// The engine stores a keyboard's workplaces under its USB interface.
+const QString kDellKeyboardStored = kDellKeyboardUsb + QStringLiteral("/1-3.1:1.0");
+const QString kGeForce = kPci + QStringLiteral("/0000:00:01.0/0000:01:00.0/drm/card1");
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+class SamplePcOnX : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_EQ(::chdir(env("ORVEL_TEST_TMP").c_str()), 0);
+        server_ = std::make_unique<orvel::test::PrivateXServer>("1440x900x24");
+        ASSERT_TRUE(server_->ready());
+        qputenv("DISPLAY", QByteArray::fromStdString(server_->display()));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        // The Dell keyboard is free: it starts in the System block.
+        std::filesystem::create_directories(env("MORVSVC_CONFIG_DIR"));
+        std::ofstream(env("MORVSVC_CONFIG_DIR") + "/morvqv_settings.json")
+            << R"({"Devices":[{"Path":")" << kDellKeyboardStored.toStdString()
+            << R"(","StationsMask":0}],"MaxTerminals":3,"ServiceEnabled":false})";
+        service_ = std::make_unique<RunningService>();
+
+        ensureQtApplication();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        qRegisterMetaType<DevIfcPtr>();
+        qRegisterMetaType<std::uint32_t>("std::uint32_t");
+        Brand::init(false, nullptr);
+        auto* engine = new OrvelqvLibRealImplementation;
+        ASSERT_TRUE(engine->initialize());
+        OrvelqvLibSingleton::setInstance(engine);
+        ASSERT_TRUE(engine->OqvInitialize(&engineAdminCallback));
+        ASSERT_EQ(GuiDataStore::open(nullptr), "");
+        MiscUtils::selectLocale(QStringLiteral("en"));
+        // All three workplaces start, so all three views show.
+        int code = 0;
+        ASSERT_EQ(GuiDataStore::writeStartStationsMask(0b111, &code), "") << code;
+    }
+    void TearDown() override {
+        OrvelqvLibSingleton::getInstance()->OqvUninitialize();
+        OrvelqvLibSingleton::restoreInstance();
+        service_.reset();
+        delete qApp;
+        server_.reset();
+    }
+
+private:
+    std::unique_ptr<orvel::test::PrivateXServer> server_;
+    std::unique_ptr<RunningService> service_;
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SamplePcOnX);
+
+class WorkplacesOnX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<ControlForm>(nullptr);
+        window->move(0, 0);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    static DevIfcPtr deviceAt(const QString& path) {
+        for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(QUuid())) {
+            if (dev->path() == path)
+                return dev;
+        }
+        return DevIfcPtr();
+    }
+    // The first device of the class whose path begins so.
+    static DevIfcPtr deviceBelow(const QString& prefix, const QUuid& classGuid) {
+        for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(classGuid)) {
+            if (dev->path().startsWith(prefix))
+                return dev;
+        }
+        return DevIfcPtr();
+    }
+    DevContainer* container(int number) const {
+        for (DevContainer* c : window->findChildren<DevContainer*>()) {
+            if (c->terminal() && c->terminal()->number == number)
+                return c;
+        }
+        return nullptr;
+    }
+    // Container, viewport, scroll area, view.
+    QWidget* viewOf(int number) const { return container(number)->parentWidget()->parentWidget()->parentWidget(); }
+    DevImage* pictureIn(int number, const DevIfcPtr& dev) const {
+        for (DevImage* picture : container(number)->pictures()) {
+            if (picture->showsDevice(dev.data()))
+                return picture;
+        }
+        return nullptr;
+    }
+    void settle() {
+        for (int i = 0; i < 5; ++i)
+            QTest::qWait(40);
+    }
+    void save(const QString& name) {
+        settle();
+        QTest::qWaitFor([this] {
+            for (DevImage* picture : window->findChildren<DevImage*>()) {
+                if (picture->insertFlashCountdown() != 0)
+                    return false;
+            }
+            return true;
+        });
+        const QPixmap shot = window->grab();
+        QDir().mkpath(QStringLiteral(ORVEL_SCREENSHOT_DIR));
+        const QString path = QStringLiteral(ORVEL_SCREENSHOT_DIR "/") + name;
+        EXPECT_TRUE(shot.save(path)) << path.toStdString();
+    }
+
+    std::unique_ptr<ControlForm> window;
+};
+
+// The pointer is pressed on the keyboard's picture, moved in steps to the
+// middle of workplace 2's view and let go there, by real X events.
+TEST_F(WorkplacesOnX, AKeyboardDraggedFromTheSystemBlockToWorkplace2IsStoredThereOnApply) {
+    const DevIfcPtr keyboard = deviceAt(kDellKeyboard);
+    ASSERT_TRUE(keyboard);
+    DevImage* picture = pictureIn(-1, keyboard);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(pictureIn(2, keyboard), nullptr);
+    const QPoint from = picture->mapToGlobal(picture->rect().center());
+    DevContainer* target = container(2);
+    const QPoint to = target->mapToGlobal(QPoint(target->width() / 2, target->height() - 12));
+    const auto at = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+    QStringList script = QStringList{"mousemove"} + at(from) + QStringList{"sleep", "0.2", "mousedown", "1"};
+    for (int step = 1; step <= 6; ++step) {
+        const QPoint p = from + (to - from) * step / 6;
+        script += QStringList{"sleep", "0.15", "mousemove"} + at(p);
+    }
+    script += QStringList{"sleep", "0.3", "mousemove"} + at(to + QPoint(1, 1)) +
+              QStringList{"sleep", "0.3", "mouseup", "1"};
+    QProcess xdotool;
+    xdotool.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), script);
+    ASSERT_TRUE(xdotool.waitForStarted());
+    const bool moved = QTest::qWaitFor(
+        [&] { return xdotool.state() == QProcess::NotRunning && pictureIn(2, keyboard) != nullptr; }, 15000);
+    ASSERT_TRUE(moved) << xdotool.readAllStandardError().toStdString();
+    EXPECT_EQ(pictureIn(-1, keyboard), nullptr);
+    EXPECT_EQ(keyboard->ownStationMask(), 0b10u);
+
+    auto* apply = window->findChild<QPushButton*>(QStringLiteral("applyBtn"));
+    ASSERT_TRUE(apply->isEnabled());
+    {
+        ModalAnswers answers({QMessageBox::Close});
+        apply->click();
+        EXPECT_EQ(answers.titles(), QStringList{"Reminder"});
+    }
+    EXPECT_FALSE(apply->isEnabled());
+
+    com::tavolab::MorvSvcProxy client;
+    const QJsonObject config = QJsonDocument::fromJson(QByteArray::fromStdString(client.read_config())).object();
+    std::int64_t mask = -1;
+    for (const QJsonValue& device : config.value(QStringLiteral("Devices")).toArray()) {
+        if (device[QStringLiteral("Path")].toString() == kDellKeyboardStored)
+            mask = device[QStringLiteral("StationsMask")].toInt();
+    }
+    EXPECT_EQ(mask, 0b10);
+}
+
+// Workplace 1 keeps the integrated graphics and the wireless set and takes
+// the GeForce's DVI output; workplace 2 its DP output with the keyboard and
+// mouse on the hub; workplace 3 the keyboard and mouse on the hub below it,
+// and no display yet.
+TEST_F(WorkplacesOnX, ThreeWorkplacesInGreedyAndEvenLines) {
+    const struct {
+        DevIfcPtr dev;
+        std::uint32_t mask;
+    } assignments[] = {
+        {deviceBelow(kGeForce + QStringLiteral("/card1-DVI"), UUID_DEVINTERFACE_DISPLAY_ADAPTER), 0b1},
+        {deviceBelow(kGeForce + QStringLiteral("/card1-DP"), UUID_DEVINTERFACE_DISPLAY_ADAPTER), 0b10},
+        {deviceAt(kDellKeyboard), 0b10},
+        {deviceBelow(kHub13 + QStringLiteral("/1-3.2/"), UUID_DEVINTERFACE_MOUSE), 0b10},
+        {deviceAt(kHub13 + QStringLiteral("/1-3.4")), 0b100},
+    };
+    // The pictures flash once, so that the shots show them at rest.
+    DevImage::setSecondsToFlashInsertedDevice(0);
+    for (const auto& a : assignments) {
+        ASSERT_TRUE(a.dev);
+        window->slotDevConfigChanged(a.dev, a.mask, false);
+    }
+    for (int n : {1, 2, 3})
+        ASSERT_FALSE(viewOf(n)->isHidden()) << n;
+    EXPECT_EQ(container(1)->termState()->state, 2);
+    EXPECT_EQ(container(2)->termState()->state, 2);
+    EXPECT_EQ(container(3)->termState()->state, 0);
+
+    // Greedy: the second workplace still fits beside the first, the third
+    // does not.
+    save(QStringLiteral("workplaces-greedy.png"));
+    EXPECT_EQ(viewOf(2)->y(), viewOf(1)->y());
+    EXPECT_GT(viewOf(3)->y(), viewOf(1)->y());
+
+    // Even: the wide first workplace alone, the two others together.
+    DevContainersLayout::evenLayout = true;
+    window->fitToScreen();
+    save(QStringLiteral("workplaces-even.png"));
+    DevContainersLayout::evenLayout = false;
+    EXPECT_GT(viewOf(2)->y(), viewOf(1)->y());
+    EXPECT_EQ(viewOf(3)->y(), viewOf(2)->y());
+    // Every view lies inside the window.
+    for (int n : {1, 2, 3}) {
+        const QRect view(viewOf(n)->mapTo(window.get(), QPoint(0, 0)), viewOf(n)->size());
+        EXPECT_TRUE(window->rect().contains(view)) << n;
+    }
+}
+
+}  // namespace

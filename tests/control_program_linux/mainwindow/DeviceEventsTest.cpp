@@ -129,8 +129,9 @@ TEST_F(DeviceEventsTest, ZoomReachesEveryViewAndTheFitSetsThePicturesDefault) {
     const DevIfcPtr late = device(UUID_DEVINTERFACE_MOUSE, QStringLiteral("Late mouse"), 0b1);
     window->slotDevAdded(late, false);
     for (DevImage* picture : container(1)->pictures()) {
-        if (picture->showsDevice(late.data()))
+        if (picture->showsDevice(late.data())) {
             EXPECT_EQ(picture->size(), QSize(72, 72));
+        }
     }
 
     // Offscreen: 800 x 600, three workplaces and one output: zoom 6.

@@ -147,7 +147,8 @@ protected:
     }
     void save(const QString& name) {
         settle();
-        QTest::qWaitFor([this] {
+        // A picture still flashing is taken as it is.
+        (void)QTest::qWaitFor([this] {
             for (DevImage* picture : window->findChildren<DevImage*>()) {
                 if (picture->insertFlashCountdown() != 0)
                     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Small X11 steps shared by the window tool and the start-up benchmark.
+// Small X11 steps shared by the window tool and the benchmarks of the control
+// program.
 
 #include <xcb/xcb.h>
 
@@ -39,4 +40,45 @@ inline void x11AskToClose(xcb_connection_t* c, xcb_window_t window) {
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     xcb_flush(c);
+}
+
+// Has the root report the top-level windows that are mapped.
+inline void x11WatchTopLevelWindows(xcb_connection_t* c) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+}
+
+// The next top-level window mapped whose title holds `title`, as the root
+// reports them once watched; XCB_WINDOW_NONE when the connection ends.
+inline xcb_window_t x11WaitForMappedWindow(xcb_connection_t* c, const char* title) {
+    xcb_window_t window = XCB_WINDOW_NONE;
+    while (window == XCB_WINDOW_NONE) {
+        xcb_generic_event_t* event = xcb_wait_for_event(c);
+        if (event == nullptr) {
+            return XCB_WINDOW_NONE;
+        }
+        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+            auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+            if (!map->override_redirect && x11WindowTitle(c, map->window).find(title) != std::string::npos) {
+                window = map->window;
+            }
+        }
+        std::free(event);
+    }
+    return window;
+}
+
+// Pixel (8, 8) of the window is no longer black: on a server whose root is
+// black, the window has been painted.
+inline bool x11Painted(xcb_connection_t* c, xcb_window_t window) {
+    auto* image = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 8, 8, 1, 1, ~0u), nullptr);
+    if (image == nullptr) {
+        return false;
+    }
+    const uint8_t* data = xcb_get_image_data(image);
+    const bool any = xcb_get_image_data_length(image) >= 3 && (data[0] | data[1] | data[2]) != 0;
+    std::free(image);
+    return any;
 }

@@ -65,17 +65,6 @@ long peakResidentKiB(pid_t pid) {
     return 0;
 }
 
-void stop(pid_t pid) {
-    int status = 0;
-    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) {
-        usleep(50000);
-    }
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,12 +73,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int seconds = std::atoi(argv[1]);
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        std::fprintf(stderr, "no X display\n");
+    xcb_connection_t* c = x11ConnectWatchingWindows();
+    if (c == nullptr) {
         return 1;
     }
-    x11WatchTopLevelWindows(c);
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -114,8 +101,7 @@ int main(int argc, char** argv) {
     const double cpuAfter = cpuSeconds(pid);
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const long peak = peakResidentKiB(pid);
-    x11AskToClose(c, window);
-    stop(pid);
+    x11CloseAndWait(c, window, pid);
     xcb_disconnect(c);
     if (cpuBefore < 0 || cpuAfter < 0) {
         std::fprintf(stderr, "the process went before the end of the measurement\n");

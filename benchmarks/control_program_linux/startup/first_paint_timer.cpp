@@ -46,15 +46,7 @@ double runOnce(xcb_connection_t* c, const char* title, char** argv) {
         usleep(200);
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    x11AskToClose(c, window);
-    int status = 0;
-    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) {
-        usleep(50000);
-    }
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    x11CloseAndWait(c, window, pid);
     // Drain what the closed window left behind.
     while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
         std::free(event);
@@ -70,12 +62,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int runs = std::atoi(argv[1]);
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        std::fprintf(stderr, "no X display\n");
+    xcb_connection_t* c = x11ConnectWatchingWindows();
+    if (c == nullptr) {
         return 1;
     }
-    x11WatchTopLevelWindows(c);
 
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {

@@ -4,11 +4,9 @@
 
 #include "MainWindowFixture.h"
 
+#include "support/SavedViewOptions.h"
 #include "views/DevContainer.h"
-#include "views/DevContainersLayout.h"
-#include "views/DevImage.h"
 #include "views/SharedDevicesHideout.h"
-#include "views/ViewOptions.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -86,12 +84,6 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        ViewOptions::showInventory = false;
-        ViewOptions::displayViewMask = 0;
-        ViewOptions::showAllUsbHubs = 1;
-        ViewOptions::sharedShownInWorkplaces = false;
-        DevContainersLayout::evenLayout = false;
-        DevImage::setSecondsToFlashInsertedDevice(4);
         qApp->setStyleSheet(QString());
     }
     template <typename T>
@@ -114,6 +106,7 @@ protected:
     }
     void closeWindow() { EXPECT_TRUE(quitsTheProgram([&] { window->close(); })); }
 
+    SavedViewOptions savedOptions;
     std::unique_ptr<ControlForm> window;
 };
 
@@ -268,12 +261,7 @@ TEST_F(OnXServer, TheSameWindowComesBackAtTheNextStart) {
     closeWindow();
     window.reset();
 
-    ViewOptions::showInventory = false;
-    ViewOptions::displayViewMask = 0;
-    ViewOptions::showAllUsbHubs = 1;
-    ViewOptions::sharedShownInWorkplaces = false;
-    DevContainersLayout::evenLayout = false;
-    DevImage::setSecondsToFlashInsertedDevice(4);
+    SavedViewOptions::reset();
     QApplication::setStyle(QStyleFactory::keys().front());
     qApp->setStyleSheet(QString());
 

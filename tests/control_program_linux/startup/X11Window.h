@@ -5,6 +5,11 @@
 
 #include <xcb/xcb.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -42,12 +47,20 @@ inline void x11AskToClose(xcb_connection_t* c, xcb_window_t window) {
     xcb_flush(c);
 }
 
-// Has the root report the top-level windows that are mapped.
-inline void x11WatchTopLevelWindows(xcb_connection_t* c) {
+// A connection to the display of DISPLAY on which the root reports the
+// top-level windows that are mapped; null, after a message, without one.
+inline xcb_connection_t* x11ConnectWatchingWindows() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "no X display\n");
+        xcb_disconnect(c);
+        return nullptr;
+    }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
+    return c;
 }
 
 // The next top-level window mapped whose title holds `title`, as the root
@@ -81,4 +94,18 @@ inline bool x11Painted(xcb_connection_t* c, xcb_window_t window) {
     const bool any = xcb_get_image_data_length(image) >= 3 && (data[0] | data[1] | data[2]) != 0;
     std::free(image);
     return any;
+}
+
+// Closes the program's window as a user would and waits for the program to
+// end, for five seconds before it is killed.
+inline void x11CloseAndWait(xcb_connection_t* c, xcb_window_t window, pid_t pid) {
+    x11AskToClose(c, window);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) {
+        usleep(50000);
+    }
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/engine/DeviceClassIds.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 
 #include <set>
@@ -113,6 +114,30 @@ TEST_F(LifecycleTest, OnceARebootWasRequestedClosingAsksNothing) {
     EXPECT_TRUE(quitsTheProgram([&] { window->close(); }));
     EXPECT_TRUE(answers.seen().empty());
     EXPECT_FALSE(window->isVisible());
+}
+
+// The single-user check runs once, 600 ms after the window was first shown;
+// showing it again schedules nothing more.
+TEST_F(LifecycleTest, TheSingleUserCheckFollowsTheFirstShowOnly) {
+    window = std::make_unique<ControlForm>(nullptr);
+    const QString check = "orvel_BYPASS_LOG slotCheckSingleUserOnSeveralTerms";
+    QtMessageCapture capture;
+    QElapsedTimer clock;
+    clock.start();
+    window->show();
+    window->hide();
+    window->show();
+    // A loaded machine may run the timer late, never early; after it ran,
+    // a while longer shows that no second check follows.
+    qint64 seenAt = -1;
+    while (seenAt < 0 ? clock.elapsed() < 10000 : clock.elapsed() < seenAt + 700) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (seenAt < 0 && capture.contains(check))
+            seenAt = clock.elapsed();
+    }
+    EXPECT_GE(seenAt, 600);
+    EXPECT_EQ(capture.count(check), 1);
+    EXPECT_FALSE(window->firstShow);
 }
 
 // The workplaces shown before a step, those in use (a device of theirs alone),

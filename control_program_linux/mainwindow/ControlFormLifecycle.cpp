@@ -7,6 +7,7 @@
 #include "ui_ControlForm.h"
 
 #include "foundation/log/GuiLog.h"
+#include "model/TerminalsCount.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -87,4 +88,52 @@ void ControlForm::slotTrayActivated(QSystemTrayIcon::ActivationReason) {}
 
 void ControlForm::slotShowAgain() {}
 
-bool ControlForm::reshow() { return false; }
+// One empty workplace view stays beside the used ones, so there is always a
+// place to drop a device for a new workplace, and never more than one.
+// Workplace 1 is never empty: it cannot be hidden.
+bool ControlForm::reshow() {
+    TerminalPtr lowestHidden;
+    TerminalPtr highestShown;
+    TerminalPtr highestShownEmpty;
+    int shown = 0;
+    int emptyShown = 0;
+    for (int n = 1; n <= Terminal::workplaceCount(); ++n) {
+        const TerminalPtr workplace = Terminal::terminalByNumber(n);
+        if (!workplace)
+            continue;
+        if (!workplace->displayed) {
+            if (!lowestHidden)
+                lowestHidden = workplace;
+            continue;
+        }
+        ++shown;
+        highestShown = workplace;
+        if (workplace->canHide()) {
+            ++emptyShown;
+            highestShownEmpty = workplace;
+        }
+    }
+    const bool topEmpty = !highestShown || highestShown->canHide();
+
+    if (shown == 1 && emptyShown == 1)
+        return false;
+    TerminalPtr change;
+    bool show = false;
+    if (emptyShown == 0 && shown < maxTerminalsCount() && lowestHidden) {
+        change = lowestHidden;
+        show = true;
+    } else if (emptyShown > 1 && shown > 1 && topEmpty) {
+        change = highestShownEmpty;
+    }
+    if (!change)
+        return false;
+    change->startFlag = show;
+    change->setDisplayed(show);
+
+    ui->applyBtn->setEnabled(true);
+    ui->rebootButton->setEnabled(true);
+    updateRebootButton();
+    refreshState();
+    fitToScreen();
+    return true;
+}

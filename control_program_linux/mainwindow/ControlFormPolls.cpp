@@ -13,12 +13,18 @@
 
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 constexpr int kDevChangesPeriodMs = 1000;
 constexpr int kDevActivityPeriodMs = 100;
 
 QString guiVersion() { return QStringLiteral("%1.%2.%3 Demo").arg(1).arg(0).arg(8); }
+
+QString engineErrorText(const OQV_STATUS& status) {
+    return status.ErrorText ? QString::fromLatin1(status.ErrorText).trimmed() : QString();
+}
 
 }  // namespace
 
@@ -48,7 +54,12 @@ void ControlForm::slotAskForStart() { Bypass::log(QStringLiteral("slotAskForStar
 
 void ControlForm::slotTests() {}
 
-void ControlForm::slotStartedStationsMaskChanged(std::uint32_t) {}
+// The mask says which workplaces have their logind seat, so the display
+// shows the workplaces that really run.
+void ControlForm::slotStartedStationsMaskChanged(std::uint32_t newMask) {
+    startedStationsMask = newMask;
+    refreshState();
+}
 
 void ControlForm::refreshState() {
     const OQV_STATUS* status = OrvelqvLibSingleton::getInstance()->OqvStatus();
@@ -77,6 +88,43 @@ void ControlForm::refreshState() {
         tr(" $(BRAND_PROG_NAME) version %1").arg(MiscUtils::platformName() + QLatin1Char(' ') + guiVersion()));
 }
 
-void ControlForm::slotCheckOrvelCoreErrors() {}
+void ControlForm::slotCheckOrvelCoreErrors() {
+    OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
+    const OQV_STATUS* status = engine->OqvStatus();
+    const QString errorText = engineErrorText(*status);
+    if (status->EngineState == 1 && errorText == QLatin1String("-6")) {
+        slotProcessBadWinVersion();
+        return;
+    }
+    const std::optional<MsgBoxData> message = engine->getCoreErrorMessage(true);
+    if (message && message->text) {
+        MsgBoxData data = *message;
+        data.supportRequestType = (status->EngineState == 2 && errorText == QLatin1String("-5")) ? 3 : 2;
+        showMessageBox(data);
+    }
+    if (!status->ServiceEnabled && message && !message->runButton)
+        ui->startAfterReboot->setEnabled(false);
+}
 
-void ControlForm::checkPcState() {}
+// Workplaces count as running when the engine says so or when every workplace
+// to start has its logind seat: nothing on this platform sets the engine's
+// flag, and the seats are what the administrator would see running.
+void ControlForm::checkPcState() {
+    const OQV_STATUS* status = OrvelqvLibSingleton::getInstance()->OqvStatus();
+    const bool workplacesRun =
+        status->StationsStarted != 0 || (Terminal::startStationsMask() & ~startedStationsMask) == 0;
+    if (!status->ServiceEnabled || !status->AutoStart || workplacesRun)
+        return;
+    for (int n = 1; n <= Terminal::workplaceCount(); ++n) {
+        const TerminalPtr workplace = Terminal::terminalByNumber(n);
+        if (!workplace || !workplace->hasDisplay(false))
+            continue;
+        MsgBoxData data;
+        data.title = tr("Incorrect PC state detected");
+        data.text = tr("$(BRANDUP) is on but workplaces are off.\nYou can tun workplaces manually.");
+        data.runButton = true;
+        data.iconKind = 0;
+        showMessageBox(data);
+        return;
+    }
+}

@@ -350,6 +350,16 @@ Wenn Sie „Ja“ wählen, werden die Einstellungen zurückgesetzt und $(BRAND_P
             <translation>Arbeitsplätze starten</translation>
         </message>
         <message>
+            <source>Incorrect PC state detected</source>
+            <translation>Unstimmiger Zustand des PCs erkannt</translation>
+        </message>
+        <message>
+            <source>$(BRANDUP) is on but workplaces are off.
+You can tun workplaces manually.</source>
+            <translation>$(BRANDUP) ist eingeschaltet, aber die Arbeitsplätze laufen nicht.
+Sie können die Arbeitsplätze von Hand starten.</translation>
+        </message>
+        <message>
             <source>Workplaces start when the system starts up.
 These workplaces have not started yet: %1
 Reboot the system to start them.</source>

@@ -28,18 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool painted(xcb_connection_t* c, xcb_window_t window) {
-    auto* image = xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 8, 8, 1, 1, ~0u), nullptr);
-    if (image == nullptr) {
-        return false;
-    }
-    const uint8_t* data = xcb_get_image_data(image);
-    const bool any = xcb_get_image_data_length(image) >= 3 && (data[0] | data[1] | data[2]) != 0;
-    std::free(image);
-    return any;
-}
-
 // One run: milliseconds to the first painted pixel, or a negative number.
 double runOnce(xcb_connection_t* c, const char* title, char** argv) {
     const Clock::time_point start = Clock::now();
@@ -48,35 +36,17 @@ double runOnce(xcb_connection_t* c, const char* title, char** argv) {
         execv(argv[0], argv);
         _exit(127);
     }
-    xcb_window_t window = XCB_WINDOW_NONE;
-    while (window == XCB_WINDOW_NONE) {
-        xcb_generic_event_t* event = xcb_wait_for_event(c);
-        if (event == nullptr) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            return -1;
-        }
-        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
-            auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-            if (!map->override_redirect && x11WindowTitle(c, map->window).find(title) != std::string::npos) {
-                window = map->window;
-            }
-        }
-        std::free(event);
+    const xcb_window_t window = x11WaitForMappedWindow(c, title);
+    if (window == XCB_WINDOW_NONE) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
     }
-    while (!painted(c, window)) {
+    while (!x11Painted(c, window)) {
         usleep(200);
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    x11AskToClose(c, window);
-    int status = 0;
-    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) {
-        usleep(50000);
-    }
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    x11CloseAndWait(c, window, pid);
     // Drain what the closed window left behind.
     while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
         std::free(event);
@@ -92,15 +62,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int runs = std::atoi(argv[1]);
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        std::fprintf(stderr, "no X display\n");
+    xcb_connection_t* c = x11ConnectWatchingWindows();
+    if (c == nullptr) {
         return 1;
     }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(c);
 
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {

@@ -2,6 +2,8 @@
 
 #include "MainWindowFixture.h"
 
+#include "support/ModalAnswers.h"
+
 #include "foundation/widgets/ComboNoWheel.h"
 #include "views/DevContainersLayout.h"
 #include "views/TabSizeAdjustedToActiveTab.h"
@@ -25,6 +27,19 @@
 namespace {
 
 using FirstWindow = MainWindowTest;
+
+// Seats as logind would list them, while the object lives.
+class ScriptedSeats {
+public:
+    explicit ScriptedSeats(QStringList seats) : seats_(std::move(seats)) {
+        OrvelqvLibSingleton::getInstance()->setSeatSource([this] { return seats_; });
+    }
+    ~ScriptedSeats() { OrvelqvLibSingleton::getInstance()->setSeatSource({}); }
+    void set(QStringList seats) { seats_ = std::move(seats); }
+
+private:
+    QStringList seats_;
+};
 
 QString record(const char* label) {
     return QStringLiteral("\"ControlForm::ControlForm %1\"").arg(QLatin1String(label));
@@ -425,6 +440,146 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsTheEventLoop) {
     failSafe.start(5000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(window.isVisible());
+}
+
+// The device poll reads the workplaces whose logind seats exist; the state
+// display follows only when that changed.
+TEST_F(MainWindowTest, TheDevicePollShowsTheWorkplacesWhoseSeatsExist) {
+    OQV_STATUS* status = OrvelqvLibSingleton::getInstance()->OqvStatus();
+    status->ServiceEnabled = 1;
+    storeStartStations(0b011);
+    ScriptedSeats seats({"seat0"});
+    {
+        ControlForm window(nullptr);
+        auto* run = child<QPushButton>(window, "startTerminals");
+        auto* info = child<QLabel>(window, "progMainInfo");
+        EXPECT_EQ(window.startedStationsMask, 0b1u);
+        // Workplace 2 is to start and has no seat yet.
+        EXPECT_TRUE(run->isEnabled());
+
+        info->setText("untouched");
+        window.slotCheckDevChanges();
+        EXPECT_EQ(info->text(), "untouched");
+
+        seats.set({"seat0", "seat1", "seat-other"});
+        window.slotCheckDevChanges();
+        EXPECT_EQ(window.startedStationsMask, 0b11u);
+        EXPECT_FALSE(run->isEnabled());
+        EXPECT_EQ(info->text(), "x64\nBuild: 1.0.8 Demo");
+    }
+    status->ServiceEnabled = 0;
+}
+
+TEST_F(MainWindowTest, TheEngineErrorCheckShowsTheEnginesMessageWithItsSupportType) {
+    OQV_STATUS* status = OrvelqvLibSingleton::getInstance()->OqvStatus();
+    ControlForm window(nullptr);
+    auto* mode = child<QPushButton>(window, "startAfterReboot");
+    struct Case {
+        const char* what;
+        int engineState;
+        const char* errorText;
+        bool serviceEnabled;
+        std::optional<MsgBoxData> message;
+        bool badVersion;
+        std::optional<int> shownType;  // no value: no box
+        bool modeSwitchEnabled;
+    };
+    MsgBoxData withText;
+    withText.title = "Engine error";
+    withText.text = "The engine stopped.";
+    MsgBoxData withRun = withText;
+    withRun.runButton = true;
+    MsgBoxData withoutText;
+    withoutText.title = "Engine error";
+    const Case cases[] = {
+        {"bad version first", 1, " -6 ", true, withText, true, std::nullopt, true},
+        {"-6 in another state", 2, " -6 ", true, withText, false, 2, true},
+        {"-5 in state 2", 2, "-5\n", true, withText, false, 3, true},
+        {"-5 in another state", 1, "-5", true, withText, false, 2, true},
+        {"no message", 0, nullptr, false, std::nullopt, false, std::nullopt, true},
+        {"mode off, no Run", 0, nullptr, false, withoutText, false, std::nullopt, false},
+        {"mode off, Run offered", 0, nullptr, false, withRun, false, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mode->setEnabled(true);
+        status->EngineState = c.engineState;
+        status->ErrorText = c.errorText;
+        status->ServiceEnabled = c.serviceEnabled;
+        ScriptedFakeEngine::coreError = c.message;
+        ModalAnswers answers({QMessageBox::Close});
+        QtMessageCapture capture;
+        window.slotCheckOrvelCoreErrors();
+        EXPECT_EQ(capture.contains("orvel_BYPASS_LOG ControlForm::slotProcessBadWinVersion()"), c.badVersion);
+        ASSERT_EQ(answers.seen().size(), c.shownType ? 1u : 0u);
+        if (c.shownType) {
+            EXPECT_EQ(answers.seen()[0].title, "Engine error");
+            EXPECT_EQ(answers.seen()[0].text, "The engine stopped.");
+            EXPECT_EQ(answers.seen()[0].supportRequestType, c.shownType);
+        }
+        EXPECT_EQ(mode->isEnabled(), c.modeSwitchEnabled);
+    }
+    status->EngineState = 0;
+    status->ErrorText = nullptr;
+    status->ServiceEnabled = 0;
+}
+
+// The warning comes when the mode is on and the workplaces should have
+// started with the system but have not: the engine's flag is clear and a
+// workplace to start has no logind seat.
+TEST_F(MainWindowTest, ThePcStateCheckWarnsWhenWorkplacesToStartHaveNoSeat) {
+    OQV_STATUS* status = OrvelqvLibSingleton::getInstance()->OqvStatus();
+    storeStartStations(0b011);
+    ScriptedSeats seats({});
+    struct Case {
+        const char* what;
+        bool serviceEnabled;
+        bool onSystemStartup;
+        bool stationsStarted;
+        QStringList seats;
+        bool displayOnWorkplace1;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"workplace 2 without a seat", true, true, false, {"seat0"}, true, true},
+        {"mode off", false, true, false, {"seat0"}, true, false},
+        {"started by hand", true, false, false, {"seat0"}, true, false},
+        {"engine says started", true, true, true, {"seat0"}, true, false},
+        {"every seat there", true, true, false, {"seat0", "seat1"}, true, false},
+        {"no workplace with a display", true, true, false, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seats.set(c.seats);
+        Terminal::setStartVariant(c.onSystemStartup ? 2 : 1);
+        {
+            ControlForm window(nullptr);
+            placeDevicesInWorkplaces();
+            if (!c.displayOnWorkplace1) {
+                const TerminalPtr first = Terminal::terminalByNumber(1);
+                for (const DevIfcPtr& dev : DevIfcList(first->devices)) {
+                    if (dev->orvelDevice() == display_)
+                        first->removeDevice(dev);
+                }
+            }
+            status->ServiceEnabled = c.serviceEnabled;
+            status->StationsStarted = c.stationsStarted;
+            ModalAnswers answers({QMessageBox::Close});
+            window.checkPcState();
+            EXPECT_EQ(answers.seen().size(), c.warned ? 1u : 0u);
+            if (c.warned && !answers.seen().empty()) {
+                const ModalAnswers::Seen& box = answers.seen()[0];
+                EXPECT_EQ(box.title, "Incorrect PC state detected");
+                EXPECT_EQ(box.text,
+                          "ORVEL Multiseat is on but workplaces are off.\nYou can tun workplaces manually.");
+                EXPECT_EQ(QSet<QString>(box.buttons.begin(), box.buttons.end()),
+                          (QSet<QString>{" Run ORVEL Multiseat workplaces", "Close"}));
+            }
+        }
+        status->ServiceEnabled = 0;
+        status->StationsStarted = 0;
+        Terminal::clearTerminals();
+    }
 }
 
 }  // namespace

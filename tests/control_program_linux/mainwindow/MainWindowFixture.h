@@ -4,6 +4,7 @@
 // workplaces, with the real service and the logind stand-in on the private
 // bus behind its data store, offscreen.
 
+#include "support/PrivateXServer.h"
 #include "support/RunningService.h"
 
 #include "EngineRecords.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // No value: no start-stations record.
@@ -42,16 +44,21 @@ T* child(QWidget& window, const char* name) {
 }
 
 // Runs the action inside the application's event loop, as a click does, and
-// says whether it made the program quit. Each call leaves the loop ended, so
-// a quit asked for never lingers into later modal boxes.
+// says whether it made the program quit, at once or through a queued call.
+// Each call leaves the loop ended, so a quit asked for never lingers into
+// later modal boxes.
 inline bool quitsTheProgram(const std::function<void()>& action) {
     bool quit = true;
     QObject guard;
     QTimer::singleShot(0, &guard, [&] {
         action();
+        // Two hops: events posted while the loop delivers posted events wait
+        // for its next round, and a queued quit ends the loop before that.
         QTimer::singleShot(0, &guard, [&] {
-            quit = false;
-            QCoreApplication::exit(0);
+            QTimer::singleShot(0, &guard, [&] {
+                quit = false;
+                QCoreApplication::exit(0);
+            });
         });
     });
     QCoreApplication::exec();
@@ -59,10 +66,13 @@ inline bool quitsTheProgram(const std::function<void()>& action) {
 }
 
 // The fake engine's validation knows single devices only; this binding
-// answers the check of the whole configuration with a scripted conflict.
+// answers the check of the whole configuration with a scripted conflict, and
+// the question for an engine error with a scripted message.
 class ScriptedFakeEngine : public OrvelqvLibRealImplementation {
 public:
     ScriptedFakeEngine() : OrvelqvLibRealImplementation(QStringLiteral(ORVEL_FAKE_ENGINE_DIR)) {}
+    std::optional<MsgBoxData> getCoreErrorMessage(bool) override { return coreError; }
+    static inline std::optional<MsgBoxData> coreError;
     const ORVEL_DEVICE* ValidateSettings(const ORVEL_DEVICE* device, std::uint32_t mask, bool* needReboot) override {
         if (!device && wholeConflicts) {
             if (needReboot)
@@ -79,6 +89,16 @@ public:
 class MainWindowEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        // ORVEL_TEST_X_SCREEN names an Xvfb screen ("1280x800x24"): the
+        // windows then go to a private X server of that size, for what the
+        // offscreen platform cannot show, such as where a window is placed.
+        const QByteArray screen = qgetenv("ORVEL_TEST_X_SCREEN");
+        if (!screen.isEmpty()) {
+            xServer = std::make_unique<orvel::test::PrivateXServer>(screen.toStdString());
+            ASSERT_TRUE(xServer->ready());
+            qputenv("DISPLAY", QByteArray::fromStdString(xServer->display()));
+            qputenv("QT_QPA_PLATFORM", "xcb");
+        }
         ensureQtApplication();
         qRegisterMetaType<DevIfcPtr>();
         qRegisterMetaType<std::uint32_t>("std::uint32_t");
@@ -102,11 +122,19 @@ public:
         OrvelqvLibSingleton::restoreInstance();
         delete service;
         service = nullptr;
+        // The application's X connection goes before its server does.
+        if (xServer) {
+            delete qApp;
+            xServer.reset();
+        }
     }
 
     static inline RunningService* service = nullptr;
     static inline ORVEL_DEVICE* keyboard = nullptr;
     static inline ORVEL_DEVICE* display = nullptr;
+
+private:
+    std::unique_ptr<orvel::test::PrivateXServer> xServer;
 };
 inline ::testing::Environment* const kMainWindowEnvironment =
     ::testing::AddGlobalTestEnvironment(new MainWindowEnvironment);
@@ -118,6 +146,7 @@ protected:
         storeStartStations(std::nullopt);
         Terminal::setStartVariant(1);
         ScriptedFakeEngine::wholeConflicts = nullptr;
+        ScriptedFakeEngine::coreError.reset();
     }
 
     static inline RunningService*& service_ = MainWindowEnvironment::service;

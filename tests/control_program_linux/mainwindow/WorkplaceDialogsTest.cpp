@@ -24,6 +24,7 @@
 #include "model/Terminal.h"
 #include "morvsvc/WireNames.hpp"
 #include "support/QtTestSupport.h"
+#include "support/SavedViewOptions.h"
 #include "views/DevContainersLayout.h"
 #include "views/DevImage.h"
 #include "views/ViewOptions.h"
@@ -323,19 +324,6 @@ TEST_F(WorkplaceDialogsTest, HotKeyEscapeAndCancelWriteNothingAndAnEngineErrorIs
 }
 
 // ---- Workplaces tab settings
-
-struct SavedViewOptions {
-    SavedViewOptions() { reset(); }
-    ~SavedViewOptions() { reset(); }
-    static void reset() {
-        ViewOptions::showInventory = false;
-        ViewOptions::displayViewMask = 0;
-        ViewOptions::showAllUsbHubs = 1;
-        ViewOptions::sharedShownInWorkplaces = false;
-        DevContainersLayout::evenLayout = false;
-        DevImage::setSecondsToFlashInsertedDevice(4);
-    }
-};
 
 TEST_F(WorkplaceDialogsTest, TabSettingsOkAppliesTheOptionsAndKeepsTheHiddenHubOption) {
     SavedViewOptions saved;

@@ -1,9 +1,15 @@
 #pragma once
 
-// Small X11 steps shared by the window tool and the start-up benchmark.
+// Small X11 steps shared by the window tool and the benchmarks of the control
+// program.
 
 #include <xcb/xcb.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,4 +45,67 @@ inline void x11AskToClose(xcb_connection_t* c, xcb_window_t window) {
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     xcb_flush(c);
+}
+
+// A connection to the display of DISPLAY on which the root reports the
+// top-level windows that are mapped; null, after a message, without one.
+inline xcb_connection_t* x11ConnectWatchingWindows() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "no X display\n");
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+    return c;
+}
+
+// The next top-level window mapped whose title holds `title`, as the root
+// reports them once watched; XCB_WINDOW_NONE when the connection ends.
+inline xcb_window_t x11WaitForMappedWindow(xcb_connection_t* c, const char* title) {
+    xcb_window_t window = XCB_WINDOW_NONE;
+    while (window == XCB_WINDOW_NONE) {
+        xcb_generic_event_t* event = xcb_wait_for_event(c);
+        if (event == nullptr) {
+            return XCB_WINDOW_NONE;
+        }
+        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+            auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+            if (!map->override_redirect && x11WindowTitle(c, map->window).find(title) != std::string::npos) {
+                window = map->window;
+            }
+        }
+        std::free(event);
+    }
+    return window;
+}
+
+// Pixel (8, 8) of the window is no longer black: on a server whose root is
+// black, the window has been painted.
+inline bool x11Painted(xcb_connection_t* c, xcb_window_t window) {
+    auto* image = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 8, 8, 1, 1, ~0u), nullptr);
+    if (image == nullptr) {
+        return false;
+    }
+    const uint8_t* data = xcb_get_image_data(image);
+    const bool any = xcb_get_image_data_length(image) >= 3 && (data[0] | data[1] | data[2]) != 0;
+    std::free(image);
+    return any;
+}
+
+// Closes the program's window as a user would and waits for the program to
+// end, for five seconds before it is killed.
+inline void x11CloseAndWait(xcb_connection_t* c, xcb_window_t window, pid_t pid) {
+    x11AskToClose(c, window);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) {
+        usleep(50000);
+    }
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/widgets/MsgBoxSupport.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -9,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -25,6 +28,8 @@ public:
         QStringList buttons;
         QString defaultButton;
         Qt::TextFormat format = Qt::AutoText;
+        // The program's error box: the type its Support Request button sends.
+        std::optional<int> supportRequestType;
     };
 
     explicit ModalAnswers(std::vector<Answer> answers) : answers_(std::move(answers)) {
@@ -48,12 +53,14 @@ private:
         if (!box || (last_ && box == last_.data()))
             return;
         last_ = box;
-        Seen seen{box->windowTitle(), box->text(), {}, {}};
+        Seen seen{box->windowTitle(), box->text(), {}, {}, {}};
         for (QAbstractButton* button : box->buttons())
             seen.buttons << button->text();
         if (box->defaultButton())
             seen.defaultButton = box->defaultButton()->text();
         seen.format = box->textFormat();
+        if (const auto* support = qobject_cast<MsgBoxSupport*>(box))
+            seen.supportRequestType = support->supportRequestType;
         seen_.push_back(seen);
         if (seen_.size() > answers_.size()) {
             box->reject();

@@ -1,0 +1,114 @@
+// Starts a program on the current X display (a private Xvfb with a black
+// root), waits until its main window, the first top-level window mapped whose
+// title holds TITLE, has been painted, lets the start-up's own one-shot work
+// pass, and then measures over SECONDS how much processor time the process
+// used (user and system time of all its threads) as a share of one core. The
+// window is then closed as a user would (WM_DELETE_WINDOW); the process's
+// peak resident memory is read just before.
+//
+//   idle_meter SECONDS TITLE PROGRAM [ARGS...]
+
+#include "X11Window.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// After the first paint the window still has one-shot work to do (the checks
+// 2 s after construction, the hook 5 s after the first show).
+constexpr auto kSettle = std::chrono::seconds(8);
+
+// User plus system time of the process in seconds, from /proc/PID/stat;
+// negative when it cannot be read.
+double cpuSeconds(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t end = text.rfind(')');
+    if (end == std::string::npos) {
+        return -1;
+    }
+    // After the name: state (field 3) ... utime (14) and stime (15).
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    unsigned long long utime = 0;
+    unsigned long long stime = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 14) {
+            utime = std::stoull(field);
+        } else if (number == 15) {
+            stime = std::stoull(field);
+        }
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// VmHWM of /proc/PID/status in KiB; 0 when it cannot be read.
+long peakResidentKiB(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s SECONDS TITLE PROGRAM [ARGS...]\n", argv[0]);
+        return 2;
+    }
+    const int seconds = std::atoi(argv[1]);
+    xcb_connection_t* c = x11ConnectWatchingWindows();
+    if (c == nullptr) {
+        return 1;
+    }
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(argv[3], argv + 3);
+        _exit(127);
+    }
+    const xcb_window_t window = x11WaitForMappedWindow(c, argv[2]);
+    if (window == XCB_WINDOW_NONE) {
+        std::fprintf(stderr, "no window\n");
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return 1;
+    }
+    while (!x11Painted(c, window)) {
+        usleep(1000);
+    }
+    std::this_thread::sleep_for(kSettle);
+
+    const double cpuBefore = cpuSeconds(pid);
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double cpuAfter = cpuSeconds(pid);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const long peak = peakResidentKiB(pid);
+    x11CloseAndWait(c, window, pid);
+    xcb_disconnect(c);
+    if (cpuBefore < 0 || cpuAfter < 0) {
+        std::fprintf(stderr, "the process went before the end of the measurement\n");
+        return 1;
+    }
+    const double cpu = cpuAfter - cpuBefore;
+    std::printf("cpu %.2f s in %.1f s idle: %.2f %% of one core\n", cpu, wall, 100.0 * cpu / wall);
+    std::printf("peak resident %ld KiB\n", peak);
+    return 0;
+}

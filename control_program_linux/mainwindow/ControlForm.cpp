@@ -141,7 +141,10 @@ ControlForm::ControlForm(QWidget* parent) : QWidget(parent), ui(std::make_unique
     usbTree->setRootDevice(DevIfcPtr());
 
     createShortcuts();
+    // The views showed and hid workplaces while the devices arrived one by
+    // one; that is the saved state being loaded, not a change to apply.
     ui->applyBtn->setEnabled(false);
+    ui->rebootButton->setEnabled(false);
     if (!GuiDataStore::startStationsExists() && Terminal::startVariant() != 2) {
         Terminal::setStartVariant(2);
         startVariantForced = true;

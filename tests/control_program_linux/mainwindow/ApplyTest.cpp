@@ -53,8 +53,10 @@ protected:
         status()->ServiceEnabled = 0;
         status()->RebootPending = 0;
         status()->StationsStarted = 0;
-        // A start record, so the start variant is not forced.
-        storeStartStations(0b1);
+        // A start record, so the start variant is not forced; workplaces 1
+        // and 2 get devices and 3 is the empty one beside them, so nothing
+        // is left to apply.
+        storeStartStations(0b111);
         window = std::make_unique<ControlForm>(nullptr);
         placeDevicesInWorkplaces();
         service_->logind().control().clearCalls();

@@ -127,6 +127,8 @@ TEST_F(FirstWindow, BuildsInOrderWithTheWorkplacesBeforeTheDevicesAndSetsItsInst
 }
 
 TEST_F(MainWindowTest, TheFormHasTheWidgetsTextsAndTabsOfItsDesign) {
+    // Saved with the empty workplace beside the used ones: nothing to apply.
+    storeStartStations(0b111);
     ControlForm window(nullptr);
     EXPECT_EQ(window.objectName(), "ControlForm");
     EXPECT_EQ(window.windowTitle(), " ORVEL Multiseat Control version x64 1.0.8 Demo");

@@ -37,7 +37,12 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         QFile::remove(restartRecordPath());
-        OrvelqvLibSingleton::getInstance()->OqvStatus()->ServiceEnabled = 1;  // no reminder after a save
+        OQV_STATUS* status = OrvelqvLibSingleton::getInstance()->OqvStatus();
+        status->ServiceEnabled = 1;  // no reminder after a save
+        status->StationsStarted = 1;  // and no warning that the workplaces are off
+        // Workplaces 1 and 2 get devices and 3 stays empty beside them: a saved
+        // state, so nothing is left to apply.
+        storeStartStations(0b111);
         window = std::make_unique<ControlForm>(nullptr);
         placeDevicesInWorkplaces();
         languages = child<QComboBox>(*window, "langSelector");
@@ -46,7 +51,9 @@ protected:
     void TearDown() override {
         window.reset();
         MiscUtils::selectLocale(QStringLiteral("en"));
-        OrvelqvLibSingleton::getInstance()->OqvStatus()->ServiceEnabled = 0;
+        OQV_STATUS* status = OrvelqvLibSingleton::getInstance()->OqvStatus();
+        status->ServiceEnabled = 0;
+        status->StationsStarted = 0;
         QFile::remove(restartRecordPath());
     }
     int languageIndex(const char* code) const { return languages->findData(QString::fromLatin1(code)); }

@@ -53,7 +53,7 @@ private:
         if (!box || (last_ && box == last_.data()))
             return;
         last_ = box;
-        Seen seen{box->windowTitle(), box->text(), {}, {}, {}};
+        Seen seen{box->windowTitle(), box->text(), {}, {}, {}, {}};
         for (QAbstractButton* button : box->buttons())
             seen.buttons << button->text();
         if (box->defaultButton())

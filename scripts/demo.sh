@@ -46,15 +46,15 @@ as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
 
 pci=/sys/devices/pci0000:00
 config=$(cat <<JSON
-{"Devices":[{"Path":"$pci/0000:00:01.0/0000:01:00.0/drm/card1","StationsMask":2},
+{"Devices":[{"Path":"$pci/0000:00:01.0/0000:01:00.0","StationsMask":2},
             {"Path":"$pci/0000:00:14.0/usb1/1-3","StationsMask":2},
             {"Path":"$pci/0000:00:14.0/usb1/1-1/1-1:1.0","StationsMask":2}],
  "Terminals":[{"index":1,"DefaultUserName":"ann","DefaultPassword":"s3cret"},{"index":2}],
  "MaxTerminals":2,"ServiceEnabled":1}
 JSON
 )
-step "root saves a configuration for two seats: the GeForce, the hub at 1-3 and, on its own, the receiver's
-   keyboard (its USB interface 1-1:1.0) for the second"
+step "root saves a configuration for two seats: the GeForce (its PCI device, as orvelctl stores a card's
+   outputs), the hub at 1-3 and, on its own, the receiver's keyboard (its USB interface 1-1:1.0) for the second"
 echo "$config" | sed 's/^/  /'
 svc_call save_config s "$config"
 step "read back, the password is masked"

@@ -3,6 +3,7 @@
 // refused a drag, and the pictures' zoom.
 
 #include "MainWindowFixture.h"
+#include "WindowViews.h"
 
 #include "views/TestDevices.h"
 #include "foundation/engine/DeviceClassIds.h"
@@ -31,15 +32,8 @@ protected:
         DevImage::setDefaultZoom(10);
     }
 
-    DevContainer* container(int number) const {
-        for (DevContainer* c : window->findChildren<DevContainer*>()) {
-            if (c->terminal() && c->terminal()->number == number)
-                return c;
-        }
-        return nullptr;
-    }
-    // Container, viewport, scroll area, view.
-    QWidget* viewOf(int number) const { return container(number)->parentWidget()->parentWidget()->parentWidget(); }
+    DevContainer* container(int number) const { return windowviews::containerOf(*window, number); }
+    QWidget* viewOf(int number) const { return windowviews::viewOf(*window, number); }
     // The terminals that hold the device.
     static QList<int> heldBy(const DevIfcPtr& dev) {
         QList<int> numbers;

@@ -75,10 +75,13 @@ public:
 class Environment : public ::testing::Environment {
 public:
     void SetUp() override {
+        prepare();
+        if (::testing::Test::HasFatalFailure())
+            return;
         // The engine writes its debug logs into the working directory.
         ASSERT_EQ(::chdir(env("ORVEL_TEST_TMP").c_str()), 0);
         std::filesystem::create_directories(env("MORVSVC_CONFIG_DIR"));
-        std::ofstream(configPath().toStdString()) << R"({"Devices":[],"MaxTerminals":3,"ServiceEnabled":false})";
+        std::ofstream(configPath().toStdString()) << configText();
         service = new RunningService;
 
         ensureQtApplication();
@@ -91,15 +94,28 @@ public:
         ASSERT_TRUE(engine->OqvInitialize(&engineAdminCallback));
         ASSERT_EQ(GuiDataStore::open(nullptr), "");
         MiscUtils::selectLocale(QStringLiteral("en"));
+        ready();
     }
     void TearDown() override {
         OrvelqvLibSingleton::getInstance()->OqvUninitialize();
         OrvelqvLibSingleton::restoreInstance();
         delete service;
         service = nullptr;
+        finish();
     }
 
     static inline RunningService* service = nullptr;
+
+protected:
+    // Before anything touches libudev, libusb or Qt: a test bed or an X
+    // server of the program's own.
+    virtual void prepare() {}
+    // The service's configuration at start.
+    virtual std::string configText() const { return R"({"Devices":[],"MaxTerminals":3,"ServiceEnabled":false})"; }
+    // Once the engine and the data store are up.
+    virtual void ready() {}
+    // Once the engine and the service are gone.
+    virtual void finish() {}
 };
 
 }  // namespace samplepc

@@ -9,7 +9,8 @@
 #include "MockMachine.hpp"
 #include "support/ModalAnswers.h"
 #include "support/QtTestSupport.h"
-#include "support/RunningService.h"
+#include "SamplePcWithService.h"
+#include "WindowViews.h"
 
 #include "foundation/brand/Brand.h"
 #include "foundation/brand/MiscUtils.h"
@@ -54,43 +55,18 @@ const QString kHubMouse = kHub + QStringLiteral("/1-2.3/1-2.3:1.0/0003:093A:2510
 // list a moment after its uevent.
 constexpr int kPollMs = 1000;
 
-std::string env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
+
+using samplepc::deviceAt;
 
 std::unique_ptr<MockMachine> machine;
-std::unique_ptr<RunningService> service;
 
-class SamplePcWithService : public ::testing::Environment {
-    void SetUp() override {
-        // The test bed first: nothing may touch libudev or libusb before it.
+// The test bed is this program's own, for hot-plug.
+class SamplePcWithService : public samplepc::Environment {
+    void prepare() override {
         machine = std::make_unique<MockMachine>();
         machine->addFixture("sample-pc.umockdev");
-        // The engine writes its debug logs into the working directory.
-        ASSERT_EQ(::chdir(env("ORVEL_TEST_TMP").c_str()), 0);
-        std::filesystem::create_directories(env("MORVSVC_CONFIG_DIR"));
-        std::ofstream(env("MORVSVC_CONFIG_DIR") + "/morvqv_settings.json")
-            << R"({"Devices":[],"MaxTerminals":3,"ServiceEnabled":false})";
-        service = std::make_unique<RunningService>();
-
-        ensureQtApplication();
-        qRegisterMetaType<DevIfcPtr>();
-        qRegisterMetaType<std::uint32_t>("std::uint32_t");
-        Brand::init(false, nullptr);
-        auto* engine = new OrvelqvLibRealImplementation;
-        ASSERT_TRUE(engine->initialize());
-        OrvelqvLibSingleton::setInstance(engine);
-        ASSERT_TRUE(engine->OqvInitialize(&engineAdminCallback));
-        ASSERT_EQ(GuiDataStore::open(nullptr), "");
-        MiscUtils::selectLocale(QStringLiteral("en"));
     }
-    void TearDown() override {
-        OrvelqvLibSingleton::getInstance()->OqvUninitialize();
-        OrvelqvLibSingleton::restoreInstance();
-        service.reset();
-        machine.reset();
-    }
+    void finish() override { machine.reset(); }
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SamplePcWithService);
 
@@ -113,30 +89,9 @@ protected:
         window = std::make_unique<ControlForm>(nullptr);
     }
 
-    static DevIfcPtr deviceAt(const QString& path) {
-        for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(QUuid())) {
-            if (dev->path() == path)
-                return dev;
-        }
-        return DevIfcPtr();
-    }
-    DevContainer* container(int number) const {
-        for (DevContainer* c : window->findChildren<DevContainer*>()) {
-            if (c->terminal() && c->terminal()->number == number)
-                return c;
-        }
-        return nullptr;
-    }
-    // Container, viewport, scroll area, view.
-    QWidget* viewOf(int number) const { return container(number)->parentWidget()->parentWidget()->parentWidget(); }
-    // The picture that shows the device in the view of the workplace.
-    DevImage* pictureIn(int number, const DevIfcPtr& dev) const {
-        for (DevImage* picture : container(number)->pictures()) {
-            if (picture->showsDevice(dev.data()))
-                return picture;
-        }
-        return nullptr;
-    }
+    DevContainer* container(int number) const { return windowviews::containerOf(*window, number); }
+    QWidget* viewOf(int number) const { return windowviews::viewOf(*window, number); }
+    DevImage* pictureIn(int number, const DevIfcPtr& dev) const { return windowviews::pictureIn(*window, number, dev); }
     // The workplaces whose views show a picture of the device.
     QList<int> shownIn(const DevIfcPtr& dev) const {
         QList<int> numbers;

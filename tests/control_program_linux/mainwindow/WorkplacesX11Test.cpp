@@ -9,7 +9,8 @@
 #include "support/ModalAnswers.h"
 #include "support/PrivateXServer.h"
 #include "support/QtTestSupport.h"
-#include "support/RunningService.h"
+#include "SamplePcWithService.h"
+#include "WindowViews.h"
 
 #include "foundation/brand/Brand.h"
 #include "foundation/brand/MiscUtils.h"
@@ -44,6 +45,8 @@ using namespace DevClassIds;
 
 namespace {
 
+using samplepc::deviceAt;
+
 const QString kPci = QStringLiteral("/sys/devices/pci0000:00");
 const QString kHub13 = kPci + QStringLiteral("/0000:00:14.0/usb1/1-3");
 const QString kDellKeyboardUsb = kHub13 + QStringLiteral("/1-3.1");
@@ -52,52 +55,32 @@ const QString kDellKeyboard = kDellKeyboardUsb + QStringLiteral("/1-3.1:1.0/0003
 const QString kDellKeyboardStored = kDellKeyboardUsb + QStringLiteral("/1-3.1:1.0");
 const QString kGeForce = kPci + QStringLiteral("/0000:00:01.0/0000:01:00.0/drm/card1");
 
-std::string env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
-class SamplePcOnX : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_EQ(::chdir(env("ORVEL_TEST_TMP").c_str()), 0);
+class SamplePcOnX : public samplepc::Environment {
+    void prepare() override {
         server_ = std::make_unique<orvel::test::PrivateXServer>("1440x900x24");
         ASSERT_TRUE(server_->ready());
         qputenv("DISPLAY", QByteArray::fromStdString(server_->display()));
         qputenv("QT_QPA_PLATFORM", "xcb");
-        // The Dell keyboard is free: it starts in the System block.
-        std::filesystem::create_directories(env("MORVSVC_CONFIG_DIR"));
-        std::ofstream(env("MORVSVC_CONFIG_DIR") + "/morvqv_settings.json")
-            << R"({"Devices":[{"Path":")" << kDellKeyboardStored.toStdString()
-            << R"(","StationsMask":0}],"MaxTerminals":3,"ServiceEnabled":false})";
-        service_ = std::make_unique<RunningService>();
-
-        ensureQtApplication();
+    }
+    // The Dell keyboard is free: it starts in the System block.
+    std::string configText() const override {
+        return R"({"Devices":[{"Path":")" + kDellKeyboardStored.toStdString() +
+               R"(","StationsMask":0}],"MaxTerminals":3,"ServiceEnabled":false})";
+    }
+    void ready() override {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        qRegisterMetaType<DevIfcPtr>();
-        qRegisterMetaType<std::uint32_t>("std::uint32_t");
-        Brand::init(false, nullptr);
-        auto* engine = new OrvelqvLibRealImplementation;
-        ASSERT_TRUE(engine->initialize());
-        OrvelqvLibSingleton::setInstance(engine);
-        ASSERT_TRUE(engine->OqvInitialize(&engineAdminCallback));
-        ASSERT_EQ(GuiDataStore::open(nullptr), "");
-        MiscUtils::selectLocale(QStringLiteral("en"));
         // All three workplaces start, so all three views show.
         int code = 0;
         ASSERT_EQ(GuiDataStore::writeStartStationsMask(0b111, &code), "") << code;
     }
-    void TearDown() override {
-        OrvelqvLibSingleton::getInstance()->OqvUninitialize();
-        OrvelqvLibSingleton::restoreInstance();
-        service_.reset();
+    // The application's X connection goes before its server does.
+    void finish() override {
         delete qApp;
         server_.reset();
     }
 
-private:
     std::unique_ptr<orvel::test::PrivateXServer> server_;
-    std::unique_ptr<RunningService> service_;
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SamplePcOnX);
 
@@ -110,13 +93,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    static DevIfcPtr deviceAt(const QString& path) {
-        for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(QUuid())) {
-            if (dev->path() == path)
-                return dev;
-        }
-        return DevIfcPtr();
-    }
     // The first device of the class whose path begins so.
     static DevIfcPtr deviceBelow(const QString& prefix, const QUuid& classGuid) {
         for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(classGuid)) {
@@ -125,22 +101,9 @@ protected:
         }
         return DevIfcPtr();
     }
-    DevContainer* container(int number) const {
-        for (DevContainer* c : window->findChildren<DevContainer*>()) {
-            if (c->terminal() && c->terminal()->number == number)
-                return c;
-        }
-        return nullptr;
-    }
-    // Container, viewport, scroll area, view.
-    QWidget* viewOf(int number) const { return container(number)->parentWidget()->parentWidget()->parentWidget(); }
-    DevImage* pictureIn(int number, const DevIfcPtr& dev) const {
-        for (DevImage* picture : container(number)->pictures()) {
-            if (picture->showsDevice(dev.data()))
-                return picture;
-        }
-        return nullptr;
-    }
+    DevContainer* container(int number) const { return windowviews::containerOf(*window, number); }
+    QWidget* viewOf(int number) const { return windowviews::viewOf(*window, number); }
+    DevImage* pictureIn(int number, const DevIfcPtr& dev) const { return windowviews::pictureIn(*window, number, dev); }
     void settle() {
         for (int i = 0; i < 5; ++i)
             QTest::qWait(40);

@@ -769,7 +769,7 @@ It is a system wide hotkey, so be very carefull with its assignment!
 &lt;/p&gt;
 &lt;p&gt;
 Klicken Sie in das Eingabefeld rechts neben der Beschriftung „Strg +“ und drücken Sie die Taste für die neue Tastenkombination.
-Mit der Schaltfläche „Reset“ schalten Sie die Tastenkombination ganz ab.
+Mit der Schaltfläche „Zurücksetzen“ schalten Sie die Tastenkombination ganz ab.
 &lt;/p&gt;
 &lt;p&gt;&lt;b&gt;
 Diese Tastenkombination gilt systemweit – wählen Sie sie daher mit großer Sorgfalt!
@@ -1135,6 +1135,10 @@ Der Ausgang, der der Fläche derzeit zugewiesen ist, ist durch einen Rahmen um d
     <message>
         <source>&amp;No</source>
         <translation>&amp;Nein</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
     </message>
 </context>
 <context>

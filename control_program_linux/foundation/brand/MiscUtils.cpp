@@ -22,7 +22,7 @@ QTranslator* g_qtTranslator = nullptr;
 [[maybe_unused]] const char* const kStandardButtonTexts[] = {
     QT_TRANSLATE_NOOP("QPlatformTheme", "OK"),     QT_TRANSLATE_NOOP("QPlatformTheme", "Cancel"),
     QT_TRANSLATE_NOOP("QPlatformTheme", "Close"),  QT_TRANSLATE_NOOP("QPlatformTheme", "&Yes"),
-    QT_TRANSLATE_NOOP("QPlatformTheme", "&No"),
+    QT_TRANSLATE_NOOP("QPlatformTheme", "&No"),    QT_TRANSLATE_NOOP("QPlatformTheme", "Reset"),
 };
 
 void dropTranslator(QTranslator*& translator) {

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QThread>
+#include <QTranslator>
 
 namespace {
 
@@ -165,6 +167,27 @@ TEST_F(LooksTest, ALanguageWithARegionLoadsItsFile) {
     EXPECT_TRUE(chooseLanguage("pt_br"));
     EXPECT_EQ(MiscUtils::currentLocale(), "pt_br");
     EXPECT_FALSE(restartedProcess().isEmpty());
+}
+
+// Qt's standard buttons take their texts from the program's own German
+// catalogue: no Qt translation is installed with the program.
+TEST(ProgramCatalogue, TheStandardButtonsSpeakGerman) {
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(ORVEL_PROGRAM_TRANSLATIONS_DIR "/lang_de.qm")));
+    QCoreApplication::installTranslator(&german);
+    const struct {
+        QDialogButtonBox::StandardButton button;
+        const char* text;
+    } cases[] = {
+        {QDialogButtonBox::Ok, "OK"},          {QDialogButtonBox::Cancel, "Abbrechen"},
+        {QDialogButtonBox::Close, "Schließen"}, {QDialogButtonBox::Yes, "&Ja"},
+        {QDialogButtonBox::No, "&Nein"},       {QDialogButtonBox::Reset, "Zurücksetzen"},
+    };
+    for (const auto& c : cases) {
+        QDialogButtonBox box(c.button);
+        EXPECT_EQ(box.button(c.button)->text(), QString::fromUtf8(c.text));
+    }
+    QCoreApplication::removeTranslator(&german);
 }
 
 TEST_F(LooksTest, AStyleKnownToQtIsApplied) {

@@ -122,21 +122,6 @@ protected:
     DropTarget* target = nullptr;
 };
 
-DevIfcPtr output(const VideoCardPtr& card, std::uint16_t surface, bool withMonitor) {
-    const DevIfcPtr dev = device(UUID_DEVINTERFACE_DISPLAY_ADAPTER, QStringLiteral("Card %1 out %2").arg(card->cardId()).arg(surface), 1);
-    auto* display = qobject_cast<DisplayIfc*>(dev.data());
-    display->setSurfaceIndex(surface);
-    display->setVideoCard(card);
-    card->addDisplay(dev);
-    if (withMonitor) {
-        const DevIfcPtr monitor = device(UUID_DEVINTERFACE_MONITOR, QStringLiteral("Monitor %1").arg(surface));
-        auto* m = qobject_cast<MonitorIfc*>(monitor.data());
-        m->setDisplayIndex(surface);
-        m->setVideoCard(card);
-        card->addMonitor(monitor);
-    }
-    return dev;
-}
 
 TEST_F(PictureDragTest, DraggingOneOutputOfACardCarriesTheOthersWithMonitorsOnce) {
     // The outputs are looked for below the main window.

@@ -4,7 +4,11 @@
 // enumerator, so each test has exactly the devices it names.
 
 #include "FakeEngineControl.h"
+#include "foundation/engine/DeviceClassIds.h"
 #include "model/DevNodeIfc.h"
+#include "model/DisplayIfc.h"
+#include "model/MonitorIfc.h"
+#include "model/VideoCard.h"
 
 #include <QString>
 
@@ -28,6 +32,24 @@ inline DevIfcPtr deviceWithRecord(const char* classExportName, const QString& na
     const DevIfcPtr dev = DevIfc::createDevice(DevIfc::classGuidOf(*record), DevIfc::deviceKeyOf(*record));
     dev->setOrvelDevice(*record);
     dev->setName(name);
+    return dev;
+}
+
+// A display output of the card, with a monitor on it or not.
+inline DevIfcPtr output(const VideoCardPtr& card, std::uint16_t surface, bool withMonitor, std::uint32_t mask = 0b1) {
+    const DevIfcPtr dev =
+        device(DevClassIds::UUID_DEVINTERFACE_DISPLAY_ADAPTER, QStringLiteral("Card %1 out %2").arg(card->cardId()).arg(surface), mask);
+    auto* display = qobject_cast<DisplayIfc*>(dev.data());
+    display->setSurfaceIndex(surface);
+    display->setVideoCard(card);
+    card->addDisplay(dev);
+    if (withMonitor) {
+        const DevIfcPtr monitor = device(DevClassIds::UUID_DEVINTERFACE_MONITOR, QStringLiteral("Monitor %1").arg(surface));
+        auto* m = qobject_cast<MonitorIfc*>(monitor.data());
+        m->setDisplayIndex(surface);
+        m->setVideoCard(card);
+        card->addMonitor(monitor);
+    }
     return dev;
 }
 

@@ -20,8 +20,14 @@
 
 class ViewsEnvironment : public ::testing::Environment {
 public:
+    explicit ViewsEnvironment(int workplaces = 3) : workplaces_(workplaces) {}
+
     void SetUp() override {
+        prepare();
+        if (::testing::Test::HasFatalFailure())
+            return;
         ensureQtApplication();
+        ready();
         qRegisterMetaType<DevIfcPtr>();
         qRegisterMetaType<std::uint32_t>("std::uint32_t");
         Brand::init(false, nullptr);
@@ -30,18 +36,28 @@ public:
         ASSERT_EQ(GuiDataStore::open(nullptr), "");
         MiscUtils::selectLocale(QStringLiteral("en"));
         fakeEngineReset();
-        fakeEngineSetTerminals(3);
+        fakeEngineSetTerminals(workplaces_);
         Terminal::clearTerminals();
-        ASSERT_EQ(Terminal::workplaceCount(), 3);
+        ASSERT_EQ(Terminal::workplaceCount(), workplaces_);
     }
     void TearDown() override {
         Terminal::clearTerminals();
         fakeEngineReset();
         engine_.reset();
         service_.reset();
+        finish();
     }
 
+protected:
+    // Before the application: an X server of the program's own.
+    virtual void prepare() {}
+    // Once the application is up.
+    virtual void ready() {}
+    // Once the engine and the service are gone.
+    virtual void finish() {}
+
 private:
+    const int workplaces_;
     std::unique_ptr<RunningService> service_;
     std::unique_ptr<BoundFakeEngine> engine_;
 };

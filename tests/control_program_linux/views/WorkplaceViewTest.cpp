@@ -31,27 +31,11 @@
 
 using namespace DevClassIds;
 using testdevices::device;
+using testdevices::output;
 
 namespace {
 
 // A display output of the card, with a monitor on it or not.
-DevIfcPtr output(int cardId, std::uint16_t surface, bool withMonitor, std::uint32_t mask = 0b1) {
-    const VideoCardPtr card = VideoCard::findOrCreate(cardId);
-    const DevIfcPtr dev =
-        device(UUID_DEVINTERFACE_DISPLAY_ADAPTER, QStringLiteral("Card %1 out %2").arg(cardId).arg(surface), mask);
-    auto* display = qobject_cast<DisplayIfc*>(dev.data());
-    display->setSurfaceIndex(surface);
-    display->setVideoCard(card);
-    card->addDisplay(dev);
-    if (withMonitor) {
-        const DevIfcPtr monitor = device(UUID_DEVINTERFACE_MONITOR, QStringLiteral("Monitor %1").arg(surface));
-        auto* m = qobject_cast<MonitorIfc*>(monitor.data());
-        m->setDisplayIndex(surface);
-        m->setVideoCard(card);
-        card->addMonitor(monitor);
-    }
-    return dev;
-}
 
 // Acts on the next modal window of the class once it is up.
 template <typename T>
@@ -227,9 +211,9 @@ TEST_F(ContainerTest, WithoutWorkplacesNothingIsShared) {
 TEST_F(ContainerTest, TheSystemBlockHidesOutputsWithoutMonitorUntilAskedToShowThem) {
     auto system = containerOf(TerminalPtr::create(-1));
     auto workplace = containerOf(TerminalPtr::create(1));
-    system->insertDevice(output(801, 1, false, 0), false);
-    system->insertDevice(output(801, 2, true, 0), false);
-    workplace->insertDevice(output(802, 1, false), false);
+    system->insertDevice(output(VideoCard::findOrCreate(801), 1, false, 0), false);
+    system->insertDevice(output(VideoCard::findOrCreate(801), 2, true, 0), false);
+    workplace->insertDevice(output(VideoCard::findOrCreate(802), 1, false), false);
     const auto hidden = [](const DevContainer& c) {
         QList<bool> result;
         for (DevImage* picture : c.pictures()) {
@@ -262,15 +246,15 @@ TEST_F(ContainerTest, OperationalStateFromTheWorkplacesDevices) {
         "\nOperational workplace must contain:\n - connected display%1.\nOperational workplace should have:\n"
         " - keyboard%2,\n  - either mouse%3,\n  - or HID%4.");
     const Case cases[] = {
-        {"monitor, keyboard and a HID device", {output(811, 1, true), kbd(), hid()}, 2,
+        {"monitor, keyboard and a HID device", {output(VideoCard::findOrCreate(811), 1, true), kbd(), hid()}, 2,
          QStringLiteral("The workplace looks operational.")},
-        {"monitor, keyboard and mouse", {output(812, 1, true), kbd(), mouse()}, 2,
+        {"monitor, keyboard and mouse", {output(VideoCard::findOrCreate(812), 1, true), kbd(), mouse()}, 2,
          QStringLiteral("The workplace looks operational.")},
-        {"an output without monitor", {output(813, 1, false), kbd(), mouse()}, 1,
+        {"an output without monitor", {output(VideoCard::findOrCreate(813), 1, false), kbd(), mouse()}, 1,
          QStringLiteral("The workplace is not fully operational.\nIt will start only when you attach display.") +
              details.arg(QStringLiteral(", status: DISCONNECTED"), QStringLiteral(", status: OK"),
                          QStringLiteral(", status: OK"), QStringLiteral("- status: NO HID"))},
-        {"no keyboard", {output(814, 1, true), mouse()}, 1,
+        {"no keyboard", {output(VideoCard::findOrCreate(814), 1, true), mouse()}, 1,
          QStringLiteral("The workplace is not fully operational.") +
              details.arg(QStringLiteral(", connected"), QStringLiteral(" - status: NO KEYBOARD"),
                          QStringLiteral(", status: OK"), QStringLiteral("- status: NO HID"))},
@@ -317,7 +301,7 @@ TEST_F(ContainerTest, AWorkplacesHelpTellsItsNameDisplayUserAndAddress) {
     terminal->userName = QStringLiteral("anna");
     terminal->password = QStringLiteral("secret");
     terminal->setIP4Address(QHostAddress(QStringLiteral("10.0.0.7")));
-    terminal->addDevice(output(821, 1, false), false);
+    terminal->addDevice(output(VideoCard::findOrCreate(821), 1, false), false);
     emit terminal->sigTermStateUpdated();
     EXPECT_TRUE(container->whatsThis().contains(
         QStringLiteral("Workplace name: 'Front &lt;desk&gt;'<br>State: has display<br>User: OFFICE\\anna, password "

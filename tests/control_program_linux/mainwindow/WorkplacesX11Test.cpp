@@ -221,4 +221,23 @@ TEST_F(WorkplacesOnX, ThreeWorkplacesInGreedyAndEvenLines) {
     }
 }
 
+// The same tab in German, the language with the longest texts: the window as
+// it comes back after the restart that a change of language makes.
+class WorkplacesOnXInGerman : public WorkplacesOnX {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(MiscUtils::selectLocale(QStringLiteral("de")));
+        WorkplacesOnX::SetUp();
+    }
+    void TearDown() override {
+        window.reset();
+        MiscUtils::selectLocale(QStringLiteral("en"));
+    }
+};
+
+TEST_F(WorkplacesOnXInGerman, TheWorkplacesTabInGerman) {
+    EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("applyBtn"))->text(), QStringLiteral(" Übernehmen"));
+    save(QStringLiteral("workplaces-german.png"));
+}
+
 }  // namespace

@@ -142,19 +142,14 @@ protected:
         passwd.close();
         qputenv("ORVEL_PASSWD_FILE", passwd.fileName().toLocal8Bit());
         Brand::init(false, nullptr);
-        service_ = new RunningService;
-        engine_ = new BoundFakeEngine;
-        ASSERT_EQ(GuiDataStore::open(nullptr), "");
+        store_ = std::make_unique<ServiceStore>();
         MiscUtils::selectLocale(QStringLiteral("en"));
         fakeEngineReset();
         fakeEngineSetTerminals(3);
     }
     static void TearDownTestSuite() {
         fakeEngineReset();
-        delete engine_;
-        engine_ = nullptr;
-        delete service_;
-        service_ = nullptr;
+        store_.reset();
         delete users_;
         users_ = nullptr;
     }
@@ -169,14 +164,11 @@ protected:
 
     TerminalPtr workplace(int number) const { return Terminal::terminalByNumber(number); }
 
-    static RunningService* service_;
-    static BoundFakeEngine* engine_;
+    static inline std::unique_ptr<ServiceStore> store_;
     static QTemporaryDir* users_;
     std::unique_ptr<ControlForm> window;
 };
 
-RunningService* WorkplaceDialogsTest::service_ = nullptr;
-BoundFakeEngine* WorkplaceDialogsTest::engine_ = nullptr;
 QTemporaryDir* WorkplaceDialogsTest::users_ = nullptr;
 
 // ---- Log filter

@@ -51,15 +51,10 @@ class SiteTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ensureQtApplication();
-        service_ = new RunningService;
-        engine_ = new BoundFakeEngine;
-        ASSERT_EQ(GuiDataStore::open(nullptr), "");
+        store_ = std::make_unique<ServiceStore>();
     }
     static void TearDownTestSuite() {
-        delete engine_;
-        engine_ = nullptr;
-        delete service_;
-        service_ = nullptr;
+        store_.reset();
     }
     void TearDown() override {
         EXPECT_TRUE(waitUntil([] { return SiteRequestRepeater::liveCount() == 0; }))
@@ -83,9 +78,6 @@ protected:
         return GuiDataStore::value(settings, key);
     }
 
-    static RunningService* service_;
-    static BoundFakeEngine* engine_;
+    static inline std::unique_ptr<ServiceStore> store_;
 };
 
-inline RunningService* SiteTest::service_ = nullptr;
-inline BoundFakeEngine* SiteTest::engine_ = nullptr;

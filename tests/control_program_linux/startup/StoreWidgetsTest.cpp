@@ -19,15 +19,10 @@ class StoreWidgetsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ensureQtApplication();
-        service_ = new RunningService;
-        engine_ = new BoundFakeEngine;
-        ASSERT_EQ(GuiDataStore::open(nullptr), "");
+        store_ = std::make_unique<ServiceStore>();
     }
     static void TearDownTestSuite() {
-        delete engine_;
-        engine_ = nullptr;
-        delete service_;
-        service_ = nullptr;
+        store_.reset();
     }
 
     static bool storedFlag(const QString& key) {
@@ -39,12 +34,9 @@ protected:
         GuiDataStore::setValue(settings, key, value);
     }
 
-    static RunningService* service_;
-    static BoundFakeEngine* engine_;
+    static inline std::unique_ptr<ServiceStore> store_;
 };
 
-RunningService* StoreWidgetsTest::service_ = nullptr;
-BoundFakeEngine* StoreWidgetsTest::engine_ = nullptr;
 
 // Shows the notice; when it comes up, ticks the box or not and closes it.
 // Returns whether it came up.

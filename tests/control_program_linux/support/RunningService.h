@@ -6,6 +6,7 @@
 #include "Harness.hpp"
 #include "foundation/engine/OrvelqvLibRealImplementation.h"
 #include "foundation/engine/OrvelqvLibSingleton.h"
+#include "foundation/store/GuiDataStore.h"
 
 #include <gtest/gtest.h>
 
@@ -46,4 +47,16 @@ public:
         OrvelqvLibSingleton::setInstance(engine);
     }
     ~BoundFakeEngine() { OrvelqvLibSingleton::restoreInstance(); }
+};
+
+// The program's data store as it opens at start: the service beside it and
+// the fake engine bound. The engine goes before the service.
+class ServiceStore {
+public:
+    ServiceStore() { EXPECT_EQ(GuiDataStore::open(nullptr), ""); }
+    RunningService& service() { return service_; }
+
+private:
+    RunningService service_;
+    BoundFakeEngine engine_;
 };

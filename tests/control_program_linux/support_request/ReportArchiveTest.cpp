@@ -74,13 +74,10 @@ protected:
         dumpRoot_ = new QString(testTmp() + "/dumps");
         QDir().mkpath(*dumpRoot_);
         setenv("ORVEL_DUMP_ROOT", dumpRoot_->toLocal8Bit().constData(), 1);
-        service_ = new RunningService;
-        engine_ = new BoundFakeEngine;
-        ASSERT_EQ(GuiDataStore::open(nullptr), "");
+        store_ = std::make_unique<ServiceStore>();
     }
     static void TearDownTestSuite() {
-        delete engine_;
-        delete service_;
+        store_.reset();
         delete dumpRoot_;
     }
     void SetUp() override {
@@ -109,14 +106,11 @@ protected:
     }
 
     static QString* dumpRoot_;
-    static RunningService* service_;
-    static BoundFakeEngine* engine_;
+    static inline std::unique_ptr<ServiceStore> store_;
     QString logs_;
 };
 
 QString* ReportArchive::dumpRoot_ = nullptr;
-RunningService* ReportArchive::service_ = nullptr;
-BoundFakeEngine* ReportArchive::engine_ = nullptr;
 
 TEST_F(ReportArchive, HoldsTheLogsTheReportAndTheAttachments) {
     writeFile(logs_ + "/b.log", "second log");

@@ -31,9 +31,7 @@ public:
         qRegisterMetaType<DevIfcPtr>();
         qRegisterMetaType<std::uint32_t>("std::uint32_t");
         Brand::init(false, nullptr);
-        service_ = std::make_unique<RunningService>();
-        engine_ = std::make_unique<BoundFakeEngine>();
-        ASSERT_EQ(GuiDataStore::open(nullptr), "");
+        store_ = std::make_unique<ServiceStore>();
         MiscUtils::selectLocale(QStringLiteral("en"));
         fakeEngineReset();
         fakeEngineSetTerminals(workplaces_);
@@ -43,8 +41,7 @@ public:
     void TearDown() override {
         Terminal::clearTerminals();
         fakeEngineReset();
-        engine_.reset();
-        service_.reset();
+        store_.reset();
         finish();
     }
 
@@ -58,8 +55,7 @@ protected:
 
 private:
     const int workplaces_;
-    std::unique_ptr<RunningService> service_;
-    std::unique_ptr<BoundFakeEngine> engine_;
+    std::unique_ptr<ServiceStore> store_;
 };
 
 // Each test starts with three workplaces and the pictures' usual sizes.

@@ -43,36 +43,58 @@ CallerAuthorizer::CallerAuthorizer(sdbus::IConnection& connection, gid_t adminGi
 
 CallerAuthorizer::~CallerAuthorizer() = default;
 
-bool CallerAuthorizer::isPrivileged(const std::string& busName) {
-    // Far more callers than a machine has at once; past it, start afresh.
-    constexpr std::size_t kNamesKept = 256;
+void CallerAuthorizer::checkPrivileged(const std::string& busName, const PrivilegeDecision& decided) {
     const auto known = privilegedByName_.find(busName);
     if (known != privilegedByName_.end()) {
-        return known->second;
+        decided(nullptr, known->second);
+        return;
     }
-    bool privileged = false;
+    std::optional<sdbus::Error> failure;
     try {
-        privileged = hasAdminCredentials(busName);
+        if (!busDaemon_) {
+            busDaemon_ = sdbus::createProxy(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+            busDaemon_->finishRegistration();
+        }
+        // A pending call belongs to the proxy: destroying the proxy drops it unanswered.
+        busDaemon_->callMethodAsync("GetConnectionCredentials")
+            .onInterface("org.freedesktop.DBus")
+            .withArguments(busName)
+            .uponReplyInvoke([this, busName, decided](const sdbus::Error* error,
+                                                      const std::map<std::string, sdbus::Variant>& credentials) {
+                if (error != nullptr) {
+                    const sdbus::Error refusal = cantCheck(*error);
+                    decided(&refusal, false);
+                    return;
+                }
+                bool privileged = false;
+                try {
+                    privileged = hasAdminCredentials(credentials);
+                } catch (const std::exception& e) {
+                    const sdbus::Error refusal = cantCheck(e);
+                    decided(&refusal, false);
+                    return;
+                }
+                remember(busName, privileged);
+                decided(nullptr, privileged);
+            });
+        return;
     } catch (const std::exception& e) {
-        throw cantCheck(e);
+        failure = cantCheck(e);
     }
+    // Outside the try: what `decided` does is not a failure of the check.
+    decided(&*failure, false);
+}
+
+void CallerAuthorizer::remember(const std::string& busName, bool privileged) {
+    // Far more callers than a machine has at once; past it, start afresh.
+    constexpr std::size_t kNamesKept = 256;
     if (privilegedByName_.size() >= kNamesKept) {
         privilegedByName_.clear();
     }
     privilegedByName_.emplace(busName, privileged);
-    return privileged;
 }
 
-bool CallerAuthorizer::hasAdminCredentials(const std::string& busName) {
-    if (!busDaemon_) {
-        busDaemon_ = sdbus::createProxy(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-        busDaemon_->finishRegistration();
-    }
-    std::map<std::string, sdbus::Variant> credentials;
-    busDaemon_->callMethod("GetConnectionCredentials")
-        .onInterface("org.freedesktop.DBus")
-        .withArguments(busName)
-        .storeResultsTo(credentials);
+bool CallerAuthorizer::hasAdminCredentials(const std::map<std::string, sdbus::Variant>& credentials) const {
     const auto uid = credentials.find("UnixUserID");
     if (uid == credentials.end()) {
         return false;

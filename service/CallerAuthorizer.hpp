@@ -13,6 +13,7 @@
 namespace sdbus {
 class IConnection;
 class IProxy;
+class Variant;
 }  // namespace sdbus
 
 namespace com::tavolab {
@@ -35,10 +36,17 @@ public:
     CallerAuthorizer(sdbus::IConnection& connection, gid_t adminGid, std::string adminGroup);
     ~CallerAuthorizer();
 
+    // Receives the AccessDenied error when the credentials can't be had,
+    // else whether the caller is root or in the admin group.
+    using PrivilegeDecision = std::function<void(const sdbus::Error* failure, bool privileged)>;
+
     // Whether the caller is root or in the admin group: from the credentials
     // the bus daemon recorded for its connection, before any argument of its
-    // call is read. Raises the AccessDenied error when they can't be had.
-    bool isPrivileged(const std::string& busName);
+    // call is read. A known caller is decided at once; for a new one the bus
+    // daemon is asked without waiting, so that the calls queued behind (a
+    // flood of large messages from new connections, say) don't hold up root.
+    // `decided` runs exactly once, unless the authorizer is destroyed first.
+    void checkPrivileged(const std::string& busName, const PrivilegeDecision& decided);
     // For anyone else: polkit is asked without waiting. `decided` runs when
     // it answers, in the connection's event-loop thread, so that a caller who
     // is typing a password holds up nobody else. `decided` runs exactly once
@@ -47,7 +55,8 @@ public:
     void askPolkit(const std::string& busName, bool interactive, const Decision& decided);
 
 private:
-    bool hasAdminCredentials(const std::string& busName);
+    bool hasAdminCredentials(const std::map<std::string, sdbus::Variant>& credentials) const;
+    void remember(const std::string& busName, bool privileged);
     void askPolkitNow(const std::string& busName, bool interactive, const Decision& decided);
 
     sdbus::IConnection& connection_;
@@ -58,8 +67,7 @@ private:
     // Root-or-admin per unique bus name. A unique name is never given to
     // another connection, and the credentials the daemon recorded for it
     // never change, so an answer holds for as long as the name lives. Kept,
-    // a caller costs one round trip to the bus daemon, not one per call (a
-    // synchronous call that lets the calls queued behind it pile up meanwhile).
+    // a caller costs one round trip to the bus daemon, not one per call.
     std::map<std::string, bool> privilegedByName_;
 };
 

@@ -97,24 +97,29 @@ std::string readPath(CallMessage& message) {
 }  // namespace
 
 void MorvSvcServer::serveChecked(sdbus::MethodCall call, const std::function<Checked(CallMessage&)>& read) {
-    // Shared: the message is kept while polkit is asked, the call answered once.
+    // Shared: the message is kept while the caller is checked, the call answered once.
     auto message = std::make_shared<CallMessage>(call);
-    answerFailures(*message, [&] {
-        const std::string caller = message->sender();
-        const bool privileged = authorizer_.isPrivileged(caller);
-        Checked checked = read(*message);
-        if (privileged) {
-            checked.work(*message);
+    authorizer_.checkPrivileged(message->sender(), [this, message, read](const sdbus::Error* failure,
+                                                                          bool privileged) {
+        if (failure != nullptr) {
+            message->replyError(*failure);
             return;
         }
-        authorizer_.askPolkit(caller, checked.interactive,
-                              [message, work = std::move(checked.work)](const std::optional<sdbus::Error>& refusal) {
-                                  if (refusal) {
-                                      message->replyError(*refusal);
-                                      return;
-                                  }
-                                  answerFailures(*message, [&] { work(*message); });
-                              });
+        answerFailures(*message, [&] {
+            Checked checked = read(*message);
+            if (privileged) {
+                checked.work(*message);
+                return;
+            }
+            authorizer_.askPolkit(message->sender(), checked.interactive,
+                                  [message, work = std::move(checked.work)](const std::optional<sdbus::Error>& refusal) {
+                                      if (refusal) {
+                                          message->replyError(*refusal);
+                                          return;
+                                      }
+                                      answerFailures(*message, [&] { work(*message); });
+                                  });
+        });
     });
 }
 

@@ -7,6 +7,7 @@
 #include "SamplePcWithService.h"
 #include "support/ModalAnswers.h"
 #include "support/WorkplaceModel.h"
+#include "support/SamplePcPaths.h"
 
 #include "mainwindow/ControlForm.h"
 
@@ -24,12 +25,7 @@ using samplepc::ScriptedRealEngine;
 using samplepc::storedConfigText;
 using samplepc::storedMask;
 
-const QString kHub13 = QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3");
-const QString kGeForce = QStringLiteral("/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.0");
-const QString kGeForceDp = kGeForce + QStringLiteral("/drm/card1/card1-DP-1");
-const QString kDellKeyboard = kHub13 + QStringLiteral("/1-3.1/1-3.1:1.0/0003:413C:2113.0004/input/input8/event6");
-// The engine stores a keyboard's workplaces under its USB interface.
-const QString kDellKeyboardStored = kDellKeyboard.left(kDellKeyboard.indexOf(QStringLiteral("/0003:")));
+using namespace samplepc::paths;
 
 RunningService*& service = samplepc::Environment::service;
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new samplepc::Environment);

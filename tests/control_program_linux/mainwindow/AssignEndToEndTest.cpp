@@ -8,6 +8,7 @@
 #include "DialogDriving.h"
 #include "SamplePcWithService.h"
 #include "support/WorkplaceModel.h"
+#include "support/SamplePcPaths.h"
 
 #include "mainwindow/ControlForm.h"
 #include "mainwindow/SetTermToDev.h"
@@ -27,14 +28,7 @@ namespace {
 using samplepc::deviceAt;
 using samplepc::storedMask;
 
-const QString kUsb1 = QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1");
-const QString kHub13 = kUsb1 + QStringLiteral("/1-3");
-const QString kDellKeyboard = kHub13 + QStringLiteral("/1-3.1/1-3.1:1.0/0003:413C:2113.0004/input/input8/event6");
-const QString kLogitechMouse = kHub13 + QStringLiteral("/1-3.2/1-3.2:1.0/0003:046D:C05A.0006/input/input10/event8");
-const QString kIntel = QStringLiteral("/sys/devices/pci0000:00/0000:00:02.0");
-const QString kIntelHdmi = kIntel + QStringLiteral("/drm/card0/card0-HDMI-A-1");
-const QString kGeForce = QStringLiteral("/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.0");
-const QString kGeForceDp = kGeForce + QStringLiteral("/drm/card1/card1-DP-1");
+using namespace samplepc::paths;
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new samplepc::Environment);
 

@@ -9,6 +9,7 @@
 #include "MockMachine.hpp"
 #include "support/ModalAnswers.h"
 #include "support/QtTestSupport.h"
+#include "support/SamplePcPaths.h"
 #include "SamplePcWithService.h"
 #include "WindowViews.h"
 
@@ -42,15 +43,7 @@ using namespace DevClassIds;
 
 namespace {
 
-const QString kUsb1 = QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1");
-const QString kHub13 = kUsb1 + QStringLiteral("/1-3");
-const QString kHub134 = kHub13 + QStringLiteral("/1-3.4");
-const QString kDellKeyboard = kHub13 + QStringLiteral("/1-3.1/1-3.1:1.0/0003:413C:2113.0004/input/input8/event6");
-const QString kBootOutput = QStringLiteral("/sys/devices/pci0000:00/0000:00:02.0/drm/card0/card0-HDMI-A-1");
-// hotplug-hub.umockdev: a hub on root port 2 with a keyboard and a mouse.
-const QString kHub = kUsb1 + QStringLiteral("/1-2");
-const QString kHubKeyboard = kHub + QStringLiteral("/1-2.1/1-2.1:1.0/0003:04F2:0833.0028/input/input40/event40");
-const QString kHubMouse = kHub + QStringLiteral("/1-2.3/1-2.3:1.0/0003:093A:2510.0029/input/input41/event41");
+using namespace samplepc::paths;
 // The window looks for devices every second; a device is on the engine's
 // list a moment after its uevent.
 constexpr int kPollMs = 1000;
@@ -141,7 +134,7 @@ QString refusal(const DevIfcPtr& dev) { return "Device " + dev->name() + " is im
 // onto its own view, an empty drag.
 TEST_F(WorkplacesEndToEnd, DropsTheEngineRefusesOrThatChangeNothingLeaveEverythingAsItWas) {
     const DevIfcPtr keyboard = deviceAt(kDellKeyboard);
-    const DevIfcPtr output = deviceAt(kBootOutput);
+    const DevIfcPtr output = deviceAt(kIntelHdmi);
     const DevIfcPtr hub = deviceAt(kHub13);
     ASSERT_TRUE(keyboard && output && hub);
     ASSERT_EQ(shownIn(keyboard), QList<int>{1});

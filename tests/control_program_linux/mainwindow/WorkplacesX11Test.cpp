@@ -9,6 +9,7 @@
 #include "support/ModalAnswers.h"
 #include "support/PrivateXServer.h"
 #include "support/QtTestSupport.h"
+#include "support/SamplePcPaths.h"
 #include "SamplePcWithService.h"
 #include "WindowViews.h"
 
@@ -47,14 +48,7 @@ namespace {
 
 using samplepc::deviceAt;
 
-const QString kPci = QStringLiteral("/sys/devices/pci0000:00");
-const QString kHub13 = kPci + QStringLiteral("/0000:00:14.0/usb1/1-3");
-const QString kDellKeyboardUsb = kHub13 + QStringLiteral("/1-3.1");
-const QString kDellKeyboard = kDellKeyboardUsb + QStringLiteral("/1-3.1:1.0/0003:413C:2113.0004/input/input8/event6");
-// The engine stores a keyboard's workplaces under its USB interface.
-const QString kDellKeyboardStored = kDellKeyboardUsb + QStringLiteral("/1-3.1:1.0");
-const QString kGeForce = kPci + QStringLiteral("/0000:00:01.0/0000:01:00.0/drm/card1");
-
+using namespace samplepc::paths;
 
 class SamplePcOnX : public samplepc::Environment {
     void prepare() override {
@@ -183,8 +177,8 @@ TEST_F(WorkplacesOnX, ThreeWorkplacesInGreedyAndEvenLines) {
         DevIfcPtr dev;
         std::uint32_t mask;
     } assignments[] = {
-        {deviceBelow(kGeForce + QStringLiteral("/card1-DVI"), UUID_DEVINTERFACE_DISPLAY_ADAPTER), 0b1},
-        {deviceBelow(kGeForce + QStringLiteral("/card1-DP"), UUID_DEVINTERFACE_DISPLAY_ADAPTER), 0b10},
+        {deviceBelow(kGeForce + QStringLiteral("/drm/card1/card1-DVI"), UUID_DEVINTERFACE_DISPLAY_ADAPTER), 0b1},
+        {deviceBelow(kGeForce + QStringLiteral("/drm/card1/card1-DP"), UUID_DEVINTERFACE_DISPLAY_ADAPTER), 0b10},
         {deviceAt(kDellKeyboard), 0b10},
         {deviceBelow(kHub13 + QStringLiteral("/1-3.2/"), UUID_DEVINTERFACE_MOUSE), 0b10},
         {deviceAt(kHub13 + QStringLiteral("/1-3.4")), 0b100},

@@ -19,6 +19,7 @@
 #include "model/Terminal.h"
 #include "morvsvc/WireNames.hpp"
 #include "support/QtTestSupport.h"
+#include "support/SamplePcPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -47,19 +48,7 @@ using orvel::test::ServiceProcess;
 
 namespace {
 
-const QString kUsb1 = QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1");
-const QString kHub13 = kUsb1 + QStringLiteral("/1-3");
-const QString kDellKeyboard = kHub13 + QStringLiteral("/1-3.1/1-3.1:1.0/0003:413C:2113.0004/input/input8/event6");
-// The engine keeps a keyboard's assignment under its USB interface.
-const QString kDellKeyboardStored = kHub13 + QStringLiteral("/1-3.1/1-3.1:1.0");
-const QString kBootOutput = QStringLiteral("/sys/devices/pci0000:00/0000:00:02.0/drm/card0/card0-HDMI-A-1");
-// hotplug-keyboard.umockdev: a keyboard on port 3 of the hub 1-3.
-const QString kKeyboardUsb = kHub13 + QStringLiteral("/1-3.3");
-const QString kKeyboard = kKeyboardUsb + QStringLiteral("/1-3.3:1.0/0003:1C4F:0002.003C/input/input60/event60");
-// hotplug-hub.umockdev: a hub on root port 2 with a keyboard and a mouse.
-const QString kHub = kUsb1 + QStringLiteral("/1-2");
-const QString kHubKeyboard = kHub + QStringLiteral("/1-2.1/1-2.1:1.0/0003:04F2:0833.0028/input/input40/event40");
-const QString kHubMouse = kHub + QStringLiteral("/1-2.3/1-2.3:1.0/0003:093A:2510.0029/input/input41/event41");
+using namespace samplepc::paths;
 
 // The real binding, noting the path of every record it is asked to free.
 class FreeCountingEngine : public OrvelqvLibRealImplementation {
@@ -217,7 +206,7 @@ TEST_F(ModelEndToEnd, MirrorsEveryDeviceAndTheWorkplaces) {
     const ORVEL_DEVICE* conflicts = OrvelqvLibSingleton::getInstance()->ValidateSettings(record, 3, nullptr);
     ASSERT_NE(conflicts, nullptr);
     EXPECT_EQ(enumerator->conflictsText(conflicts), QLatin1Char('[') + keyboard->name() + QLatin1Char(']'));
-    const DevIfcPtr bootOutput = listed(kBootOutput);
+    const DevIfcPtr bootOutput = listed(kIntelHdmi);
     ASSERT_TRUE(bootOutput);
     EXPECT_TRUE(enumerator->checkStationMask(bootOutput, 1, false));
     EXPECT_FALSE(enumerator->checkStationMask(bootOutput, 2, false));

@@ -6,7 +6,7 @@
 #include "foundation/log/Bypass.h"
 #include "foundation/widgets/MsgBoxSupport.h"
 #include "model/Terminal.h"
-#include "model/TerminalsCount.h"
+#include "foundation/engine/TerminalsCount.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "support/SiteCrypto.h"
 #include "support/SiteInterface.h"
 #include "support/NetworkWrappers.h"
-#include "support/SiteUrl.h"
+#include "foundation/brand/SiteUrl.h"
 
 #include <QCryptographicHash>
 #include <QDate>

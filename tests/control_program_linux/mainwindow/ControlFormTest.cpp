@@ -7,6 +7,7 @@
 #include "foundation/widgets/ComboNoWheel.h"
 #include "views/DevContainersLayout.h"
 #include "views/TabSizeAdjustedToActiveTab.h"
+#include "views/TerminalButton.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -463,11 +464,21 @@ TEST_F(MainWindowTest, TheDevicePollShowsTheWorkplacesWhoseSeatsExist) {
         window.slotCheckDevChanges();
         EXPECT_EQ(info->text(), "untouched");
 
+        // Without the master-detail view, a button whose workplace started
+        // or stopped is no longer checkable; the others keep their state.
+        ASSERT_FALSE(window.termMasterDetail);
+        TerminalButton* first = window.findTerminalButton(1);
+        TerminalButton* second = window.findTerminalButton(2);
+        ASSERT_TRUE(first && second);
+        first->setCheckable(true);
+        second->setCheckable(true);
         seats.set({"seat0", "seat1", "seat-other"});
         window.slotCheckDevChanges();
         EXPECT_EQ(window.startedStationsMask, 0b11u);
         EXPECT_FALSE(run->isEnabled());
         EXPECT_EQ(info->text(), "x64\nBuild: 1.0.8 Demo");
+        EXPECT_TRUE(first->isCheckable());
+        EXPECT_FALSE(second->isCheckable());
     }
     status->ServiceEnabled = 0;
 }

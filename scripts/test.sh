@@ -20,7 +20,7 @@ cmake --build "$tsan" --target service_test_programs
 # The Debian package as it ships: a release build of the package's own
 # targets alone (no tests), then Debian's checks on it: lintian, whose errors
 # fail the run (the package carries its one override), and
-# desktop-file-validate on its menu entry.
+# desktop-file-validate on its menu entry, whose hints fail it too.
 release=${ORVEL_RELEASE_BUILD_DIR:-$ORVEL_TOP/build-release}
 cmake -S "$ORVEL_TOP" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEL_BUILD_TESTS=OFF >/dev/null
 cmake --build "$release"
@@ -31,8 +31,9 @@ echo "lintian $(basename "$deb"):"
 lintian --fail-on error "$deb"
 entry=$(mktemp -d)
 dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$entry" ./usr/share/applications/orvelctl.desktop
-desktop-file-validate "$entry/usr/share/applications/orvelctl.desktop"
+verdict=$(desktop-file-validate "$entry/usr/share/applications/orvelctl.desktop" 2>&1) || true
 rm -rf "$entry"
+[ -z "$verdict" ] || { echo "$verdict" >&2; exit 1; }
 
 # Hot-plug cycles under valgrind, which needs a build without sanitizers.
 plain=${ORVEL_VALGRIND_BUILD_DIR:-$ORVEL_TOP/build-valgrind}

@@ -50,7 +50,7 @@ config=$(cat <<JSON
             {"Path":"$pci/0000:00:14.0/usb1/1-3","StationsMask":2},
             {"Path":"$pci/0000:00:14.0/usb1/1-1/1-1:1.0","StationsMask":2}],
  "Terminals":[{"index":1,"DefaultUserName":"ann","DefaultPassword":"s3cret"},{"index":2}],
- "MaxTerminals":2,"ServiceEnabled":1}
+ "MaxTerminals":3,"ServiceEnabled":1}
 JSON
 )
 step "root saves a configuration for two seats: the GeForce (its PCI device, as orvelctl stores a card's

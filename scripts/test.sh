@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UBSan, and runs every
-# test; the service's tests run once more under ThreadSanitizer and the
-# engine's hot-plug cycles under valgrind.
+# test; the service's tests run once more under ThreadSanitizer, the Debian
+# package is built and checked, and the engine's hot-plug cycles run under
+# valgrind.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 orvel_install_deps
@@ -15,6 +16,24 @@ tsan=${ORVEL_TSAN_BUILD_DIR:-$ORVEL_TOP/build-tsan}
 cmake -S "$ORVEL_TOP" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEL_TSAN=ON >/dev/null
 cmake --build "$tsan" --target service_test_programs
 (cd "$tsan" && ctest --output-on-failure --timeout 300 -j "$(nproc)" -R '^service_')
+
+# The Debian package as it ships: a release build of the package's own
+# targets alone (no tests), then Debian's checks on it: lintian, whose errors
+# fail the run (the package carries its one override), and
+# desktop-file-validate on its menu entry, whose hints fail it too.
+release=${ORVEL_RELEASE_BUILD_DIR:-$ORVEL_TOP/build-release}
+cmake -S "$ORVEL_TOP" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEL_BUILD_TESTS=OFF >/dev/null
+cmake --build "$release"
+rm -f "$release"/*.deb
+(cd "$release" && cpack -G DEB >/dev/null)
+deb=$(ls "$release"/*.deb)
+echo "lintian $(basename "$deb"):"
+lintian --fail-on error "$deb"
+entry=$(mktemp -d)
+dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$entry" ./usr/share/applications/orvelctl.desktop
+verdict=$(desktop-file-validate "$entry/usr/share/applications/orvelctl.desktop" 2>&1) || true
+rm -rf "$entry"
+[ -z "$verdict" ] || { echo "$verdict" >&2; exit 1; }
 
 # Hot-plug cycles under valgrind, which needs a build without sanitizers.
 plain=${ORVEL_VALGRIND_BUILD_DIR:-$ORVEL_TOP/build-valgrind}

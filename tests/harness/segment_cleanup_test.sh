@@ -7,7 +7,10 @@ wrapper=$1 morvsvc=$2 logind=$3
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 "$wrapper" -- bash -c '
+  source "$3"
   "$1" & logind=$!
+  # Started before logind'"'"'s name is on the bus, the service gives up.
+  wait_for_name org.freedesktop.login1
   "$2" 2>"$ORVEL_TEST_TMP/morvsvc.log" & service=$!
   for i in $(seq 600); do [ -e "/dev/shm/$MORVSVC_SHM_NAME" ] && break; sleep 0.05; done
   kill -KILL "$service"; wait "$service" || true
@@ -17,7 +20,7 @@ trap 'rm -f "$out"' EXIT
     cat "$ORVEL_TEST_TMP/morvsvc.log" >&2
     exit 1
   fi
-  echo "$MORVSVC_SHM_NAME"' _ "$logind" "$morvsvc" >"$out"
+  echo "$MORVSVC_SHM_NAME"' _ "$logind" "$morvsvc" "$(dirname "$0")/../../scripts/common.sh" >"$out"
 name=$(cat "$out")
 [ -n "$name" ] || { echo "FAIL: no segment name" >&2; exit 1; }
 [ ! -e "/dev/shm/$name" ] || { echo "FAIL: /dev/shm/$name left behind" >&2; rm -f "/dev/shm/$name"; exit 1; }

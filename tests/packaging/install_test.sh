@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# The install and the Debian package, each unpacked into a throwaway root:
-# every file where the system reads it, the paths inside the files following
-# the prefix of the install, the link on PATH, the maintainer scripts, and the
-# hardening of the service's unit as systemd rates it.
+# The install and the Debian package, each put into a throwaway root.
+# cmake --install: every file where the system reads it, the paths inside the
+# files following the prefix of the install, the link on PATH, and the
+# hardening of the service's unit as systemd rates it. The package: its
+# control fields and documents, then dpkg installs it into a root of its own
+# with its maintainer scripts run for real (chrootless, on that root): the
+# files and their modes, the service enabled on install, an administrator's
+# disable kept over an upgrade, the data kept on remove and gone on purge,
+# and the root as it was before.
 #
-#   install_test.sh BUILD_DIR CPACK
+#   install_test.sh BUILD_DIR CPACK SOURCE_DIR
 set -euo pipefail
 build=$1
 cpack=$2
+source_dir=$3
 tmp=${ORVEL_TEST_TMP:?run through with-private-bus.sh}/packaging
 mkdir -p "$tmp"
 
@@ -20,7 +26,8 @@ cached() { sed -n "s|^$1:[A-Z]*=||p" "$build/CMakeCache.txt"; }
 unit_dir=$(cached ORVEL_SYSTEMD_UNIT_DIR)
 dbus_dir=$(cached ORVEL_DBUS_POLICY_DIR)
 polkit_dir=$(cached ORVEL_POLKIT_ACTION_DIR)
-program_dir=$(cached ORVELCTL_INSTALL_DIR)
+# The control program's built-in install root.
+program_dir=/opt/tavolabs/orvelmultiseat
 # The system's own folders, not folders below the install prefix.
 [ "$dbus_dir" = "$(pkg-config --variable=datadir dbus-1)/dbus-1/system.d" ] || fail "bus policy folder $dbus_dir"
 [ "$polkit_dir" = "$(pkg-config --variable=policydir polkit-gobject-1)" ] || fail "polkit folder $polkit_dir"
@@ -37,16 +44,21 @@ check_root() {
   has_file "$root$polkit_dir/com.tavolab.morvsvc.policy"
   has_file "$root$program_dir/orvelctl"
   has_file "$root$program_dir/libmorvqv.so"
-  # orvelctl runs it as root through pkexec: root's alone to change.
-  local dump=$root$program_dir/dump_system_logs.sh
-  has_file "$dump"
-  [ -x "$dump" ] || fail "$dump is not executable"
-  [ -z "$(find "$dump" -perm /022)" ] || fail "$dump is writable by group or others"
+  has_file "$root$program_dir/dump_system_logs.sh"
+  # The interface languages and colour schemes the program looks for beside it.
+  local source
+  for source in "$source_dir"/control_program_linux/translations/lang_*.ts; do
+    source=$(basename "$source" .ts)
+    has_file "$root$program_dir/translations/$source.qm"
+  done
+  for source in "$source_dir"/control_program_linux/skins/*.qss; do
+    has_file "$root$program_dir/Skins/$(basename "$source")"
+  done
   links_to "$root$prefix/bin/orvelctl" "$program_dir/orvelctl"
   local desktop=$root$prefix/share/applications/orvelctl.desktop
   has_file "$desktop"
   has_line "$desktop" "Exec=$prefix/bin/orvelctl"
-  has_line "$desktop" "Categories=System;Settings;"
+  has_file "$root$prefix/share/doc/orvel-multiseat/copyright"
 }
 
 # cmake --install with a prefix of its own.
@@ -61,22 +73,84 @@ grep -q "Overall exposure level for morvsvc.service: [0-5]\.[0-9] " <<<"$rating"
 echo "$(tail -n 1 <<<"$rating")"
 
 # The package. dpkg-shlibdeps takes long over sanitizer builds, and the
-# dependencies it finds are not what this test is about.
+# libraries it finds are not what this test is about.
 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/package" -D CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF >/dev/null
 deb=$(ls "$tmp"/package/*.deb)
-[ "$(dpkg-deb -f "$deb" Package)" = orvel-multiseat ] || fail "package name"
-dpkg-deb -f "$deb" Depends | grep -q dbus || fail "no dependency on dbus"
-dpkg-deb -f "$deb" Depends | grep -qw 'pkexec' || fail "no dependency on pkexec"
-dpkg-deb -f "$deb" Depends | grep -qw 'zip' || fail "no dependency on zip"
-dpkg-deb -x "$deb" "$tmp/root"
-check_root "$tmp/root" /usr
-dpkg-deb -e "$deb" "$tmp/control"
-for script in postinst prerm postrm; do
-  [ -x "$tmp/control/$script" ] || fail "$script missing or not executable"
-  sh -n "$tmp/control/$script" || fail "$script is not valid sh"
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = orvel-multiseat ] || fail "package name"
+version=$(field Version)
+field Maintainer | grep -qE '^[^<]+ <[^@<>]+@[^@<>]+>$' || fail "maintainer without an address: $(field Maintainer)"
+[ "$(field Description | sed -n '2,$p' | grep -c .)" -ge 3 ] || fail "no extended description"
+# What the programs run: the bus, logind, polkit, pkexec, and for the
+# support request's dump lspci, lsusb and zip; Qt's own translations.
+depends=$(field Depends)
+for package in dbus systemd polkitd pkexec pciutils usbutils zip qttranslations5-l10n; do
+  grep -qE "(^|, )$package(,|$| )" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
-grep -q "systemctl daemon-reload" "$tmp/control/postinst" || fail "postinst does not reload systemd"
-grep -q "ReloadConfig" "$tmp/control/postinst" || fail "postinst does not reload the bus"
-grep -q "systemctl enable morvsvc.service" "$tmp/control/postinst" || fail "postinst does not enable morvsvc"
-grep -q "systemctl disable morvsvc.service" "$tmp/control/prerm" || fail "prerm does not disable morvsvc"
-echo "installed and packaged as expected"
+
+# A root shaped like an installed system, with dpkg's database of its own.
+root=$tmp/root
+mkdir -p "$root/etc/systemd/system" "$root/var/lib/systemd" "$root/var/lib/dpkg/info" \
+  "$root/var/lib/dpkg/updates" "$root/var/log"
+touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
+# Chrootless: the scripts run here, on the root that DPKG_ROOT names.
+dpkg_root() {
+  dpkg --root="$root" --log="$root/var/log/dpkg.log" --force-script-chrootless --force-depends "$@" \
+    >"$tmp/dpkg.out" 2>&1 || { cat "$tmp/dpkg.out" >&2; fail "dpkg $*"; }
+}
+# Everything below the root but dpkg's own records, with modes and owners.
+listing() {
+  (cd "$root" && find . \( -path ./var/lib/dpkg -o -path ./var/log \) -prune -o -printf '%M %u:%g %p %l\n' | sort)
+}
+wants=$root/etc/systemd/system/multi-user.target.wants/morvsvc.service
+before=$(listing)
+
+dpkg_root -i "$deb"
+check_root "$root" /usr
+# Folders 0755, files 0644 and the programs 0755, all of them root's.
+while read -r path; do
+  [ "$path" = /. ] && continue
+  want=-rw-r--r--
+  case $path in
+    /usr/sbin/morvsvc | "$program_dir/orvelctl" | "$program_dir/dump_system_logs.sh") want=-rwxr-xr-x ;;
+    /usr/bin/orvelctl) want=lrwxrwxrwx ;;
+  esac
+  [ -d "$root$path" ] && [ ! -L "$root$path" ] && want=drwxr-xr-x
+  got=$(stat -c '%A %U:%G' "$root$path")
+  [ "$got" = "$want root:root" ] || fail "$path is $got, not $want root:root"
+done < <(dpkg-query --admindir="$root/var/lib/dpkg" -L orvel-multiseat)
+docs=$root/usr/share/doc/orvel-multiseat
+head -n 1 "$docs/copyright" | grep -qF "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+  fail "copyright is not machine-readable"
+has_line "$docs/copyright" "License: GPL-2+"
+[ "$(zcat "$docs/changelog.gz" | dpkg-parsechangelog -l- -S Version)" = "$version" ] ||
+  fail "changelog.gz does not describe version $version"
+has_file "$root/usr/share/lintian/overrides/orvel-multiseat"
+[ -L "$wants" ] || fail "a new install does not enable morvsvc"
+
+# The administrator disables the service; an upgrade keeps it so.
+systemctl --root="$root" --quiet disable morvsvc.service
+dpkg_root -i "$deb"
+[ ! -e "$wants" ] && [ ! -L "$wants" ] || fail "the upgrade enabled the disabled morvsvc again"
+
+# The service's configuration with the workplaces' passwords, and the
+# control program's data folder.
+mkdir -p "$root/etc/morvsvc" "$root/etc/tavolabs/orvelmultiseat/orvelmultiseat"
+echo '{"Terminals":[{"index":1,"DefaultPassword":"s3cret"}]}' >"$root/etc/morvsvc/morvqv_settings.json"
+touch "$root/etc/tavolabs/orvelmultiseat/orvelmultiseat/orvelmultiseat.ini"
+dpkg_root -r orvel-multiseat
+[ ! -e "$root$program_dir" ] || fail "remove left $program_dir"
+has_file "$root/etc/morvsvc/morvqv_settings.json"
+dpkg_root -P orvel-multiseat
+diff <(echo "$before") <(listing) >&2 || fail "install, remove and purge changed the root (above)"
+
+# Purge after a fresh install (enabled again, as purge forgot the choice)
+# leaves the maker's other programs' data alone.
+mkdir -p "$root/etc/tavolabs/other"
+touch "$root/etc/tavolabs/other/settings"
+before=$(listing)
+dpkg_root -i "$deb"
+[ -L "$wants" ] || fail "an install after purge does not enable morvsvc"
+dpkg_root -P orvel-multiseat
+diff <(echo "$before") <(listing) >&2 || fail "purge changed the root (above)"
+echo "installed, packaged, upgraded, removed and purged as expected"

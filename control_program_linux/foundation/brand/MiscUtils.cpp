@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
@@ -120,8 +121,12 @@ bool selectLocale(QString language) {
         language = QStringLiteral("en");
     }
 
+    // Qt's own texts (its standard dialogs and buttons): a catalogue beside
+    // the program wins, else the one the system's Qt ships for the language.
     auto* qtTranslator = new QTranslator;
-    if (qtTranslator->load(QStringLiteral("qt_") + language, directory)) {
+    if (qtTranslator->load(QStringLiteral("qt_") + language, directory) ||
+        qtTranslator->load(QStringLiteral("qtbase_") + language,
+                           QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
         installTranslator(qtTranslator, g_qtTranslator);
     } else {
         delete qtTranslator;

@@ -24,6 +24,8 @@ void store(const QString& language) {
 }
 
 QString hello() { return QCoreApplication::translate("LocaleTest", "Hello"); }
+// A text of Qt's own file dialog, which only Qt's catalogues carry.
+QString qtLookIn() { return QCoreApplication::translate("QFileDialog", "Look in:"); }
 
 TEST(LocaleTest, FallbackOrderAndTheStoredChoice) {
     ensureQtApplication();
@@ -46,12 +48,15 @@ TEST(LocaleTest, FallbackOrderAndTheStoredChoice) {
     EXPECT_EQ(MiscUtils::currentLocale(), "de_de");
     EXPECT_EQ(stored(), "de_de");
     EXPECT_EQ(hello(), "Hallo ORVEL Multiseat");
+    // Qt's own texts come from the system's Qt catalogues beside the program's.
+    EXPECT_EQ(qtLookIn(), "Suchen in:");
 
     // A language without a file falls back to English.
     EXPECT_FALSE(MiscUtils::selectLocale("fr"));
     EXPECT_EQ(MiscUtils::currentLocale(), "en");
     EXPECT_EQ(stored(), "en");
     EXPECT_EQ(hello(), "Hello (en)");
+    EXPECT_EQ(qtLookIn(), "Look in:");
 
     // The current language again: nothing is reloaded or stored.
     store("xx");

@@ -20,14 +20,17 @@
 #include "foundation/store/GuiDataStore.h"
 #include "mainwindow/ControlForm.h"
 #include "model/DevEnumerator.h"
+#include "model/DisplayIfc.h"
 #include "views/DevContainer.h"
 #include "views/DevDragData.h"
 #include "views/DevImage.h"
 #include "views/TerminalButton.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -353,6 +356,67 @@ TEST_F(WorkplacesEndToEnd, ADeviceBelowAHubOfOneWorkplaceGoesOnlyWithItsHub) {
     EXPECT_EQ(seats.count(inputOf(mouse)), 0u);
     for (const auto& [path, seat] : seats)
         EXPECT_NE(seat, "seat2") << path;
+}
+
+// With the GeForce's outputs on two workplaces, the device menu offers the
+// hardware pointer of one of them, and choosing it sets the flag.
+TEST_F(WorkplacesEndToEnd, TheHardwareCursorOfACardOfTwoWorkplacesCanBeSet) {
+    const DevIfcPtr output = deviceAt(kGeForceDp);
+    ASSERT_TRUE(output);
+    EXPECT_EQ(drag(container(2), 1, {output}).configChanges, QList<bool>{false});
+    DevImage* picture = pictureIn(2, output);
+    ASSERT_NE(picture, nullptr);
+    const std::unique_ptr<QMenu> menu(window->createDeviceMenu(picture));
+    auto* cursor = menu->findChild<QAction*>(QStringLiteral("HWCursor"));
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_TRUE(cursor->isEnabled());
+    EXPECT_FALSE(cursor->isChecked());
+    EXPECT_EQ(output->orvelDevice()->u.Display.Flags & 1u, 0u);
+
+    window->findChild<QPushButton*>(QStringLiteral("applyBtn"))->setEnabled(false);
+    cursor->setChecked(true);
+    window->execDeviceMenuAction(cursor, picture);
+    EXPECT_EQ(output->orvelDevice()->u.Display.Flags & 1u, 1u);
+    EXPECT_EQ(qobject_cast<DisplayIfc*>(output.data())->displayFlags() & 1u, 1u);
+    EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("applyBtn"))->isEnabled());
+}
+
+// A monitor plugged into the Intel card while the window runs makes the
+// engine list the card's outputs anew, each before its monitor: workplace
+// 1's lamp is right after the poll, not only at the next drop.
+TEST_F(WorkplacesEndToEnd, AWorkplacesLampIsRightAfterAPollThatListsItsOutputsAnew) {
+    // Workplace 1 keeps only the Intel card's output.
+    for (const char* output : {"/drm/card1/card1-DVI-D-1", "/drm/card1/card1-DP-1"}) {
+        const DevIfcPtr dev = deviceAt(kGeForce + QLatin1String(output));
+        ASSERT_TRUE(dev);
+        ASSERT_TRUE(drag(container(2), 1, {dev}).dropped) << output;
+    }
+    auto* lamp = viewOf(1)->findChild<QAbstractButton*>(QStringLiteral("terminalStateIndicator"));
+    ASSERT_NE(lamp, nullptr);
+    const QString operational = QStringLiteral("The workplace looks operational.");
+    ASSERT_EQ(container(1)->termState()->state, 2);
+    ASSERT_EQ(lamp->toolTip(), operational);
+
+    const DevIfcPtr hdmi = deviceAt(kIntelHdmi);
+    const std::string intelDp = (kIntel + QStringLiteral("/drm/card0/card0-DP-1")).toStdString();
+    std::ifstream in(kGeForce.toStdString() + "/drm/card1/card1-DVI-D-1/edid", std::ios::binary);
+    const std::string edid(std::istreambuf_iterator<char>(in), {});
+    ASSERT_EQ(edid.size(), 128u);
+    machine->setAttribute(intelDp, "status", "connected\n");
+    machine->setAttribute(intelDp, "enabled", "enabled\n");
+    machine->setAttribute(intelDp, "edid", edid);
+    machine->uevent((kIntel + QStringLiteral("/drm/card0")).toStdString(), "change");
+    const bool listedAnew = QTest::qWaitFor(
+        [&] {
+            const DevIfcPtr dp = deviceAt(QString::fromStdString(intelDp));
+            const DevIfcPtr newHdmi = deviceAt(kIntelHdmi);
+            return hdmi->removed() && dp && newHdmi && shownIn(dp) == QList<int>{1} &&
+                   shownIn(newHdmi) == QList<int>{1};
+        },
+        2 * kPollMs + kPollMs / 2);
+    ASSERT_TRUE(listedAnew);
+    EXPECT_EQ(container(1)->termState()->state, 2);
+    EXPECT_EQ(lamp->toolTip(), operational);
 }
 
 // Plugged in while the window runs: the hub shows in the System block and

@@ -381,41 +381,38 @@ TEST_F(WorkplacesEndToEnd, TheHardwareCursorOfACardOfTwoWorkplacesCanBeSet) {
     EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("applyBtn"))->isEnabled());
 }
 
-// A monitor plugged into the Intel card while the window runs makes the
-// engine list the card's outputs anew, each before its monitor: workplace
-// 1's lamp is right after the poll, not only at the next drop.
-TEST_F(WorkplacesEndToEnd, AWorkplacesLampIsRightAfterAPollThatListsItsOutputsAnew) {
-    // Workplace 1 keeps only the Intel card's output.
-    for (const char* output : {"/drm/card1/card1-DVI-D-1", "/drm/card1/card1-DP-1"}) {
-        const DevIfcPtr dev = deviceAt(kGeForce + QLatin1String(output));
+// The GeForce and the hub 1-3 on workplace 2, applied. The monitor on the
+// DVI output is pulled out: the engine lists the DP output anew, as the
+// card's first, and its monitor after it. Workplace 2's lamp is right after
+// that poll, not only at the next drop.
+TEST_F(WorkplacesEndToEnd, AWorkplacesLampIsRightAfterAPollThatListsItsOutputAnew) {
+    const QString dvi = kGeForce + QStringLiteral("/drm/card1/card1-DVI-D-1");
+    for (const QString& path : {dvi, kGeForceDp, kHub13}) {
+        const DevIfcPtr dev = deviceAt(path);
         ASSERT_TRUE(dev);
-        ASSERT_TRUE(drag(container(2), 1, {dev}).dropped) << output;
+        ASSERT_TRUE(drag(container(2), shownIn(dev).value(0), {dev}).dropped) << path.toStdString();
     }
-    auto* lamp = viewOf(1)->findChild<QAbstractButton*>(QStringLiteral("terminalStateIndicator"));
+    {
+        // The engine keeps the card's workplace only from a save on.
+        ModalAnswers answers({QMessageBox::Close});
+        window->findChild<QPushButton*>(QStringLiteral("applyBtn"))->click();
+    }
+    auto* lamp = viewOf(2)->findChild<QAbstractButton*>(QStringLiteral("terminalStateIndicator"));
     ASSERT_NE(lamp, nullptr);
     const QString operational = QStringLiteral("The workplace looks operational.");
-    ASSERT_EQ(container(1)->termState()->state, 2);
     ASSERT_EQ(lamp->toolTip(), operational);
 
-    const DevIfcPtr hdmi = deviceAt(kIntelHdmi);
-    const std::string intelDp = (kIntel + QStringLiteral("/drm/card0/card0-DP-1")).toStdString();
-    std::ifstream in(kGeForce.toStdString() + "/drm/card1/card1-DVI-D-1/edid", std::ios::binary);
-    const std::string edid(std::istreambuf_iterator<char>(in), {});
-    ASSERT_EQ(edid.size(), 128u);
-    machine->setAttribute(intelDp, "status", "connected\n");
-    machine->setAttribute(intelDp, "enabled", "enabled\n");
-    machine->setAttribute(intelDp, "edid", edid);
-    machine->uevent((kIntel + QStringLiteral("/drm/card0")).toStdString(), "change");
+    const DevIfcPtr dp = deviceAt(kGeForceDp);
+    machine->setAttribute(dvi.toStdString(), "status", "disconnected\n");
+    machine->uevent((kGeForce + QStringLiteral("/drm/card1")).toStdString(), "change");
     const bool listedAnew = QTest::qWaitFor(
         [&] {
-            const DevIfcPtr dp = deviceAt(QString::fromStdString(intelDp));
-            const DevIfcPtr newHdmi = deviceAt(kIntelHdmi);
-            return hdmi->removed() && dp && newHdmi && shownIn(dp) == QList<int>{1} &&
-                   shownIn(newHdmi) == QList<int>{1};
+            const DevIfcPtr newDp = deviceAt(kGeForceDp);
+            return dp->removed() && newDp && !newDp->removed() && shownIn(newDp) == QList<int>{2};
         },
         2 * kPollMs + kPollMs / 2);
     ASSERT_TRUE(listedAnew);
-    EXPECT_EQ(container(1)->termState()->state, 2);
+    EXPECT_EQ(container(2)->termState()->state, 2);
     EXPECT_EQ(lamp->toolTip(), operational);
 }
 

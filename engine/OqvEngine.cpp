@@ -27,10 +27,10 @@ void initEnumerators() {
 }
 
 // The hub that gives the device its workplace: the top-most hub above it that
-// is not shared with all workplaces. The service attaches that hub's seat to
-// everything plugged into it, and never attaches a device to the first
-// workplace's seat, so no own mask takes the device away from it; null when
-// every hub above is shared.
+// is not shared with all workplaces; null when every hub above is shared.
+// The service attaches that hub, and with it everything plugged into it, to
+// its seat; it never attaches to the first workplace's seat, so an own mask
+// of workplace 1 could not take the device away from there.
 const ORVEL_DEVICE* decidingHub(const ORVEL_DEVICE* device, std::uint32_t allWorkplaces) {
     const ORVEL_DEVICE* deciding = nullptr;
     // Parent links follow the sysfs tree; the bound only guards the walk.

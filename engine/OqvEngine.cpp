@@ -26,6 +26,23 @@ void initEnumerators() {
     UsbEnumerator::instance()->init();
 }
 
+// The hub that gives the device its workplace: the top-most hub above it that
+// is not shared with all workplaces; null when every hub above is shared.
+// The service attaches that hub, and with it everything plugged into it, to
+// its seat; it never attaches to the first workplace's seat, so an own mask
+// of workplace 1 could not take the device away from there.
+const ORVEL_DEVICE* decidingHub(const ORVEL_DEVICE* device, std::uint32_t allWorkplaces) {
+    const ORVEL_DEVICE* deciding = nullptr;
+    // Parent links follow the sysfs tree; the bound only guards the walk.
+    int depth = 0;
+    for (const ORVEL_DEVICE* hub = device->Parent; hub && depth < 64; hub = hub->Parent, ++depth) {
+        if (isClass(hub, UUID_DEVINTERFACE_USB_HUB) && hub->StationsMask != allWorkplaces) {
+            deciding = hub;
+        }
+    }
+    return deciding;
+}
+
 }  // namespace
 
 OqvEngine* OqvEngine::instance() {
@@ -155,10 +172,20 @@ const ORVEL_DEVICE* OqvEngine::validateSettings(const ORVEL_DEVICE* device, std:
     } else {
         acceptable = true;
     }
+    // A display output keeps its own workplace below a hub.
+    const ORVEL_DEVICE* rejected = device;
+    if (acceptable && !isClass(device, UUID_DEVINTERFACE_DISPLAY_ADAPTER)) {
+        const ORVEL_DEVICE* hub = decidingHub(device, allWorkplaces);
+        if (hub && stationsMask != hub->StationsMask) {
+            acceptable = false;
+            rejected = hub;
+        }
+    }
     if (acceptable) {
         return nullptr;
     }
-    std::memcpy(&rejected_, device, sizeof rejected_);
+    // The record that decides: the device itself, or the hub that holds it.
+    std::memcpy(&rejected_, rejected, sizeof rejected_);
     rejected_.Next = nullptr;
     return &rejected_;
 }
@@ -177,10 +204,14 @@ bool OqvEngine::enableServices(bool enable, bool reboot) {
     }
     MorvqvSettings* settings = MorvqvSettings::instance();
     const std::string error = enable ? settings->startService(reboot) : settings->stopService(reboot);
-    if (!reboot && error.empty()) {
-        OqvStatus.RebootPending = 1;
+    if (!error.empty()) {
+        return false;
     }
-    return error.empty();
+    // The control program shows the mode from these bytes: they follow the
+    // stored mode at once, not only at the next start.
+    OqvStatus.ServiceEnabled = enable ? 1 : 0;
+    OqvStatus.RebootPending = reboot ? 0 : 1;
+    return true;
 }
 
 std::int64_t OqvEngine::callAdmin(std::uint32_t context, void* data, std::uint64_t size) {

@@ -83,10 +83,10 @@ svc_call reboot
 status=0
 wait "$svc" || status=$?
 echo "  what logind was asked; the receiver's keyboard, assigned on its own, reaches seat1 as its input device input5."
-echo "  expected: refused, the USB devices of keyboards and mice (1-3.1, 1-3.2, 1-3.4.1, 1-3.4.3), which lack"
-echo "  udev's \"seat\" tag as on a real machine; their input devices carry it and are attached:"
+echo "  Only devices with udev's \"seat\" tag are sent: not the USB devices of keyboards and mice (1-3.1, 1-3.2,"
+echo "  1-3.4.1, 1-3.4.3), which go with their hub; their input devices carry the tag and are attached:"
 sed 's/^/    /' "$LOGIND_STANDIN_RECORD"
-echo "  morvsvc's lines from the reboot on (each \"Can't attach\" is one of the expected refusals):"
+echo "  morvsvc's lines from the reboot on (a call logind refused would show as \"Can't attach\" with its reason):"
 sed -n '/Flushing devices/,$p' "$ORVEL_TEST_TMP/morvsvc.log" | sed 's/^/    /'
 echo "  morvsvc exit status: $status (logind announced the shutdown after Reboot; the delay lock was released)"
 

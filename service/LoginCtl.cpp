@@ -135,8 +135,10 @@ void LoginCtl::attachDevice(const std::string& seat, const std::string& path) {
     logLine(LOG_INFO, "Attaching device '%s' to seat '%s'", path.c_str(), seat.c_str());
     try {
         logind.callMethod("AttachDevice").onInterface(kManagerInterface).withArguments(seat, path, false);
-    } catch (const std::exception&) {
-        logLine(LOG_WARNING, "Can't attach device '%s' to seat '%s'", path.c_str(), seat.c_str());
+    } catch (const std::exception& e) {
+        // The attachment goes on with the next device; the reason is what an
+        // administrator needs to find why a seat lacks it.
+        logLine(LOG_ERR, "Can't attach device '%s' to seat '%s': %s", path.c_str(), seat.c_str(), e.what());
     }
 }
 

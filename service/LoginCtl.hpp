@@ -31,8 +31,8 @@ public:
     void flushDevices();
     // Returns the descriptor of an inhibitor lock; the caller owns it.
     int inhibit(const std::string& what, const std::string& who, const std::string& why, const std::string& mode);
-    // A refusal is logged as a warning and swallowed, so one bad device
-    // does not stop the others.
+    // A refusal is logged as an error with logind's reason and swallowed,
+    // so one bad device does not stop the others.
     void attachDevice(const std::string& seat, const std::string& path);
     void reboot();
 

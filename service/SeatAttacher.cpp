@@ -85,7 +85,7 @@ void SeatAttacher::attachSeat(std::size_t index) {
 void SeatAttacher::buildSeatDeviceLists() {
     seatDeviceLists_.assign(static_cast<std::size_t>(settings_.maxTerminals) + 1, {});
     const auto assign = [this](udev_device* device) { assignDeviceToSeat(device); };
-    enumerateUdevDevices("usb drm graphics", UdevListing::WithNode, assign);
+    enumerateUdevDevices("usb drm graphics", UdevListing::SeatTaggedWithNode, assign);
     enumerateUdevDevices(kSeatTaggedSubsystems, UdevListing::SeatTagged, assign);
     sortSeatDeviceLists(seatDeviceLists_);
 }

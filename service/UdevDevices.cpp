@@ -71,8 +71,8 @@ void enumerateUdevDevices(const std::string& subsystems, UdevListing listing,
         if (!device) {
             continue;
         }
-        const bool taken = listing == UdevListing::WithNode ? udev_device_get_devnode(device.get()) != nullptr
-                                                            : hasSeatTag(device.get());
+        const bool taken = hasSeatTag(device.get()) &&
+                           (listing == UdevListing::SeatTagged || udev_device_get_devnode(device.get()) != nullptr);
         if (taken) {
             callback(device.get());
         }

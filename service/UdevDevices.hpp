@@ -7,10 +7,11 @@ struct udev_device;
 
 namespace com::tavolab {
 
-// Which devices of the subsystems are handed on.
+// Which devices of the subsystems are handed on. Only devices with udev's
+// "seat" tag are: logind refuses to attach any other.
 enum class UdevListing {
-    WithNode,    // every device that has a device node
-    SeatTagged,  // every device udev gave the "seat" tag, with or without a node
+    SeatTaggedWithNode,  // those that also have a device node
+    SeatTagged,          // with or without a node
 };
 
 // Calls back with the devices of the given subsystems (names separated by

@@ -304,14 +304,13 @@ bool MonitorConnection::setDisplayFlags(const DevIfcPtr& display, quint32 flags,
     bool reboot = false;
     const ORVEL_DEVICE* conflicts =
         OrvelqvLibSingleton::getInstance()->ValidateSettings(record, Terminal::allStationsMask(), &reboot);
-    // A conflict is a refusal also when no one is told of it: the menu
-    // offers the change only when it would stand, and a kept change must
-    // not leave refused flags in the record.
-    if (conflicts) {
+    // The check is against every workplace, which a surface of a PC with
+    // several workplaces never passes: a quiet caller (the device menu, the
+    // dialog's pointer box) goes on past it.
+    if (conflicts && !quiet) {
         const QString text = DevEnumerator::instance()->conflictsText(conflicts);
         record->u.Display.Flags = old;
-        if (!quiet)
-            showError(tr("Can't set display flags:\n") + tr("Conflicting devices:\n") + text, 1);
+        showError(tr("Can't set display flags:\n") + tr("Conflicting devices:\n") + text, 1);
         return false;
     }
     if (!keep) {

@@ -334,8 +334,27 @@ bool DevEnumerator::checkStationMask(DevIfc* dev, std::uint32_t mask, bool whole
     return conflicts == nullptr;
 }
 
-QString DevEnumerator::conflictingDevices(const DevIfcPtr&, std::uint32_t, bool*, bool, QObject*) {
-    return QString();
+// The engine names another record only when a hub above the device decides
+// where the device goes; that is the one refusal it gives a reason for.
+QString DevEnumerator::conflictingDevices(const DevIfcPtr& dev, std::uint32_t mask, bool*, bool, QObject*) {
+    ORVEL_DEVICE* record = dev && !dev->removed() ? dev->orvelDevice() : nullptr;
+    if (!record)
+        return QString();
+    const std::uint32_t kept = record->StationsMask;
+    record->StationsMask = mask;
+    const ORVEL_DEVICE* rejected = OrvelqvLibSingleton::getInstance()->ValidateSettings(record, mask, nullptr);
+    record->StationsMask = kept;
+    const DevIfcPtr hub = rejected ? deviceFor(rejected) : DevIfcPtr();
+    if (!hub || hub == dev)
+        return QString();
+    QStringList workplaces;
+    for (int bit = 0; bit < 32; ++bit) {
+        if ((rejected->StationsMask >> bit) & 1u)
+            workplaces << QString::number(bit + 1);
+    }
+    return tr("%1 is plugged into %2, which takes it to workplace %3. Move the hub, or share the hub with all "
+              "workplaces first.")
+        .arg(dev->name(), hub->name(), workplaces.join(QStringLiteral(", ")));
 }
 
 QString DevEnumerator::conflictsText(const ORVEL_DEVICE* chain) const {

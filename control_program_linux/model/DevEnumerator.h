@@ -42,8 +42,9 @@ public:
     bool checkStationMask(const DevIfcPtr& dev, std::uint32_t mask, bool wholeConfig, bool* needReboot = nullptr) {
         return checkStationMask(dev.data(), mask, wholeConfig, needReboot);
     }
-    // Why the device cannot take the mask: this engine gives no reasons, so
-    // always empty, and nothing is written through the pointers.
+    // Why the device cannot take the mask, when the engine says: the hub
+    // above it that decides its workplace. Empty otherwise; nothing is
+    // written through the pointers.
     QString conflictingDevices(const DevIfcPtr& dev, std::uint32_t mask, bool* needReboot, bool wholeConfig,
                                QObject* dropPlace);
     // "[name]" of every record of the chain that has an object, one a line.

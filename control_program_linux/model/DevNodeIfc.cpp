@@ -64,6 +64,19 @@ void DevNodeIfc::setStationMask(std::uint32_t mask, bool toEngine) {
         if (dev->classGuid() == UUID_DEVINTERFACE_DISPLAY_ADAPTER)
             dev->setStationMask(mask == all ? 1u : mask, toEngine);
     }
+    // Below a hub that decides, a device counts for the hub's workplace. The
+    // service attaches a device whose own mask names a later workplace to
+    // that workplace's seat all the same, so such an own mask follows the
+    // hub; one of the first workplace, or none, is never attached and stays.
+    const std::uint32_t deciding = stationMask();
+    if (toEngine && deciding != all) {
+        for (const DevIfcPtr& dev : below) {
+            const std::uint32_t own = dev->ownStationMask();
+            if (dev->classGuid() != UUID_DEVINTERFACE_DISPLAY_ADAPTER && own != 0 && (own & 1u) == 0 &&
+                own != deciding)
+                dev->DevIfc::setStationMask(deciding, true);
+        }
+    }
 
     DevEnumerator* enumerator = DevEnumerator::instance();
     for (const DevIfcPtr& dev : below) {

@@ -631,6 +631,13 @@ Ein betriebsbereiter Arbeitsplatz sollte außerdem haben:
     </message>
 </context>
 <context>
+    <name>DevEnumerator</name>
+    <message>
+        <source>%1 is plugged into %2, which takes it to workplace %3. Move the hub, or share the hub with all workplaces first.</source>
+        <translation>%1 steckt an %2, der es zu Arbeitsplatz %3 bringt. Verschieben Sie den Hub, oder geben Sie den Hub zuerst allen Arbeitsplätzen frei.</translation>
+    </message>
+</context>
+<context>
     <name>DevIfc</name>
     <message>
         <source>Unknown device</source>

@@ -163,6 +163,7 @@ void DevContainer::insertDevice(DevIfcPtr dev, bool flash) {
     for (const DevIfcPtr& own : sameDevices(dev))
         removeDevice(own);
     devices_.append(dev);
+    watchDisplay(dev, true);
     addDevicePicture(dev, flash);
     recalcTermState();
     updateSharedHideoutVisibility();
@@ -200,6 +201,7 @@ void DevContainer::removeDevice(DevIfcPtr dev) {
     if (sharedHideout_ && sharedHideout_->showsDevice(dev.data()))
         sharedHideout_->removeDevice(dev);
     devices_.removeAt(index);
+    watchDisplay(dev, false);
     removeDevicePictures(dev);
     recalcTermState();
     updateSharedHideoutVisibility();
@@ -292,11 +294,12 @@ void DevContainer::slotConflictResolved(QString devClassGuid, QObject* dropPlace
         QMessageBox::Ok);
 }
 
-QString DevContainer::refusalText(const DevIfcPtr& dev) {
-    return tr("Device ") + dev->name() + tr(" is imposible to move to workplace");
+QString DevContainer::refusalText(const DevIfcPtr& dev, const QString& why) {
+    const QString text = tr("Device ") + dev->name() + tr(" is imposible to move to workplace");
+    return why.isEmpty() ? text : text + QLatin1Char('\n') + why;
 }
 
-std::optional<DevContainer::Move> DevContainer::planMove(const DevIfcPtr& dev, int sourceNumber, QString* conflicts) {
+std::optional<DevContainer::Move> DevContainer::planMove(const DevIfcPtr& dev, int sourceNumber, QString* why) {
     bool needReboot = false;
     if (terminal_->number == -1) {
         // Shared when the engine allows it, else free.
@@ -305,6 +308,7 @@ std::optional<DevContainer::Move> DevContainer::planMove(const DevIfcPtr& dev, i
             if (enumerator->checkStationMask(dev, mask, false, &needReboot))
                 return Move{dev, mask, needReboot};
         }
+        *why = enumerator->conflictingDevices(dev, all, nullptr, true, this);
         return std::nullopt;
     }
     const std::uint32_t mask = stationBitOf(terminal_->number) & ~stationBitOf(sourceNumber);
@@ -314,9 +318,7 @@ std::optional<DevContainer::Move> DevContainer::planMove(const DevIfcPtr& dev, i
     const bool wholeConfig = dev->classGuid() == UUID_DEVINTERFACE_MONITOR;
     if (enumerator->checkStationMask(dev, mask, wholeConfig, &needReboot))
         return Move{dev, mask, needReboot};
-    const QString text = enumerator->conflictingDevices(dev, mask, nullptr, true, this);
-    if (!text.isEmpty() && conflicts)
-        *conflicts += (conflicts->isEmpty() ? QString() : QStringLiteral("\n")) + text;
+    *why = enumerator->conflictingDevices(dev, mask, nullptr, true, this);
     return std::nullopt;
 }
 
@@ -324,14 +326,14 @@ bool DevContainer::canAcceptDevices(const DevIfcList& list, QStringList* reasons
     const std::uint32_t all = Terminal::allStationsMask();
     bool acceptable = true;
     for (const DevIfcPtr& dev : list) {
-        bool ok;
-        if (terminal_->number == -1)
-            ok = enumerator->checkStationMask(dev, 0, false) || enumerator->checkStationMask(dev, all, false);
-        else
-            ok = enumerator->checkStationMask(dev, stationBitOf(terminal_->number), false);
+        // Shared or free on the System block; the reason is the one for sharing.
+        const bool system = terminal_->number == -1;
+        const std::uint32_t mask = system ? all : stationBitOf(terminal_->number);
+        const bool ok = enumerator->checkStationMask(dev, mask, false) ||
+                        (system && enumerator->checkStationMask(dev, 0, false));
         if (!ok) {
             acceptable = false;
-            reasons->append(refusalText(dev));
+            reasons->append(refusalText(dev, enumerator->conflictingDevices(dev, mask, nullptr, false, this)));
             emit sigDragEnterError(reasons->constLast());
         }
     }
@@ -371,18 +373,18 @@ void DevContainer::dropEvent(QDropEvent* event) {
     const int source = data->source ? data->source->number : -1;
     QList<Move> moves;
     QStringList reasons;
-    QString conflicts;
     for (const DevIfcPtr& dev : list) {
-        if (const std::optional<Move> move = planMove(dev, source, &conflicts))
+        QString why;
+        if (const std::optional<Move> move = planMove(dev, source, &why))
             moves.append(*move);
         else
-            reasons.append(refusalText(dev));
+            reasons.append(refusalText(dev, why));
     }
     if (!reasons.isEmpty()) {
         for (const QString& reason : qAsConst(reasons))
             emit sigDragEnterError(reason);
         showRefusal(reasons);
-        const QString text = conflicts.isEmpty() ? reasons.join(QLatin1Char('\n')) : conflicts;
+        const QString text = reasons.join(QLatin1Char('\n'));
         // After the drop has returned: the drag still holds the pointer.
         QTimer::singleShot(0, this, [this, text] {
             MsgBoxData box;
@@ -395,23 +397,20 @@ void DevContainer::dropEvent(QDropEvent* event) {
         return;
     }
 
-    bool changed = false;
     bool needReboot = false;
     for (const Move& move : qAsConst(moves)) {
-        const std::uint32_t before = move.dev->ownStationMask();
         removeFromAllTerminals(move.dev);
         move.dev->setStationMask(move.mask, true);
         if (move.mask != 0)
             addToTerminals(move.dev, move.mask);
         if (terminal_->number == -1)
             terminal_->addDevice(move.dev, false);
-        changed = changed || before != move.mask;
         needReboot = needReboot || move.needReboot;
     }
     event->acceptProposedAction();
     emit sigDragEnterError(QString());
-    if (changed)
-        emit sigConfigChanged(needReboot);
+    // Also when no mask changed: every accepted drop is a change to apply.
+    emit sigConfigChanged(needReboot);
 }
 
 void DevContainer::removeFromAllTerminals(const DevIfcPtr& dev) {
@@ -438,6 +437,17 @@ void DevContainer::showRefusal(const QStringList& reasons) {
     if (stateIndicator)
         stateIndicator->setToolTip(text);
     QToolTip::showText(QCursor::pos(), text, this);
+}
+
+// A monitor found after its output was shown, or plugged in or out later,
+// changes the workplace's state without any device coming or going.
+void DevContainer::watchDisplay(const DevIfcPtr& dev, bool watch) {
+    if (terminal_->number < 1 || dev->classGuid() != UUID_DEVINTERFACE_DISPLAY_ADAPTER)
+        return;
+    if (watch)
+        connect(dev.data(), &DevIfc::sigStateChanged, this, &DevContainer::recalcTermState, Qt::UniqueConnection);
+    else
+        disconnect(dev.data(), &DevIfc::sigStateChanged, this, &DevContainer::recalcTermState);
 }
 
 void DevContainer::recalcTermState() {

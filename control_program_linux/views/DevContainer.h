@@ -95,13 +95,18 @@ private:
     void takePicture(DevImage* picture);
     void updateSharedHideoutVisibility();
     void createSharedHideout();
-    // The mask a device dropped here takes, when the engine accepts it.
-    std::optional<Move> planMove(const DevIfcPtr& dev, int sourceNumber, QString* conflicts);
+    // The mask a device dropped here takes, when the engine accepts it; else
+    // the reason the enumerator gives, if any, goes to `why`.
+    std::optional<Move> planMove(const DevIfcPtr& dev, int sourceNumber, QString* why);
     // Every refused device gets one sigDragEnterError with its reason.
     bool canAcceptDevices(const DevIfcList& list, QStringList* reasons);
     void removeFromAllTerminals(const DevIfcPtr& dev);
     void addToTerminals(const DevIfcPtr& dev, std::uint32_t mask);
-    static QString refusalText(const DevIfcPtr& dev);
+    // "Device ... is imposible to move to workplace", and the reason on a
+    // line of its own when there is one.
+    static QString refusalText(const DevIfcPtr& dev, const QString& why = QString());
+    // Display outputs tell the state when a monitor comes or goes.
+    void watchDisplay(const DevIfcPtr& dev, bool watch);
     // Tells, over the container, why devices cannot come here; the main
     // window has the normal texts back when the drag ends.
     void showRefusal(const QStringList& reasons);

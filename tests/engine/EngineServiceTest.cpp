@@ -131,16 +131,23 @@ TEST_F(EngineService, EnablingWithARebootSavesAndAsksLogind) {
     EXPECT_EQ(jsonUnsignedOr(file, "ServiceEnabled", 9), 1u);
     EXPECT_EQ(jsonUnsignedOr(file.at("Devices").at(1), "StationsMask", 0), 7u);
     EXPECT_EQ(logind.control().calls("Reboot").size(), 1u);
+    EXPECT_EQ(OqvStatus.ServiceEnabled, 1);
     EXPECT_EQ(OqvStatus.RebootPending, 0);
 }
 
+// The status block follows every switch at once: the control program shows
+// the mode from it.
 TEST_F(EngineService, SwitchingWithoutARebootMarksItPending) {
     OqvInitialize(nullptr);
     addHubRecord();
+    ASSERT_EQ(OqvStatus.ServiceEnabled, 0);
     EXPECT_TRUE(EnableServices(true, false));
+    EXPECT_EQ(OqvStatus.ServiceEnabled, 1);
     EXPECT_EQ(OqvStatus.RebootPending, 1);
     EXPECT_EQ(jsonUnsignedOr(stored(), "ServiceEnabled", 9), 1u);
     EXPECT_TRUE(EnableServices(false, false));
+    EXPECT_EQ(OqvStatus.ServiceEnabled, 0);
+    EXPECT_EQ(OqvStatus.RebootPending, 1);
     EXPECT_EQ(jsonUnsignedOr(stored(), "ServiceEnabled", 9), 0u);
     EXPECT_TRUE(logind.control().calls("Reboot").empty());
 }
@@ -151,6 +158,7 @@ TEST_F(EngineService, AFailedRebootLeavesTheModeAsItWas) {
     logind.control().failCall("Reboot", "org.freedesktop.login1.OperationInProgress", "busy");
     EXPECT_FALSE(EnableServices(true, true));
     EXPECT_EQ(jsonUnsignedOr(stored(), "ServiceEnabled", 9), 0u);
+    EXPECT_EQ(OqvStatus.ServiceEnabled, 0);
     EXPECT_EQ(OqvStatus.RebootPending, 0);
 }
 

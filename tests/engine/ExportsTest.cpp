@@ -107,6 +107,56 @@ TEST_F(Exports, ValidateSettingsVerdicts) {
     EXPECT_EQ(ValidateSettings(keyboard, 0, nullptr), ValidateSettings(hub, 0, nullptr));
 }
 
+// Below a hub given to one workplace a device goes where the hub goes: the
+// refusal names that hub. Hubs shared with all workplaces leave the choice
+// to the device.
+TEST_F(Exports, ADeviceBelowAnAssignedHubGoesOnlyWhereTheHubGoes) {
+    slots(3);
+    ORVEL_DEVICE* root = record(UUID_DEVINTERFACE_USB_HUB);
+    ORVEL_DEVICE* outer = record(UUID_DEVINTERFACE_USB_HUB);
+    ORVEL_DEVICE* inner = record(UUID_DEVINTERFACE_USB_HUB);
+    ORVEL_DEVICE* keyboard = record(UUID_DEVINTERFACE_KEYBOARD);
+    ORVEL_DEVICE* innerKeyboard = record(UUID_DEVINTERFACE_KEYBOARD);
+    ORVEL_DEVICE* output = record(UUID_DEVINTERFACE_DISPLAY_ADAPTER);
+    outer->Parent = root;
+    inner->Parent = outer;
+    keyboard->Parent = outer;
+    innerKeyboard->Parent = inner;
+    output->Parent = outer;
+    root->StationsMask = 7;
+    inner->StationsMask = 4;
+    const struct {
+        const char* what;
+        std::uint32_t outerMask;
+        const ORVEL_DEVICE* device;
+        std::uint32_t mask;
+        const ORVEL_DEVICE* decides;  // null: accepted
+    } cases[] = {
+        {"hubs shared: the keyboard's own choice", 7, keyboard, 4, nullptr},
+        {"hubs shared: the inner hub decides below it", 7, innerKeyboard, 1, inner},
+        {"hubs shared: the keyboard goes with the inner hub", 7, innerKeyboard, 4, nullptr},
+        {"outer hub on workplace 2: not to workplace 1", 2, keyboard, 1, outer},
+        {"outer hub on workplace 2: not to workplace 3", 2, keyboard, 4, outer},
+        {"outer hub on workplace 2: where the hub is", 2, keyboard, 2, nullptr},
+        {"the top-most assigned hub decides", 2, innerKeyboard, 4, outer},
+        {"a hub below it may not be shared", 2, inner, 7, outer},
+        {"nor given elsewhere", 2, inner, 1, outer},
+        {"a display output keeps its own workplace", 2, output, 1, nullptr},
+        {"the device's own faults come first", 2, keyboard, 0, keyboard},
+    };
+    for (const auto& c : cases) {
+        outer->StationsMask = c.outerMask;
+        const ORVEL_DEVICE* verdict = ValidateSettings(c.device, c.mask, nullptr);
+        if (!c.decides) {
+            EXPECT_EQ(verdict, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_NE(verdict, nullptr) << c.what;
+        EXPECT_EQ(std::memcmp(&verdict->NextInBatch, &c.decides->NextInBatch, 120), 0) << c.what;
+        EXPECT_EQ(verdict->Next, nullptr) << c.what;
+    }
+}
+
 TEST_F(Exports, WithoutTheServiceTheEngineCarriesOn) {
     calls.clear();
     EXPECT_EQ(OqvCallAdmin(3, nullptr, 4), 1);

@@ -56,21 +56,28 @@ TEST_F(LoginCtlTest, AttachDeviceSendsSeatPathAndNoInteraction) {
                                      {"AttachDevice", "seat1 /sys/devices/pci0000:00/0000:00:14.0/usb1 false"}}));
 }
 
-TEST_F(LoginCtlTest, RefusedAttachDeviceIsAWarningNotAnException) {
+// A refusal is logged with the device and logind's reason, and the caller
+// goes on.
+TEST_F(LoginCtlTest, RefusedAttachDeviceIsLoggedWithLogindsReasonNotThrown) {
     struct Case {
         const char* seat;
         const char* path;
         bool injectFailure;
+        const char* reason;
     };
-    // An injected error, and one logind's own argument checks give.
-    for (const Case& c : {Case{"seat1", "/sys/devices/x", true}, Case{"seat 1", "/sys/devices/x", false},
-                          Case{"seat1", "/sys/devices/../x", false}}) {
+    // An injected error, and two that logind's own argument checks give.
+    for (const Case& c : {Case{"seat1", "/sys/devices/x", true, "[org.freedesktop.DBus.Error.InvalidArgs] refused"},
+                          Case{"seat 1", "/sys/devices/x", false,
+                               "[org.freedesktop.DBus.Error.InvalidArgs] Invalid seat name seat 1"},
+                          Case{"seat1", "/sys/devices/../x", false,
+                               "[org.freedesktop.DBus.Error.InvalidArgs] Path /sys/devices/../x is not normalized"}}) {
         SCOPED_TRACE(std::string(c.seat) + " " + c.path);
         control().failCall("AttachDevice", c.injectFailure ? "org.freedesktop.DBus.Error.InvalidArgs" : "", "refused");
         StderrCapture capture;
         EXPECT_NO_THROW(LoginCtl::instance().attachDevice(c.seat, c.path));
         const auto lines = serviceLogLines(capture.text());
-        EXPECT_TRUE(containsLine(lines, std::string("Can't attach device '") + c.path + "' to seat '" + c.seat + "'"))
+        EXPECT_TRUE(containsLine(lines, std::string("Can't attach device '") + c.path + "' to seat '" + c.seat +
+                                            "': " + c.reason))
             << capture.text();
     }
     control().failCall("AttachDevice", "", "");

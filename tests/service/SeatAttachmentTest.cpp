@@ -88,16 +88,16 @@ std::vector<RecordedCall> seatCalls(StandinControl& logind) {
 // below it for workplace 3, the receiver for workplace 1.
 const std::string kThreeSeats =
     config({device(kCard1, "2"), device(kHub, "2"), device(kInnerHub, "4"), device(kReceiver, "1")}, 3);
-// The USB records of keyboards and mice lack the "seat" tag, so logind
-// refuses them and the attachment goes on with the next device; their input
-// devices carry it.
+// The USB devices of keyboards and mice lack the "seat" tag, which logind
+// wants, so they are not sent (they go with their hub); their input devices
+// carry it.
 std::vector<RecordedCall> hubCalls(const std::string& seat) {
-    return {attach(seat, kHub),         attach(seat, kKeyboard),           attach(seat, kKeyboardInput),
-            attach(seat, kKeyboardKeysInput), attach(seat, kMouse),       attach(seat, kMouseInput)};
+    return {attach(seat, kHub), attach(seat, kKeyboardInput), attach(seat, kKeyboardKeysInput),
+            attach(seat, kMouseInput)};
 }
 std::vector<RecordedCall> innerHubCalls(const std::string& seat) {
-    return {attach(seat, kInnerHub),         attach(seat, kInnerKeyboard),   attach(seat, kInnerKeyboardInput),
-            attach(seat, kInnerKeyboardKeysInput), attach(seat, kInnerMouse), attach(seat, kInnerMouseInput)};
+    return {attach(seat, kInnerHub), attach(seat, kInnerKeyboardInput), attach(seat, kInnerKeyboardKeysInput),
+            attach(seat, kInnerMouseInput)};
 }
 std::vector<RecordedCall> joined(std::vector<std::vector<RecordedCall>> parts) {
     std::vector<RecordedCall> all;
@@ -166,10 +166,12 @@ TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
         EXPECT_FALSE(shmExists());
 
         const auto lines = service.logLines();
+        // Only calls that logind accepts are made.
+        EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                                 [](const std::string& line) { return line.find("Can't attach") != std::string::npos; }));
         if (c.name == std::string("three seats")) {
             EXPECT_TRUE(containsLine(lines, "tpl attachDevices:Attaching devices to seat 'seat2'"));
-            EXPECT_TRUE(containsLine(lines, "tpl attachDevices:seat seat0 skiping '" + kReceiver + "'"));
-            EXPECT_TRUE(containsLine(lines, "Can't attach device '" + kKeyboard + "' to seat 'seat1'"));
+            EXPECT_TRUE(containsLine(lines, "tpl attachDevices:seat seat0 skiping '" + kUsb1 + "'"));
         }
         if (c.name == std::string("a mask bit beyond MaxTerminals")) {
             EXPECT_TRUE(containsLine(lines, "tpl attachDevices:'" + kCard1 +

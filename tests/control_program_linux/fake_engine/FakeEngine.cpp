@@ -170,15 +170,64 @@ FAKE_EXPORT bool QueryDeviceListUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** rem
     return changed;
 }
 
+namespace {
+
+bool isClass(const ORVEL_DEVICE* device, const ORVEL_GUID& guid) {
+    return std::memcmp(&device->ClassGuid, &guid, sizeof guid) == 0;
+}
+
+int bitCount(uint32_t mask) {
+    int bits = 0;
+    for (; mask; mask &= mask - 1)
+        ++bits;
+    return bits;
+}
+
+// What the real engine refuses, so that no test passes on a mask that the
+// engine would not take: the record that decides, or null. Its workplaces are
+// the terminal records (twelve when there are none).
+const ORVEL_DEVICE* refusedByEngineRules(const ORVEL_DEVICE* device, uint32_t mask) {
+    unsigned workplaces = 0;
+    for (const ORVEL_TERMINAL* t = TerminalsList; t; t = t->Next)
+        ++workplaces;
+    const uint32_t all = workplaces == 0 ? 0xFFFu : workplaces >= 32 ? 0xFFFFFFFFu : (1u << workplaces) - 1;
+    const bool hub = isClass(device, UUID_DEVINTERFACE_USB_HUB);
+    const bool display = isClass(device, UUID_DEVINTERFACE_DISPLAY_ADAPTER);
+    if (mask == 0 || (mask & ~all) != 0)
+        return device;
+    if (bitCount(mask) > 1 && !(hub && mask == all))
+        return device;
+    if (display && (device->u.Display.Flags & ORVEL_DISPLAY_FLAG_BOOT_VGA) && mask != 1)
+        return device;
+    if (display)
+        return nullptr;
+    // Below a hub that is not shared with all workplaces, the top-most such
+    // hub decides.
+    const ORVEL_DEVICE* deciding = nullptr;
+    for (const ORVEL_DEVICE* above = device->Parent; above; above = above->Parent) {
+        if (isClass(above, UUID_DEVINTERFACE_USB_HUB) && above->StationsMask != all)
+            deciding = above;
+    }
+    return deciding && mask != deciding->StationsMask ? deciding : nullptr;
+}
+
+}  // namespace
+
 FAKE_EXPORT const ORVEL_DEVICE* ValidateSettings(const ORVEL_DEVICE* device, uint32_t stationsMask, bool* out) {
     count("ValidateSettings");
     g_record.lastValidated = device;
     g_record.lastValidatedMask = stationsMask;
     if (out)
         *out = false;
-    if (!device || !g_script.validator || g_script.validator(device, stationsMask))
+    if (!device)
         return nullptr;
-    std::memcpy(&g_rejected, device, sizeof g_rejected);
+    const ORVEL_DEVICE* rejected = refusedByEngineRules(device, stationsMask);
+    // A test's own refusals come on top of the engine's.
+    if (!rejected && g_script.validator && !g_script.validator(device, stationsMask))
+        rejected = device;
+    if (!rejected)
+        return nullptr;
+    std::memcpy(&g_rejected, rejected, sizeof g_rejected);
     g_rejected.Next = nullptr;
     return &g_rejected;
 }
@@ -194,8 +243,11 @@ FAKE_EXPORT bool EnableServices(bool enable, bool reboot) {
     count("EnableServices");
     g_record.lastEnable = enable;
     g_record.lastReboot = reboot;
-    if (g_script.enableResult && !reboot)
-        OqvStatus.RebootPending = 1;
+    // As the real engine: the status block follows a switch that succeeded.
+    if (g_script.enableResult) {
+        OqvStatus.ServiceEnabled = enable ? 1 : 0;
+        OqvStatus.RebootPending = reboot ? 0 : 1;
+    }
     return g_script.enableResult;
 }
 

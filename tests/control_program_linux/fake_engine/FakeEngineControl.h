@@ -26,8 +26,12 @@ void fakeEngineQueueRemoved(ORVEL_DEVICE* device);
 // TerminalsList becomes workplaces 1..count.
 void fakeEngineSetTerminals(int count);
 
+// ValidateSettings refuses what the real engine refuses (a mask of no or of
+// unknown workplaces, several workplaces except all of them for a hub, the
+// boot output beyond workplace 1, a device elsewhere than the hub above it
+// that decides) and, on top, what the validator refuses.
 typedef bool (*FakeEngineValidator)(const ORVEL_DEVICE* device, uint32_t stationsMask);
-// NULL accepts everything.
+// NULL adds no refusal.
 void fakeEngineSetValidator(FakeEngineValidator validator);
 
 void fakeEngineSetInitializeResult(int result);

@@ -136,6 +136,37 @@ TEST_F(ApplyEndToEnd, WithTheServiceStoppedASaveFailsVisiblyAndStopsTheSwitchAnd
     EXPECT_TRUE(seatCalls().empty());
 }
 
+// Switched on for the next reboot, the button offers to switch off, and
+// pressed again it does; nothing is attached and no reboot is asked for.
+TEST_F(ApplyEndToEnd, TheSwitchShowsTheModeItSetAtOnce) {
+    QPushButton* modeSwitch = button("startAfterReboot");
+    ASSERT_FALSE(modeSwitch->isChecked());
+    const QString enableText = modeSwitch->text();
+    ASSERT_TRUE(enableText.startsWith(QStringLiteral("Enable "))) << enableText.toStdString();
+    const auto storedMode = [] { return QJsonDocument::fromJson(storedConfigText())["ServiceEnabled"].toInt(-1); };
+    struct Step {
+        int stored;
+        bool checked;
+        QString text;
+    };
+    const Step steps[] = {
+        {1, true, QStringLiteral("Disable ") + enableText.mid(7)},
+        {0, false, enableText},
+    };
+    for (const Step& step : steps) {
+        ModalAnswers answers({Stand(QMessageBox::No)});
+        modeSwitch->click();
+        EXPECT_EQ(answers.titles(), QStringList{"How to perform operation?"});
+        EXPECT_EQ(storedMode(), step.stored);
+        EXPECT_EQ(modeSwitch->isChecked(), step.checked);
+        EXPECT_EQ(modeSwitch->text(), step.text);
+        EXPECT_TRUE(modeSwitch->isEnabled());
+        EXPECT_FALSE(button("rebootButton")->isHidden());
+        EXPECT_FALSE(window->reallyQuit);
+    }
+    EXPECT_TRUE(seatCalls().empty());
+}
+
 TEST_F(ApplyEndToEnd, NoToTheConflictQuestionLeavesTheStoredConfigurationAsItWas) {
     const QByteArray before = storedConfigText();
     dragKeyboardToWorkplace2();

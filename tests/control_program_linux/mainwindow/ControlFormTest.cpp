@@ -195,10 +195,12 @@ TEST_F(MainWindowTest, TheFormHasTheWidgetsAndTextsOfItsDesign) {
                 text = label->text();
             EXPECT_EQ(text, QString::fromUtf8(w.text));
         }
-        if (w.toolTip)
+        if (w.toolTip) {
             EXPECT_EQ(widget->toolTip(), QString::fromUtf8(w.toolTip));
-        if (w.whatsThis)
+        }
+        if (w.whatsThis) {
             EXPECT_TRUE(widget->whatsThis().startsWith(QString::fromUtf8(w.whatsThis))) << widget->whatsThis().toStdString();
+        }
     }
     // The title as the state display sets it.
     EXPECT_EQ(window.windowTitle(), " ORVEL Multiseat Control version x64 1.0.8 Demo");

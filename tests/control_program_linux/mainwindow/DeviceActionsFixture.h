@@ -141,10 +141,13 @@ protected:
             }
             if (whileOpen)
                 whileOpen(*menu);
-            if (chosen) {
+            // A disabled entry cannot be chosen: the menu is closed instead,
+            // and the test sees that nothing was done.
+            if (chosen && chosen->isEnabled()) {
                 menu->setActiveAction(chosen);
                 QTest::keyClick(menu, Qt::Key_Return);
             } else {
+                EXPECT_TRUE(!chosen) << choose.toStdString() << " is disabled";
                 menu->close();
             }
         });

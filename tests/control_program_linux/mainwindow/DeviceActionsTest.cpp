@@ -62,8 +62,9 @@ TEST_F(DeviceActionsTest, EntriesFollowTheDeviceClassTheCapabilityAndTheAssignme
              r.surface2->u.Display.Flags = 1;
              surfaceOf(r.surface2)->setDisplayFlags(1);
          }},
-        {"a surface the engine refuses to change", {r.surface1}, 0, false,
-         {"Hardware Cursor [ ] (disabled)", "Info"}, [&] { refusedRecord = r.surface1; }},
+        // The menu asks quietly, which goes on past the engine's refusal.
+        {"a surface the engine refuses to change", {r.surface1}, 0, false, {"Hardware Cursor [ ]", "Info"},
+         [&] { refusedRecord = r.surface1; }},
     };
     for (const Case& c : cases) {
         engineStatus()->CapabilityFlags = c.capabilities;

@@ -20,14 +20,17 @@
 #include "foundation/store/GuiDataStore.h"
 #include "mainwindow/ControlForm.h"
 #include "model/DevEnumerator.h"
+#include "model/DisplayIfc.h"
 #include "views/DevContainer.h"
 #include "views/DevDragData.h"
 #include "views/DevImage.h"
 #include "views/TerminalButton.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -37,6 +40,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 using namespace DevClassIds;
@@ -201,13 +205,16 @@ TEST_F(WorkplacesEndToEnd, DropsTheEngineRefusesOrThatChangeNothingLeaveEverythi
     window->slotStartStopDrag(false);
     EXPECT_TRUE(container(2)->toolTip().startsWith(QStringLiteral("Workplace 2\n")));
 
-    // An empty drag is taken and changes nothing.
+    // An empty drag is taken; like every drop taken, it tells the window of
+    // a change to apply, though no mask changed.
+    EXPECT_FALSE(window->findChild<QPushButton*>(QStringLiteral("applyBtn"))->isEnabled());
     const Drop empty = drag(container(2), 1, {});
     EXPECT_TRUE(empty.entered);
     EXPECT_TRUE(empty.dropped);
     EXPECT_EQ(empty.errors, (QStringList{QString(), QString()}));
-    EXPECT_TRUE(empty.configChanges.isEmpty());
-    EXPECT_FALSE(window->findChild<QPushButton*>(QStringLiteral("applyBtn"))->isEnabled());
+    EXPECT_EQ(empty.configChanges, QList<bool>{false});
+    EXPECT_EQ(masks(), before);
+    EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("applyBtn"))->isEnabled());
 }
 
 // Onto workplace 2's header button: the keyboard leaves workplace 1's view
@@ -259,6 +266,154 @@ TEST_F(WorkplacesEndToEnd, AHubMovesWithItsDevicesAndDroppedOnTheSystemBlockIsSh
     EXPECT_TRUE(pictureIn(-1, hub)->isShared());
     for (const DevIfcPtr& dev : below)
         EXPECT_EQ(shownIn(dev), QList<int>{1}) << dev->path().toStdString();
+}
+
+// Below a hub given to workplace 2 a device goes where the hub goes: the
+// drags that would only move its picture are refused, naming the hub, and
+// what the views show is what logind is asked for at the reboot.
+TEST_F(WorkplacesEndToEnd, ADeviceBelowAHubOfOneWorkplaceGoesOnlyWithItsHub) {
+    const DevIfcPtr hub = deviceAt(kHub13);
+    const DevIfcPtr innerHub = deviceAt(kHub134);
+    const DevIfcPtr keyboard = deviceAt(kDellKeyboard);
+    const DevIfcPtr mouse = deviceAt(kLogitechMouse);
+    ASSERT_TRUE(hub && innerHub && keyboard && mouse);
+    QPushButton* apply = window->findChild<QPushButton*>(QStringLiteral("applyBtn"));
+
+    // The hubs are shared: the keyboard is given a workplace of its own; then
+    // its hub goes to workplace 2 and takes it along.
+    EXPECT_EQ(drag(container(3), 1, {keyboard}).configChanges, QList<bool>{false});
+    EXPECT_EQ(shownIn(keyboard), QList<int>{3});
+    EXPECT_EQ(drag(container(2), -1, {hub}).configChanges, QList<bool>{false});
+    for (const DevIfcPtr& dev : {hub, innerHub, keyboard, mouse})
+        EXPECT_EQ(shownIn(dev), QList<int>{2}) << dev->path().toStdString();
+    EXPECT_EQ(keyboard->stationMask(), 0b10u);
+    EXPECT_EQ(keyboard->orvelDevice()->StationsMask, 0b10u);
+
+    const QString hubName = hub->name();
+    const auto refused = [&](const DevIfcPtr& dev) {
+        return refusal(dev) + "\n" + dev->name() + " is plugged into " + hubName +
+               ", which takes it to workplace 2. Move the hub, or share the hub with all workplaces first.";
+    };
+    struct Case {
+        const char* what;
+        int target;
+        DevIfcPtr dev;
+    };
+    const Case cases[] = {
+        {"the keyboard to workplace 1", 1, keyboard},
+        {"the keyboard to workplace 3", 3, keyboard},
+        {"the mouse to workplace 1", 1, mouse},
+        {"the hub below to workplace 1", 1, innerHub},
+        {"the hub below to the System block", -1, innerHub},
+    };
+    for (const Case& c : cases) {
+        const QList<std::uint32_t> before{keyboard->ownStationMask(), mouse->ownStationMask(),
+                                          innerHub->ownStationMask()};
+        ModalAnswers answers({QMessageBox::Close});
+        const Drop result = drag(container(c.target), 2, {c.dev}, true);
+        QTest::qWait(20);
+        EXPECT_FALSE(result.entered) << c.what;
+        EXPECT_FALSE(result.dropped) << c.what;
+        EXPECT_EQ(result.errors, (QStringList{refused(c.dev), refused(c.dev)})) << c.what;
+        EXPECT_TRUE(result.configChanges.isEmpty()) << c.what;
+        ASSERT_EQ(answers.seen().size(), 1u) << c.what;
+        EXPECT_EQ(answers.seen()[0].text, refused(c.dev)) << c.what;
+        EXPECT_EQ(shownIn(c.dev), QList<int>{2}) << c.what;
+        EXPECT_EQ((QList<std::uint32_t>{keyboard->ownStationMask(), mouse->ownStationMask(),
+                                        innerHub->ownStationMask()}),
+                  before)
+            << c.what;
+        window->slotStartStopDrag(false);
+    }
+
+    {
+        ModalAnswers answers({QMessageBox::Close});
+        apply->click();
+    }
+    EXPECT_EQ(samplepc::storedMask(kHub13), 0b10u);
+    EXPECT_EQ(samplepc::storedMask(kDellKeyboardStored), 0b10u);
+    // Switched on with a reboot: the service attaches the seats.
+    RunningService* service = samplepc::Environment::service;
+    service->logind().control().clearCalls();
+    {
+        ModalAnswers answers({QMessageBox::Yes});
+        window->findChild<QPushButton*>(QStringLiteral("startAfterReboot"))->click();
+    }
+    ASSERT_EQ(service->service().wait(), 0) << service->service().output();
+    // The seats logind is asked for: the hub's for the hub, and for the
+    // keyboard, whose own choice of workplace 3 went with the hub; the mouse
+    // is not sent and stays with its hub. Nothing goes to workplace 3's seat.
+    std::map<std::string, std::string> seats;
+    for (const orvel::test::RecordedCall& call : service->logind().control().calls("AttachDevice")) {
+        const auto parts = QString::fromStdString(call.args).split(QLatin1Char(' '));
+        seats[parts.value(1).toStdString()] = parts.value(0).toStdString();
+    }
+    const auto inputOf = [](const DevIfcPtr& dev) {
+        return dev->path().left(dev->path().lastIndexOf(QStringLiteral("/event"))).toStdString();
+    };
+    EXPECT_EQ(seats[kHub13.toStdString()], "seat1");
+    EXPECT_EQ(seats[inputOf(keyboard)], "seat1");
+    EXPECT_EQ(seats.count(inputOf(mouse)), 0u);
+    for (const auto& [path, seat] : seats)
+        EXPECT_NE(seat, "seat2") << path;
+}
+
+// With the GeForce's outputs on two workplaces, the device menu offers the
+// hardware pointer of one of them, and choosing it sets the flag.
+TEST_F(WorkplacesEndToEnd, TheHardwareCursorOfACardOfTwoWorkplacesCanBeSet) {
+    const DevIfcPtr output = deviceAt(kGeForceDp);
+    ASSERT_TRUE(output);
+    EXPECT_EQ(drag(container(2), 1, {output}).configChanges, QList<bool>{false});
+    DevImage* picture = pictureIn(2, output);
+    ASSERT_NE(picture, nullptr);
+    const std::unique_ptr<QMenu> menu(window->createDeviceMenu(picture));
+    auto* cursor = menu->findChild<QAction*>(QStringLiteral("HWCursor"));
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_TRUE(cursor->isEnabled());
+    EXPECT_FALSE(cursor->isChecked());
+    EXPECT_EQ(output->orvelDevice()->u.Display.Flags & 1u, 0u);
+
+    window->findChild<QPushButton*>(QStringLiteral("applyBtn"))->setEnabled(false);
+    cursor->setChecked(true);
+    window->execDeviceMenuAction(cursor, picture);
+    EXPECT_EQ(output->orvelDevice()->u.Display.Flags & 1u, 1u);
+    EXPECT_EQ(qobject_cast<DisplayIfc*>(output.data())->displayFlags() & 1u, 1u);
+    EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("applyBtn"))->isEnabled());
+}
+
+// The GeForce and the hub 1-3 on workplace 2, applied. The monitor on the
+// DVI output is pulled out: the engine lists the DP output anew, as the
+// card's first, and its monitor after it. Workplace 2's lamp is right after
+// that poll, not only at the next drop.
+TEST_F(WorkplacesEndToEnd, AWorkplacesLampIsRightAfterAPollThatListsItsOutputAnew) {
+    const QString dvi = kGeForce + QStringLiteral("/drm/card1/card1-DVI-D-1");
+    for (const QString& path : {dvi, kGeForceDp, kHub13}) {
+        const DevIfcPtr dev = deviceAt(path);
+        ASSERT_TRUE(dev);
+        ASSERT_TRUE(drag(container(2), shownIn(dev).value(0), {dev}).dropped) << path.toStdString();
+    }
+    {
+        // The engine keeps the card's workplace only from a save on.
+        ModalAnswers answers({QMessageBox::Close});
+        window->findChild<QPushButton*>(QStringLiteral("applyBtn"))->click();
+    }
+    auto* lamp = viewOf(2)->findChild<QAbstractButton*>(QStringLiteral("terminalStateIndicator"));
+    ASSERT_NE(lamp, nullptr);
+    const QString operational = QStringLiteral("The workplace looks operational.");
+    ASSERT_EQ(lamp->toolTip(), operational);
+
+    const DevIfcPtr dp = deviceAt(kGeForceDp);
+    machine->setAttribute(dvi.toStdString(), "status", "disconnected\n");
+    machine->uevent((kGeForce + QStringLiteral("/drm/card1")).toStdString(), "change");
+    const bool listedAnew = QTest::qWaitFor(
+        [&] {
+            const DevIfcPtr newDp = deviceAt(kGeForceDp);
+            return dp->removed() && newDp && !newDp->removed() && shownIn(newDp) == QList<int>{2};
+        },
+        2 * kPollMs + kPollMs / 2);
+    ASSERT_TRUE(listedAnew);
+    EXPECT_EQ(container(2)->termState()->state, 2);
+    EXPECT_EQ(lamp->toolTip(), operational);
 }
 
 // Plugged in while the window runs: the hub shows in the System block and

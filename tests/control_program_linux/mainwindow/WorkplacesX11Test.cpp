@@ -27,7 +27,9 @@
 #include "views/DevImage.h"
 #include "views/DevLayout.h"
 #include "views/SharedDevicesHideout.h"
+#include "views/TermState.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,6 +39,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
+#include <QToolTip>
 
 #include <unistd.h>
 
@@ -60,8 +64,18 @@ class SamplePcOnX : public samplepc::Environment {
         qputenv("DISPLAY", QByteArray::fromStdString(server_->display()));
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
-    // The Dell keyboard is free: it starts in the System block.
+    // The Dell keyboard is free: it starts in the System block. The cases
+    // named "...Demo..." start as the program does after the demo stored its
+    // two workplaces: the GeForce, the hub 1-3 with everything on it and the
+    // receiver's keyboard on workplace 2.
     std::string configText() const override {
+        if (::testing::GTEST_FLAG(filter).find("Demo") != std::string::npos) {
+            const auto device = [](const QString& path) {
+                return R"({"Path":")" + path.toStdString() + R"(","StationsMask":2})";
+            };
+            return R"({"Devices":[)" + device(kGeForce) + "," + device(kHub13) + "," +
+                   device(kUsb1 + QStringLiteral("/1-1/1-1:1.0")) + R"(],"MaxTerminals":2,"ServiceEnabled":1})";
+        }
         return R"({"Devices":[{"Path":")" + kDellKeyboardStored.toStdString() +
                R"(","StationsMask":0}],"MaxTerminals":3,"ServiceEnabled":false})";
     }
@@ -149,11 +163,32 @@ protected:
                     const std::string what = name.toStdString() + " " + picture->toolTipText().toStdString() +
                                              " before " + later->toolTipText().toStdString();
                     EXPECT_GE(later->y(), picture->y()) << what;
-                    if (a.group != b.group)
+                    if (a.group != b.group) {
                         EXPECT_GE(later->y(), picture->y() + picture->height()) << what;
+                    }
                 }
             }
         }
+    }
+
+    // Presses the pointer at `from`, moves it in steps to `to`, holds it
+    // there for `holdSeconds` and lets go, by real X events.
+    static void startRealDrag(QProcess& xdotool, const QPoint& from, const QPoint& to, double holdSeconds = 0.3) {
+        const auto at = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+        QStringList script = QStringList{"mousemove"} + at(from) + QStringList{"sleep", "0.2", "mousedown", "1"};
+        for (int step = 1; step <= 6; ++step) {
+            const QPoint p = from + (to - from) * step / 6;
+            script += QStringList{"sleep", "0.15", "mousemove"} + at(p);
+        }
+        script += QStringList{"sleep", "0.3", "mousemove"} + at(to + QPoint(1, 1)) +
+                  QStringList{"sleep", QString::number(holdSeconds), "mouseup", "1"};
+        xdotool.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), script);
+    }
+    static QPixmap grabScreen() { return QGuiApplication::primaryScreen()->grabWindow(0); }
+    static void saveShot(const QPixmap& shot, const QString& name) {
+        QDir().mkpath(QStringLiteral(ORVEL_SCREENSHOT_DIR));
+        const QString path = QStringLiteral(ORVEL_SCREENSHOT_DIR "/") + name;
+        EXPECT_TRUE(shot.save(path)) << path.toStdString();
     }
 
     std::unique_ptr<ControlForm> window;
@@ -170,16 +205,8 @@ TEST_F(WorkplacesOnX, AKeyboardDraggedFromTheSystemBlockToWorkplace2IsStoredTher
     const QPoint from = picture->mapToGlobal(picture->rect().center());
     DevContainer* target = container(2);
     const QPoint to = target->mapToGlobal(QPoint(target->width() / 2, target->height() - 12));
-    const auto at = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
-    QStringList script = QStringList{"mousemove"} + at(from) + QStringList{"sleep", "0.2", "mousedown", "1"};
-    for (int step = 1; step <= 6; ++step) {
-        const QPoint p = from + (to - from) * step / 6;
-        script += QStringList{"sleep", "0.15", "mousemove"} + at(p);
-    }
-    script += QStringList{"sleep", "0.3", "mousemove"} + at(to + QPoint(1, 1)) +
-              QStringList{"sleep", "0.3", "mouseup", "1"};
     QProcess xdotool;
-    xdotool.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), script);
+    startRealDrag(xdotool, from, to);
     ASSERT_TRUE(xdotool.waitForStarted());
     const bool moved = QTest::qWaitFor(
         [&] { return xdotool.state() == QProcess::NotRunning && pictureIn(2, keyboard) != nullptr; }, 15000);
@@ -204,6 +231,95 @@ TEST_F(WorkplacesOnX, AKeyboardDraggedFromTheSystemBlockToWorkplace2IsStoredTher
             mask = device[QStringLiteral("StationsMask")].toInt();
     }
     EXPECT_EQ(mask, 0b10);
+}
+
+// The program as it starts after the demo stored its configuration: every
+// workplace's lamp and tool tip tell its state from the first paint on, before
+// any poll, and stay so.
+TEST_F(WorkplacesOnX, AWorkplaceOfTheDemoShowsItsStateFromTheFirstPaint) {
+    const auto stateOf = [this](int n) { return container(n)->termState()->state; };
+    const auto lampOf = [this](int n) { return viewOf(n)->findChild<QAbstractButton*>(QStringLiteral("terminalStateIndicator")); };
+    for (int n : {1, 2}) {
+        // What is shown is what the workplace's devices give.
+        EXPECT_EQ(stateOf(n), TermState::compute(container(n)->devices()).state) << n;
+    }
+    EXPECT_EQ(stateOf(2), 2);
+    ASSERT_NE(lampOf(2), nullptr);
+    EXPECT_EQ(lampOf(2)->toolTip(), QStringLiteral("The workplace looks operational."));
+    EXPECT_TRUE(container(2)->toolTip().endsWith(QStringLiteral("The workplace looks operational.")));
+    DevImage::setSecondsToFlashInsertedDevice(0);
+    save(QStringLiteral("workplaces-demo-first-paint.png"));
+    // Polls come and go; the state stays.
+    QTest::qWait(2500);
+    EXPECT_EQ(stateOf(2), 2);
+    EXPECT_EQ(lampOf(2)->toolTip(), QStringLiteral("The workplace looks operational."));
+}
+
+// The Dell keyboard sits on the hub 1-3, which belongs to workplace 2: a real
+// drag of it onto workplace 1 is refused, and the reason names the hub; the
+// keyboard stays, nothing is stored, nothing is left to apply.
+TEST_F(WorkplacesOnX, AKeyboardOnTheDemosHubOfWorkplace2IsNotDraggedAway) {
+    const DevIfcPtr keyboard = deviceAt(kDellKeyboard);
+    const DevIfcPtr hub = deviceAt(kHub13);
+    ASSERT_TRUE(keyboard && hub);
+    DevImage* picture = pictureIn(2, keyboard);
+    ASSERT_NE(picture, nullptr);
+    const std::uint32_t ownMask = keyboard->ownStationMask();
+    const QByteArray storedBefore = samplepc::storedConfigText();
+    DevContainer* target = container(1);
+    // The refusal, and the screen while it is shown: taken inside the drag,
+    // with the pointer held over workplace 1.
+    QStringList refusals;
+    QPixmap shot;
+    QString tipShown;
+    QObject::connect(target, &DevContainer::sigDragEnterError, target, [&](const QString& text) {
+        if (text.isEmpty() || !refusals.isEmpty())
+            return;
+        refusals << text;
+        QTimer::singleShot(400, target, [&] {
+            shot = grabScreen();
+            tipShown = QToolTip::isVisible() ? QToolTip::text() : QString();
+        });
+    });
+    QProcess xdotool;
+    startRealDrag(xdotool, picture->mapToGlobal(picture->rect().center()),
+                  target->mapToGlobal(QPoint(target->width() / 2, target->height() / 2)), 1.2);
+    ASSERT_TRUE(xdotool.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 15000));
+    settle();
+
+    const QString reason = "Device " + keyboard->name() + " is imposible to move to workplace\n" + keyboard->name() +
+                           " is plugged into " + hub->name() +
+                           ", which takes it to workplace 2. Move the hub, or share the hub with all workplaces first.";
+    EXPECT_EQ(refusals, QStringList{reason});
+    EXPECT_EQ(tipShown, reason);
+    EXPECT_NE(pictureIn(2, keyboard), nullptr);
+    EXPECT_EQ(pictureIn(1, keyboard), nullptr);
+    EXPECT_EQ(keyboard->stationMask(), 0b10u);
+    EXPECT_EQ(keyboard->ownStationMask(), ownMask);
+    EXPECT_FALSE(window->findChild<QPushButton*>(QStringLiteral("applyBtn"))->isEnabled());
+    EXPECT_EQ(samplepc::storedConfigText(), storedBefore);
+    ASSERT_FALSE(shot.isNull());
+    saveShot(shot, QStringLiteral("workplaces-drag-refused.png"));
+}
+
+// Switched on for a later reboot, the button at once offers to switch off,
+// and Reboot system shows.
+TEST_F(WorkplacesOnX, TheMultiseatSwitchShowsTheModeItSet) {
+    auto* modeSwitch = window->findChild<QPushButton*>(QStringLiteral("startAfterReboot"));
+    auto* reboot = window->findChild<QPushButton*>(QStringLiteral("rebootButton"));
+    ASSERT_FALSE(modeSwitch->isChecked());
+    ASSERT_FALSE(reboot->isVisible());
+    {
+        ModalAnswers answers({QMessageBox::No});
+        modeSwitch->click();
+        EXPECT_EQ(answers.titles(), QStringList{"How to perform operation?"});
+    }
+    EXPECT_TRUE(modeSwitch->isChecked());
+    EXPECT_EQ(modeSwitch->text(), QStringLiteral("Disable ") + Brand::brandNameUpper());
+    EXPECT_TRUE(reboot->isVisible());
+    DevImage::setSecondsToFlashInsertedDevice(0);
+    save(QStringLiteral("workplaces-switched-on-for-the-next-reboot.png"));
 }
 
 // Workplace 1 keeps the integrated graphics and the wireless set and takes

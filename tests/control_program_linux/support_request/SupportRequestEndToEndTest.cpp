@@ -320,7 +320,8 @@ TEST_F(SupportRequestEndToEnd, SendAfterARaceThatFoundNothingRacesAgain) {
 TEST_F(SupportRequestEndToEnd, SendWhileTheRaceRunsWaitsForIt) {
     for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancelled" : "waited for");
-        OwnRace race(site_->url("/delay-2000/guirq"));
+        // Only the race is slow; the request itself is answered at once.
+        OwnRace race(site_->url("/echodelay-2000/guirq"));
         const int before = site_->requests().size();
         SupportRequest dialog(nullptr);
         fillIn(dialog, SupportRequest::OtherIssues);

@@ -70,6 +70,9 @@ SupportRequest::SupportRequest(QWidget* parent) : ModalDialog(parent), ui(std::m
     connect(ui->requestText, &QPlainTextEdit::textChanged, this, &SupportRequest::slotEnableButtons);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &SupportRequest::slotClipboardDataChanged);
     connect(ui->fromEmail, &QLineEdit::textChanged, this, &SupportRequest::slotEmailEdited);
+    // A send waits for the way to the site no longer than the race itself may take.
+    connectWait_.setSingleShot(true);
+    connect(&connectWait_, &QTimer::timeout, this, &SupportRequest::slotRouteRaceFinished);
     if (Brand::supportEmail().isEmpty()) {
         ui->sendButton->hide();
     } else {

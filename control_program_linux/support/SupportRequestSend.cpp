@@ -64,8 +64,6 @@ void SupportRequest::startSending() {
     if (selector && !selector->bestParams() && selector->raceUnlessKnown()) {
         connect(selector, &BestConnectionMethod::sigRaceFinished, this, &SupportRequest::slotRouteRaceFinished,
                 Qt::UniqueConnection);
-        connectWait_.setSingleShot(true);
-        connect(&connectWait_, &QTimer::timeout, this, &SupportRequest::slotRouteRaceFinished, Qt::UniqueConnection);
         connectWait_.start(BestConnectionMethod::kRaceTimeoutMs);
         QProgressDialog* progress = showProgress(tr("Connecting to the $(BRANDUP) support service..."));
         connect(progress, &QProgressDialog::canceled, this, &SupportRequest::slotCancelConnecting);

@@ -321,10 +321,13 @@ TEST_F(SupportRequestEndToEnd, SendWhileTheRaceRunsWaitsForIt) {
     for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancelled" : "waited for");
         // Only the race is slow; the request itself is answered at once.
-        OwnRace race(site_->url("/echodelay-2000/guirq"));
+        OwnRace race(site_->url("/echodelay-1000/guirq"));
         const int before = site_->requests().size();
         SupportRequest dialog(nullptr);
         fillIn(dialog, SupportRequest::OtherIssues);
+        // The archive first, however long it takes, so the race surely runs
+        // when the request is sent.
+        ASSERT_TRUE(dialog.buildReportArchive());
         ModalAnswers boxes({QMessageBox::Ok});
         QString shown;
         bool disabledBehind = false;
@@ -340,8 +343,8 @@ TEST_F(SupportRequestEndToEnd, SendWhileTheRaceRunsWaitsForIt) {
         });
         watch.start(20);
         race.selector().whenReady([] {});
+        dialog.slotSendRequest();
         ASSERT_TRUE(race.selector().racing());
-        dialog.findChild<QPushButton*>("sendButton")->click();
 
         if (cancel) {
             ASSERT_TRUE(waitUntil([&] { return dialog.isEnabled(); }));

@@ -10,6 +10,7 @@
 #include "foundation/service/ServiceAccess.h"
 #include "mainwindow/ControlForm.h"
 #include "support/BestConnectionMethod.h"
+#include "support/PrivateTempFolder.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     if (const QString logError = GuiLog::init(); !logError.isEmpty()) {
         qWarning() << logError;
     }
+    PrivateTempFolder::removeStale();
 
     QTranslator interfaceTranslator;
     const QStringList uiLanguages = QLocale::system().uiLanguages();

@@ -107,6 +107,7 @@ std::string BestConnectionMethod::addProbe(std::uint32_t type, const QString& ur
 
 void BestConnectionMethod::raceResults() {
     bool nextPhase = false;
+    bool ended = false;
     {
         std::lock_guard<std::mutex> guard(lock_);
         GuiLog::Log(GuiLog::debug) << "BestConnectionMethod::raceResults() Begin: _state = " << state_.load();
@@ -128,6 +129,7 @@ void BestConnectionMethod::raceResults() {
                 GuiLog::Log(GuiLog::debug) << "BestConnectionMethod::raceResultsbest BEST= " << best_->toString();
                 if (state_.load() == ProbingSaved || state_.load() == ProbingAll) {
                     state_.exchange(BestKnown);
+                    ended = true;
                     runReadyCallbacks();
                     best_->save();
                 }
@@ -148,16 +150,22 @@ void BestConnectionMethod::raceResults() {
                 nextPhase = true;
             } else if (state_.load() == ProbingAll) {
                 state_.exchange(NoResult);
+                ended = true;
             }
         }
     }
     if (nextPhase) {
         determineBest();
     }
+    // Outside the lock: a receiver may ask for the result at once.
+    if (ended) {
+        emit sigRaceFinished();
+    }
 }
 
 void BestConnectionMethod::raceTimedOut() {
     bool nextPhase = false;
+    bool ended = false;
     {
         std::lock_guard<std::mutex> guard(lock_);
         // The dropped probes stay alive until they report; raceResults
@@ -169,11 +177,31 @@ void BestConnectionMethod::raceTimedOut() {
         } else if (state_.load() == ProbingAll) {
             pending_.clear();
             state_.exchange(NoResult);
+            ended = true;
         }
     }
     if (nextPhase) {
         determineBest();
     }
+    if (ended) {
+        emit sigRaceFinished();
+    }
+}
+
+bool BestConnectionMethod::raceUnlessKnown() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (state_.load() == NoResult) {
+            // Every URL, not the saved choice alone: that one failed with the
+            // rest.
+            state_.exchange(ProbingAll);
+            GuiLog::Log(GuiLog::info) << "BestConnectionMethod: the last race found no way to the site; racing again";
+        } else if (state_.load() != Idle) {
+            return racing();
+        }
+    }
+    determineBest();
+    return racing();
 }
 
 void BestConnectionMethod::runReadyCallbacks() {

@@ -20,7 +20,8 @@ class SiteRequestRepeater;
 // Finds the way to the site service that works: a race of echo probes over
 // every candidate URL at once, the first correct echo wins. The winner is
 // saved, and the next program start probes it alone first. It starts
-// nothing by itself.
+// nothing by itself. A race that found nothing can be run again, so a site
+// that was out of reach at start is found once it answers.
 class BestConnectionMethod : public QObject {
     Q_OBJECT
 public:
@@ -43,9 +44,18 @@ public:
     // The winner once the race found one, else nothing.
     std::optional<SiteInterfaceParams> bestParams();
     void determineBest();
+    // Unless the best choice is known: starts the race when none has run,
+    // and after one without a result probes every URL once more. True when
+    // a race is (now) under way: sigRaceFinished() follows.
+    bool raceUnlessKnown();
 
     int state() const { return state_.load(); }
+    bool racing() const { return state() == ProbingSaved || state() == ProbingAll; }
     QTimer* timer() { return &timer_; }
+
+signals:
+    // The race ended, with a best choice (BestKnown) or without (NoResult).
+    void sigRaceFinished();
 
 public slots:
     void raceResults();

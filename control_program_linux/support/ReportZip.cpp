@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace {
 
 QString zipErrorText(int code) {
@@ -82,14 +84,6 @@ bool addToZip(const QString& archive, const QString& sourceName, QIODevice* sour
     return closeArchive(zip, QStringLiteral("addToZip"), archive);
 }
 
-bool addToZip(const QString& archive, const QString& filePath, const QString& folder, const QString& entryName) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    return addToZip(archive, filePath, &file, folder, entryName);
-}
-
 bool addToZip(const QString& archive, const QString& sourceName, QByteArray* bytes, const QString& folder,
               const QString& entryName) {
     QBuffer buffer(bytes);
@@ -97,7 +91,7 @@ bool addToZip(const QString& archive, const QString& sourceName, QByteArray* byt
     return addToZip(archive, sourceName, &buffer, folder, entryName);
 }
 
-bool openRegularFileNoFollow(QFile& file, const QString& name, int dirFd) {
+bool openRegularFileNoFollow(QFile& file, const QString& name, int dirFd, struct stat* status) {
     // O_NONBLOCK: a pipe planted under the name must not hang the open.
     const int fd = ::openat(dirFd < 0 ? AT_FDCWD : dirFd, QFile::encodeName(name).constData(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -105,8 +99,22 @@ bool openRegularFileNoFollow(QFile& file, const QString& name, int dirFd) {
         return false;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    int why = 0;
+    if (::fstat(fd, &st) != 0) {
+        why = errno;
+    } else {
+        if (status != nullptr) {
+            *status = st;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            why = EINVAL;
+        } else if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            why = EIO;
+        }
+    }
+    if (why != 0) {
         ::close(fd);
+        errno = why;
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 
 class QFile;
 class QIODevice;
+struct stat;
 
 // The report archive's writers. Each call opens the archive (creating it when
 // missing), makes one change and closes it again, so an archive on disk is
@@ -21,12 +22,12 @@ bool createFolder(const QString& archive, const QString& folder);
 // Stores everything the device yields as one entry.
 bool addToZip(const QString& archive, const QString& sourceName, QIODevice* source, const QString& folder,
               const QString& entryName);
-// Stores the file; false when it cannot be opened.
-bool addToZip(const QString& archive, const QString& filePath, const QString& folder, const QString& entryName);
 bool addToZip(const QString& archive, const QString& sourceName, QByteArray* bytes, const QString& folder,
               const QString& entryName);
 
 // Opens a regular file for reading without following a link in its last
 // name (relative to the folder descriptor dirFd when one is given); false for
-// links, folders, devices and pipes. The file owns the descriptor.
-bool openRegularFileNoFollow(QFile& file, const QString& name, int dirFd = -1);
+// links (errno ELOOP), folders, devices and pipes (errno EINVAL). The file
+// owns the descriptor. When given, *status gets what fstat says of the
+// opened name, also when it was refused as no regular file.
+bool openRegularFileNoFollow(QFile& file, const QString& name, int dirFd = -1, struct stat* status = nullptr);

@@ -213,7 +213,12 @@ QString SiteInterface::decodeSendToSiteReply(NetworkReplyWrapper* reply, pb::Sen
         error = tr("Internal error: null site reply");
     } else {
         decodeTrace("0_1");
-        if (reply->error() != 0) {
+        const int status = reply->httpStatus();
+        // Qt reports an HTTP status of 400 and above as an error too, but then
+        // the service was reached and refused: its body is decoded like any
+        // other, and the status goes with the text, so nobody is sent to
+        // check a network that works.
+        if (reply->error() != 0 && status < 400) {
             error = tr("\nCheck your internet connection and retry, please. If this error repeats permanently ask "
                        "the $(BRANDUP) support team for the help.");
         } else {
@@ -225,6 +230,9 @@ QString SiteInterface::decodeSendToSiteReply(NetworkReplyWrapper* reply, pb::Sen
                 if (!out.ParseFromArray(message.constData(), message.size())) {
                     error = tr("ERROR: Can't parse response");
                 }
+            }
+            if (!error.isEmpty() && status > 0) {
+                error += tr("\nThe support service answered HTTP %1.").arg(status);
             }
         }
     }

@@ -6,6 +6,8 @@
 #include "foundation/brand/MiscUtils.h"
 #include "foundation/log/Bypass.h"
 #include "foundation/widgets/SomeGuiUtils.h"
+#include "support/AttachedFile.h"
+#include "support/PrivateTempFolder.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,10 +20,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
-#include <QTemporaryDir>
 #include <QToolTip>
 #include <QUrl>
 #include <QWhatsThis>
@@ -68,6 +70,9 @@ SupportRequest::SupportRequest(QWidget* parent) : ModalDialog(parent), ui(std::m
     connect(ui->requestText, &QPlainTextEdit::textChanged, this, &SupportRequest::slotEnableButtons);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &SupportRequest::slotClipboardDataChanged);
     connect(ui->fromEmail, &QLineEdit::textChanged, this, &SupportRequest::slotEmailEdited);
+    // A send waits for the way to the site no longer than the race itself may take.
+    connectWait_.setSingleShot(true);
+    connect(&connectWait_, &QTimer::timeout, this, &SupportRequest::slotRouteRaceFinished);
     if (Brand::supportEmail().isEmpty()) {
         ui->sendButton->hide();
     } else {
@@ -142,6 +147,7 @@ void SupportRequest::addFileRow(const QString& path, bool deleteOnClose, const Q
     name->setFlat(true);
     name->setProperty(kFilePath, path);
     name->setProperty(kDeleteOnClose, deleteOnClose);
+    name->setProperty(AttachedFile::kProperty, QVariant::fromValue(AttachedFile::choose(path)));
     name->setToolTip(path);
     name->setWhatsThis(tr("This is the file location:\n%1").arg(path));
     connect(name, &QPushButton::clicked, this, &SupportRequest::slotFileClicked);
@@ -316,7 +322,7 @@ void SupportRequest::slotCreateReport() {
     setEnabled(true);
     if (built) {
         slotSaveReport();
-    } else {
+    } else if (!buildCancelled_) {
         showBox(QMessageBox::Critical, tr("Creating Report Error"), tr("Can't create report\n") + buildError_);
     }
 }
@@ -342,3 +348,23 @@ void SupportRequest::showBox(QMessageBox::Icon icon, const QString& title, const
 }
 
 void SupportRequest::endBusyEffect() { setGraphicsEffect(nullptr); }
+
+QProgressDialog* SupportRequest::showProgress(const QString& text) {
+    endProgress();
+    progress_ = new QProgressDialog(text, tr("Cancel"), 0, 0, this);
+    progress_->setWindowTitle(windowTitle());
+    progress_->setWindowModality(Qt::WindowModal);
+    // This window is disabled while it works; the box over it is not.
+    progress_->setEnabled(true);
+    progress_->setMinimumDuration(0);
+    progress_->show();
+    return progress_;
+}
+
+void SupportRequest::endProgress() {
+    if (progress_) {
+        progress_->hide();
+        progress_->deleteLater();
+        progress_ = nullptr;
+    }
+}

@@ -3,12 +3,15 @@
 #include "foundation/widgets/ModalDialog.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
+class PrivateTempFolder;
 class QCloseEvent;
-class QTemporaryDir;
+class QProgressDialog;
 
 namespace Ui {
 class SupportRequest;
@@ -46,6 +49,8 @@ public:
     bool busy() const { return busy_; }
     // Why the last build failed, for the error box; empty after a success.
     QString buildError() const { return buildError_; }
+    // The last build failed because the administrator cancelled it.
+    bool buildCancelled() const { return buildCancelled_; }
 
     // Builds a new archive from scratch; false leaves no archive file.
     bool buildReportArchive();
@@ -82,6 +87,9 @@ public slots:
     void slotSend();
     void slotSendRequest();
     void slotOnSendRequest();
+    // The way to the site is known, or the wait for it ended.
+    void slotRouteRaceFinished();
+    void slotCancelConnecting();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,6 +102,15 @@ private:
     void showBox(QMessageBox::Icon icon, const QString& title, const QString& text);
     void showSendError(const QString& error);
     void endBusyEffect();
+    // A small window over this one that says what the program waits for, with
+    // a Cancel button; the rest of the program goes on meanwhile.
+    QProgressDialog* showProgress(const QString& text);
+    void endProgress();
+    // Sends when the way to the site is known; otherwise waits for the race
+    // (running it again when it found nothing) up to the race's time-out.
+    void startSending();
+    void stopConnecting();
+    void sendWithRoute();
 
     // An empty file named after the template in the window's private folder;
     // empty when it cannot be made.
@@ -106,10 +123,13 @@ private:
     bool failBuild(const QString& reason);
 
     std::unique_ptr<Ui::SupportRequest> ui;
-    std::unique_ptr<QTemporaryDir> privateFolder_;
+    std::unique_ptr<PrivateTempFolder> privateFolder_;
     QString archivePath_;
     QString buildError_;
+    QPointer<QProgressDialog> progress_;
+    QTimer connectWait_;
     int pasteCounter_ = 0;
     bool reportReady_ = false;
     bool busy_ = false;
+    bool buildCancelled_ = false;
 };

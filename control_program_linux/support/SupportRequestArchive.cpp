@@ -8,16 +8,19 @@
 #include "foundation/log/Bypass.h"
 #include "foundation/log/GuiLog.h"
 #include "foundation/store/GuiDataStore.h"
+#include "support/AttachedFile.h"
+#include "support/PrivateTempFolder.h"
 #include "support/ReportZip.h"
 #include "support/SystemDump.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 QString SupportRequest::createTempFile(const QString& nameTemplate) {
@@ -27,7 +30,7 @@ QString SupportRequest::createTempFile(const QString& nameTemplate) {
         privateFolder_.reset();
     }
     if (!privateFolder_) {
-        privateFolder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvelctl-XXXXXX"));
+        privateFolder_ = std::make_unique<PrivateTempFolder>();
         if (!privateFolder_->isValid()) {
             GuiLog::Log(GuiLog::error) << "SupportRequest: no private temporary folder: "
                                        << privateFolder_->errorString();
@@ -55,6 +58,7 @@ bool SupportRequest::buildReportArchive() {
     setModal(true);
     setReportReady(false);
     buildError_.clear();
+    buildCancelled_ = false;
     const QString writeError = tr("The report archive could not be written.");
 
     bool built = prepareReportArchive() && (addGuiLogs() || failBuild(writeError)) &&
@@ -143,8 +147,23 @@ bool SupportRequest::addCoreLogs(bool runDump) {
     if (!runDump) {
         return reportAdded;
     }
-    const SystemDump::Result dump = SystemDump::collect();
+    // The script may take minutes (up to one a command): the program goes on
+    // meanwhile, and the administrator may cancel it.
+    SystemDump::Run run;
+    QEventLoop wait;
+    connect(&run, &SystemDump::Run::finished, &wait, &QEventLoop::quit);
+    QProgressDialog* progress = showProgress(tr("Collecting the system information. This can take a few minutes."));
+    connect(progress, &QProgressDialog::canceled, &run, &SystemDump::Run::cancel);
+    run.start();
+    if (run.isRunning()) {
+        wait.exec();
+    }
+    // The loop also ends when the program quits.
+    run.cancel();
+    endProgress();
+    const SystemDump::Result& dump = run.result();
     if (!dump.error.isEmpty()) {
+        buildCancelled_ = run.wasCancelled();
         return failBuild(dump.error);
     }
     if (!createFolder(archivePath_, QStringLiteral("CoreLogs"))) {
@@ -170,11 +189,24 @@ bool SupportRequest::addAttachedFiles() {
     for (int row = 0; row < ui->filesTable->rowCount(); ++row) {
         const auto* name = qobject_cast<QPushButton*>(ui->filesTable->cellWidget(row, 1));
         const QString path = name ? name->property("filePath").toString() : QString();
-        // A file that went after it was listed is left out.
-        if (path.isEmpty() || !QFileInfo::exists(path)) {
+        if (path.isEmpty()) {
             continue;
         }
-        if (!addToZip(archivePath_, QFileInfo(path).absoluteFilePath(), QStringLiteral("AddFiles"), QString())) {
+        QFile file;
+        switch (name->property(AttachedFile::kProperty).value<AttachedFile>().open(file)) {
+        case AttachedFile::Open::Gone:
+            // A file that went after it was listed is left out.
+            continue;
+        case AttachedFile::Open::Changed:
+            return failBuild(tr("The attached file %1 was replaced after it was added. Remove it from the list "
+                                "and add it again if it is still the file to send.")
+                                 .arg(path));
+        case AttachedFile::Open::Unreadable:
+            return failBuild(tr("The attached file %1 could not be added.").arg(path));
+        case AttachedFile::Open::Opened:
+            break;
+        }
+        if (!addToZip(archivePath_, QFileInfo(path).absoluteFilePath(), &file, QStringLiteral("AddFiles"), QString())) {
             return failBuild(tr("The attached file %1 could not be added.").arg(path));
         }
     }

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QProgressDialog>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -39,14 +40,13 @@ void SupportRequest::slotSend() {
         // Without its archive nothing goes out.
         endBusyEffect();
         setEnabled(true);
-        showBox(QMessageBox::Critical, tr("Creating Report Error"), tr("Can't create report\n") + buildError_);
+        if (!buildCancelled_) {
+            showBox(QMessageBox::Critical, tr("Creating Report Error"), tr("Can't create report\n") + buildError_);
+        }
         return;
     }
     SomeGuiUtils::addSplashMessage(tr("Sending"), false);
-    if (!sendReportFile()) {
-        endBusyEffect();
-        showSendError(tr("Can't start request sending"));
-    }
+    startSending();
     // Under way: the dialog stays disabled and busy until the answer.
 }
 
@@ -54,10 +54,54 @@ void SupportRequest::slotSendRequest() {
     SomeGuiUtils::startBusyEffect(this, tr("Sending"));
     setEnabled(false);
     QCoreApplication::processEvents();
-    if (!sendReportFile()) {
-        endBusyEffect();
-        showSendError(tr("Can't start request sending"));
+    startSending();
+}
+
+void SupportRequest::startSending() {
+    BestConnectionMethod* selector = bestConnectionMethod();
+    // A race that found nothing at start (the network was down, the site
+    // away) would otherwise refuse every request until the program restarts.
+    if (selector && !selector->bestParams() && selector->raceUnlessKnown()) {
+        connect(selector, &BestConnectionMethod::sigRaceFinished, this, &SupportRequest::slotRouteRaceFinished,
+                Qt::UniqueConnection);
+        connectWait_.start(BestConnectionMethod::kRaceTimeoutMs);
+        QProgressDialog* progress = showProgress(tr("Connecting to the $(BRANDUP) support service..."));
+        connect(progress, &QProgressDialog::canceled, this, &SupportRequest::slotCancelConnecting);
+        return;
     }
+    sendWithRoute();
+}
+
+void SupportRequest::slotRouteRaceFinished() {
+    stopConnecting();
+    sendWithRoute();
+}
+
+void SupportRequest::slotCancelConnecting() {
+    stopConnecting();
+    endBusyEffect();
+    setEnabled(true);
+}
+
+void SupportRequest::stopConnecting() {
+    connectWait_.stop();
+    if (BestConnectionMethod* selector = bestConnectionMethod()) {
+        disconnect(selector, &BestConnectionMethod::sigRaceFinished, this, &SupportRequest::slotRouteRaceFinished);
+    }
+    endProgress();
+}
+
+void SupportRequest::sendWithRoute() {
+    if (sendReportFile()) {
+        return;
+    }
+    endBusyEffect();
+    QString error = tr("Can't start request sending");
+    BestConnectionMethod* selector = bestConnectionMethod();
+    if (selector && !selector->bestParams()) {
+        error += tr("\nThe $(BRANDUP) support service could not be reached; check the network connection.");
+    }
+    showSendError(error);
 }
 
 bool SupportRequest::sendReportFile() {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace SystemDump {
 namespace {
@@ -25,7 +27,8 @@ namespace {
 // look this much older.
 constexpr qint64 kClockSlackMs = 1000;
 
-QString tr(const char* text) { return QCoreApplication::translate("SupportRequest", text); }
+// The context lupdate gives the texts of this namespace.
+QString tr(const char* text) { return QCoreApplication::translate("SystemDump", text); }
 
 QString settingOr(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
@@ -52,14 +55,18 @@ private:
     int fd_;
 };
 
+// How long a cancelled script may take to hear that it should stop before
+// it is killed, where the user may.
+constexpr int kCancelGraceMs = 5000;
+
 qint64 mtimeMs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000; }
 
 // Why the folder cannot be the one the script made in this run; empty when it can.
 QString refusal(const struct stat& st, qint64 sinceMs) {
     if (!S_ISDIR(st.st_mode))
         return QStringLiteral("not a folder");
-    if (st.st_uid != 0)
-        return QStringLiteral("owned by user %1, not root").arg(st.st_uid);
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("owned by user %1, not by this one").arg(st.st_uid);
     if (st.st_mode & (S_IWGRP | S_IWOTH))
         return QStringLiteral("writable by others (mode %1)").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
     if (mtimeMs(st) < sinceMs - kClockSlackMs)
@@ -100,21 +107,19 @@ QString dumpRoot() {
     return root;
 }
 
-Result collect() {
-    const QDateTime since = QDateTime::currentDateTimeUtc();
-    GuiLog::Log(GuiLog::info) << "SystemDump: running " << pkexecPath() << " " << scriptPath();
-    const int code = QProcess::execute(pkexecPath(), {scriptPath()});
-    if (code != 0) {
-        Result failed;
-        failed.error = code == -2 ? tr("%1 could not be started.").arg(pkexecPath())
-                                  : tr("Collecting the system information failed: %1 ended with code %2.")
-                                        .arg(QFileInfo(scriptPath()).fileName())
-                                        .arg(code);
-        GuiLog::Log(GuiLog::warning) << "SystemDump: " << failed.error;
-        return failed;
-    }
-    return takeDumpFolder(dumpRoot(), since);
+namespace {
+
+QString failure(int code) {
+    if (code == -2)
+        return tr("%1 could not be started.").arg(pkexecPath());
+    return tr("Collecting the system information failed: %1 ended with code %2.")
+        .arg(QFileInfo(scriptPath()).fileName())
+        .arg(code);
 }
+
+QString cancelled() { return tr("Collecting the system information was cancelled."); }
+
+}  // namespace
 
 Result takeDumpFolder(const QString& root, const QDateTime& since) {
     Result result;
@@ -151,13 +156,94 @@ Result takeDumpFolder(const QString& root, const QDateTime& since) {
         if (!openRegularFileNoFollow(file, name, best.get())) {
             result.error = tr("The system dump file %1 could not be read.").arg(result.folder + QLatin1Char('/') + name);
             result.files.clear();
-            return result;
+            break;
         }
         result.files.append(File{name, file.readAll()});
     }
-    if (result.files.isEmpty())
+    if (result.files.isEmpty() && result.error.isEmpty())
         result.error = tr("The system dump folder %1 holds no zip file.").arg(result.folder);
+    // The script handed the folder over: read, it has served.
+    best = FolderFd(-1);
+    if (!QDir(result.folder).removeRecursively())
+        GuiLog::Log(GuiLog::warning) << "SystemDump: " << result.folder << " could not be removed";
     return result;
+}
+
+Run::Run(QObject* parent) : QObject(parent) {}
+
+Run::~Run() { letGo(); }
+
+void Run::start() {
+    if (process_ != nullptr)
+        return;
+    cancelled_ = false;
+    result_ = Result();
+    since_ = QDateTime::currentDateTimeUtc();
+    GuiLog::Log(GuiLog::info) << "SystemDump: running " << pkexecPath() << " " << scriptPath();
+    // The application's child: after a cancel it lives on until the script ends.
+    process_ = new QProcess(QCoreApplication::instance());
+    process_->setProcessChannelMode(QProcess::MergedChannels);
+    connect(process_, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [this](int code, QProcess::ExitStatus status) { ended(status == QProcess::NormalExit ? code : -1); });
+    connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            ended(-2);
+    });
+    // Its input stays open while the program waits: its end tells the
+    // script to stop.
+    process_->start(pkexecPath(), {scriptPath()});
+}
+
+void Run::cancel() {
+    if (process_ == nullptr)
+        return;
+    GuiLog::Log(GuiLog::info) << "SystemDump: cancelled";
+    letGo();
+    cancelled_ = true;
+    result_ = Result();
+    result_.error = cancelled();
+    emit finished();
+}
+
+void Run::ended(int code) {
+    QProcess* process = std::exchange(process_, nullptr);
+    const QString output = QString::fromLocal8Bit(process->readAll()).trimmed();
+    process->disconnect(this);
+    process->deleteLater();
+    if (code != 0) {
+        result_.error = failure(code);
+        GuiLog::Log(GuiLog::warning) << "SystemDump: " << result_.error << " " << output;
+    } else {
+        GuiLog::Log(GuiLog::info) << "SystemDump: the script says " << output;
+        result_ = takeDumpFolder(dumpRoot(), since_);
+    }
+    emit finished();
+}
+
+void Run::letGo() {
+    QProcess* process = std::exchange(process_, nullptr);
+    if (process == nullptr)
+        return;
+    process->disconnect(this);
+    const QDateTime since = since_;
+    // A script that was just done when the cancel came leaves its folder:
+    // that goes too.
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
+            [process, since](int code, QProcess::ExitStatus status) {
+                if (status == QProcess::NormalExit && code == 0)
+                    takeDumpFolder(dumpRoot(), since);
+                process->deleteLater();
+            });
+    connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            process->deleteLater();
+    });
+    // Running as root, the script is out of reach of the user's signals; the
+    // end of its input is its cue. pkexec still asking for the password, or
+    // a script run by root, ends on the signal.
+    process->closeWriteChannel();
+    process->terminate();
+    QTimer::singleShot(kCancelGraceMs, process, [process] { process->kill(); });
 }
 
 }  // namespace SystemDump

@@ -6,13 +6,17 @@
 #
 # orvelctl runs it as root through pkexec, by its path in the program folder,
 # and takes the zip file from the folder it leaves: a new folder
-# "orvelcore.XXXXXX" in the dump root, owned by root and writable by nobody
-# else, holding "orvelcore-dump.zip", which only the calling user
-# (PKEXEC_UID) can read.
+# "orvelcore.XXXXXX" in the dump root (mode 0700) holding
+# "orvelcore-dump.zip", both handed to the calling user (PKEXEC_UID), who
+# removes the folder once the zip is read.
 #
 # Everything is written inside that folder, which mktemp makes fresh (mode
 # 0700) and nobody else can write to, so no name in it can be a link planted
 # by someone else. Nothing is copied from elsewhere by following a link.
+#
+# Cancelling: as root the script is out of reach of the caller's signals.
+# When its input is a pipe (orvelctl keeps one open while it waits), the end
+# of that input stops the dump, and the folder goes with it.
 #
 # Settings (pkexec clears the environment, so under pkexec these are always
 # their defaults; the tests run the script through a stand-in that keeps it):
@@ -44,8 +48,36 @@ esac
 dump=$(mktemp -d "$root/orvelcore.XXXXXX") || fail "cannot make a folder in $root"
 collected=$dump/orvelcore-dump
 mkdir "$collected"
+
+# The command the dump waits for, stopped with it.
+running=
+stop() {
+  [ -z "$running" ] || kill "$running" 2>/dev/null || true
+  exit 1
+}
 trap 'rm -rf "$dump"' EXIT
-trap 'exit 1' HUP INT TERM
+trap stop HUP INT TERM
+
+watcher=
+if [ -p /dev/stdin ]; then
+  # A background list reads /dev/null unless given the input on another
+  # descriptor.
+  exec 3<&0
+  (cat <&3 >/dev/null 2>&1; kill -TERM $$ 2>/dev/null) </dev/null >/dev/null 2>&1 &
+  watcher=$!
+  exec 3<&-
+fi
+
+# run COMMAND [ARGS...]: waits for the command in the background, so that a
+# request to stop is heard at once rather than when the command ends.
+run() {
+  "$@" </dev/null &
+  running=$!
+  status=0
+  wait "$running" || status=$?
+  running=
+  return "$status"
+}
 
 # collect FILE COMMAND [ARGS...]: the command's output and errors, after a
 # line naming it, go into FILE. A missing tool or a failure is noted in the
@@ -56,7 +88,7 @@ collect() {
   {
     echo "\$ $*"
     if command -v "$1" >/dev/null 2>&1; then
-      timeout 60 "$@" </dev/null 2>&1 || echo "(ended with status $?)"
+      run timeout 60 "$@" 2>&1 || echo "(ended with status $?)"
     else
       echo "(not available: $1)"
     fi
@@ -84,8 +116,13 @@ collect journal-display-manager.txt journalctl --no-pager -b -o short-iso -n 500
 
 collect seats.txt loginctl --no-pager list-seats
 collect seats.txt loginctl --no-pager list-sessions
+# Outputs that are read here rather than kept go through this file: a command
+# is waited for only through run.
+scratch=$dump/scratch
+
 # Seat names as logind allows them; anything else is not passed on.
-seats=$(timeout 60 loginctl --no-pager --no-legend list-seats 2>/dev/null | awk '$1 ~ /^seat[A-Za-z0-9_-]+$/ { print $1 }') || seats=
+run timeout 60 loginctl --no-pager --no-legend list-seats >"$scratch" 2>/dev/null || true
+seats=$(awk '$1 ~ /^seat[A-Za-z0-9_-]+$/ { print $1 }' "$scratch") || seats=
 for seat in $seats; do
   collect seats.txt loginctl --no-pager --full seat-status "$seat"
 done
@@ -95,12 +132,13 @@ done
 {
   echo "\$ udevadm info --export-db (devices tagged seat)"
   if command -v udevadm >/dev/null 2>&1; then
-    timeout 60 udevadm info --export-db </dev/null 2>&1 |
-      awk 'BEGIN { RS = ""; ORS = "\n\n" } /\nE: (CURRENT_)?TAGS=[^\n]*:seat:/' || echo "(failed)"
+    run timeout 60 udevadm info --export-db >"$scratch" 2>&1 || true
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } /\nE: (CURRENT_)?TAGS=[^\n]*:seat:/' "$scratch" || echo "(failed)"
   else
     echo "(not available: udevadm)"
   fi
 } >>"$collected/udev-seat-devices.txt"
+rm -f "$scratch"
 
 collect pci.txt lspci -nnk
 collect pci.txt lspci -tv
@@ -114,16 +152,17 @@ done
 collect configuration.json busctl --system --json=pretty call com.tavolab.morvsvc /com/tavolab/morvsvc \
   com.tavolab.MorvSvc read_config
 
-(cd "$dump" && zip -q -r -y -X orvelcore-dump.zip orvelcore-dump) || fail "zip failed"
+cd "$dump"
+run zip -q -r -y -X orvelcore-dump.zip orvelcore-dump || fail "zip failed"
 rm -rf "$collected"
 
-# The zip is the caller's to read; the folder stays root's, open for listing.
+# The folder and the zip are the caller's, to read and then remove.
+[ -z "$watcher" ] || kill "$watcher" 2>/dev/null || true
 owner=${PKEXEC_UID:-0}
 case $owner in
   '' | *[!0-9]*) owner=0 ;;
 esac
-chown "$owner" "$dump/orvelcore-dump.zip"
 chmod 0600 "$dump/orvelcore-dump.zip"
-chmod 0755 "$dump"
+chown "$owner" "$dump/orvelcore-dump.zip" "$dump"
 trap - EXIT
 echo "$dump"

@@ -1,8 +1,10 @@
 # The support request and the site client.
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 target_sources(orvelctl_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/AttachedFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BestConnectionMethod.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkWrappers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PrivateTempFolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReportZip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SiteCrypto.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SiteInterface.cpp

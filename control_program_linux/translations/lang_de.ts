@@ -1401,6 +1401,12 @@ Bitte prüfen Sie Ihre Internetverbindung und versuchen Sie es erneut. Wenn der 
         <source>ERROR: Can&apos;t parse response</source>
         <translation>FEHLER: Die Antwort kann nicht gelesen werden</translation>
     </message>
+    <message>
+        <source>
+The support service answered HTTP %1.</source>
+        <translation>
+Der Support-Dienst antwortete mit HTTP %1.</translation>
+    </message>
 </context>
 <context>
     <name>SiteRequestRepeater</name>
@@ -1831,6 +1837,24 @@ Schließen Sie das Fenster „Support-Anfrage“ nicht,
 solange Sie die E-Mail versenden,
 damit die Berichtsdatei nicht gelöscht wird.</translation>
     </message>
+    <message>
+        <source>Collecting the system information. This can take a few minutes.</source>
+        <translation>Die Systeminformationen werden gesammelt. Das kann einige Minuten dauern.</translation>
+    </message>
+    <message>
+        <source>The attached file %1 was replaced after it was added. Remove it from the list and add it again if it is still the file to send.</source>
+        <translation>Die angehängte Datei %1 wurde ersetzt, nachdem sie hinzugefügt wurde. Entfernen Sie sie aus der Liste und fügen Sie sie erneut hinzu, wenn sie noch die zu sendende Datei ist.</translation>
+    </message>
+    <message>
+        <source>Connecting to the $(BRANDUP) support service...</source>
+        <translation>Verbindung zum $(BRANDUP)-Support-Dienst wird hergestellt...</translation>
+    </message>
+    <message>
+        <source>
+The $(BRANDUP) support service could not be reached; check the network connection.</source>
+        <translation>
+Der $(BRANDUP)-Support-Dienst ist nicht erreichbar; prüfen Sie die Netzwerkverbindung.</translation>
+    </message>
 </context>
 <context>
     <name>SystemBlockView</name>
@@ -1894,6 +1918,10 @@ Darunter befindet sich ein „Kasten“ mit den Geräten, die Sie zum Einrichten
     <message>
         <source>The system dump folder %1 holds no zip file.</source>
         <translation>Der System-Dump-Ordner %1 enthält keine ZIP-Datei.</translation>
+    </message>
+    <message>
+        <source>Collecting the system information was cancelled.</source>
+        <translation>Das Sammeln der Systeminformationen wurde abgebrochen.</translation>
     </message>
 </context>
 <context>

@@ -15,8 +15,9 @@ directives, see below):
   .../guirq, .../tositetavo.php  the request page and the relay page: the body
       is a packed SendToSiteInfo; the answer a packed SendToSiteReply.
   .../revecho.php                answers the body reversed.
-Directives: "delay-MS" waits MS milliseconds before answering; "noreverse"
-makes the echo page answer the body unchanged.
+Directives: "delay-MS" waits MS milliseconds before answering; "echodelay-MS"
+does so on the echo page only; "noreverse" makes the echo page answer the
+body unchanged.
 
 A request that goes through this service as an HTTP proxy (absolute URL in
 the request line) is handled the same way and noted as "via_proxy"; with
@@ -334,6 +335,8 @@ def make_handler(service):
             for directive in directives:
                 if directive.startswith("delay-"):
                     time.sleep(int(directive[len("delay-"):]) / 1000.0)
+                elif directive.startswith("echodelay-") and page == "/revecho.php":
+                    time.sleep(int(directive[len("echodelay-"):]) / 1000.0)
             if page == "/revecho.php":
                 service.append("echo.log", ("proxy " if via_proxy else "") + path)
                 self.send(200, body if "noreverse" in directives else body[::-1])

@@ -73,6 +73,12 @@ export MORVSVC_SHM_NAME="$shm_name"
 export MORVSVC_LOG_STDERR=1
 export ORVEL_INSTALL_ROOT="$MORVSVC_DATA_ROOT"
 export XDG_RUNTIME_DIR="$tmp/run"
+# Temporary files (Qt's temporary folder, mktemp) go with the test as well:
+# the control program clears its stale folders there at start, and must not
+# reach those of anything else running on the machine.
+mkdir -p "$tmp/tmp"
+chmod 1777 "$tmp/tmp"
+export TMPDIR="$tmp/tmp"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export ORVEL_PRIVATE_BUS=1
 # The control program's site client reaches only a closed port on this

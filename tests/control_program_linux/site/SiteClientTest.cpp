@@ -169,7 +169,7 @@ TEST_F(SiteClientTest, EveryKindOfAnswer) {
          "https://help.example.invalid/ticket", false, ""},
         {{{"mode", "duplicate"}}, "", "", "", true, ""},
         {{{"mode", "number"}, {"key", "ffeeddccbbaa99887766554433221100"}}, "", "", "", false,
-         "Corrupted site reply.Error 3"},
+         "Corrupted site reply.Error 3\nThe support service answered HTTP 200."},
     };
     for (const Case& c : cases) {
         site_->setReply(c.reply);
@@ -187,18 +187,43 @@ TEST_F(SiteClientTest, EveryKindOfAnswer) {
     }
 }
 
-TEST_F(SiteClientTest, ServiceRefusesABodyUnderAnotherKey) {
+// A service that answers and refuses is no network failure: the text says
+// what it answered rather than sending anybody to check the network.
+TEST_F(SiteClientTest, RefusalsNameTheStatusNetworkFailuresTheNetwork) {
+    const QString network = QStringLiteral("\nCheck your internet connection");
+    struct Case {
+        const char* what;
+        QJsonObject reply;
+        QString url;
+        QString error;  // the beginning of it
+    };
+    const Case cases[] = {
+        {"a body under another key", {}, site_->url("/tositetavo.php"),
+         "Corrupted site reply.Error 0\nThe support service answered HTTP 400."},
+        {"a server error", {{"raw", QJsonObject{{"status", 500}, {"body", "internal error"}}}}, site_->url("/guirq"),
+         "Corrupted site reply.Error 0\nThe support service answered HTTP 500."},
+        {"no such page", {}, site_->url("/nothing.php"), "Corrupted site reply.Error 0\nThe support service answered HTTP 404."},
+        {"an error page with status 200", {{"raw", QJsonObject{{"status", 200}, {"body", "<html>sorry</html>"}}}},
+         site_->url("/guirq"), "Corrupted site reply.Error 0\nThe support service answered HTTP 200."},
+        {"nothing listening", {}, QStringLiteral("http://127.0.0.1:%1/guirq").arg(closedPort()), network},
+    };
     const int rejectedBefore = site_->rejected().size();
-    setSetting(kKeySetting, "00112233445566778899aabbccddeeff");
-    ReplyReceiver receiver;
-    SiteRequestRepeater* repeater = exchange(supportRequest("zip"), direct(site_->url("/tositetavo.php")), receiver);
-    setSetting(kKeySetting, kKey);
-    ASSERT_NE(repeater, nullptr);
-    pb::SendToSiteReply answer;
-    DuplicateReplyNote note("another key");
-    EXPECT_TRUE(SiteInterface::decodeSendToSiteReply(repeater->reply(), answer, note)
-                    .startsWith("\nCheck your internet connection"));
-    delete repeater;
+    for (const Case& c : cases) {
+        site_->setReply(c.reply.isEmpty() ? QJsonObject{{"mode", "number"}} : c.reply);
+        const bool otherKey = c.url.endsWith("/tositetavo.php");
+        if (otherKey) {
+            setSetting(kKeySetting, "00112233445566778899aabbccddeeff");
+        }
+        ReplyReceiver receiver;
+        SiteRequestRepeater* repeater = exchange(supportRequest("zip"), direct(c.url), receiver);
+        setSetting(kKeySetting, kKey);
+        ASSERT_NE(repeater, nullptr) << c.what;
+        pb::SendToSiteReply answer;
+        DuplicateReplyNote note(c.what);
+        const QString error = SiteInterface::decodeSendToSiteReply(repeater->reply(), answer, note);
+        EXPECT_TRUE(error.startsWith(c.error)) << c.what << ": " << error.toStdString();
+        delete repeater;
+    }
     EXPECT_EQ(site_->rejected().size(), rejectedBefore + 1);
 }
 

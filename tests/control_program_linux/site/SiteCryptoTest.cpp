@@ -233,7 +233,8 @@ TEST(SiteReplyDecoder, ParseFailureAndDuplicate) {
         CannedReply reply(SiteInterface::packBody("\xff\xff\xff\xff", key, 5), 0);
         pb::SendToSiteReply out;
         DuplicateReplyNote note("parse");
-        EXPECT_EQ(SiteInterface::decodeSendToSiteReply(&reply, out, note), "ERROR: Can't parse response");
+        EXPECT_EQ(SiteInterface::decodeSendToSiteReply(&reply, out, note),
+                  "ERROR: Can't parse response\nThe support service answered HTTP 200.");
     }
     QtMessageCapture capture;
     {

@@ -13,11 +13,19 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSslSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <string>
 
 // The slot a repeater's finishedRequest() reaches.
 class ReplyReceiver : public QObject {
@@ -46,10 +54,45 @@ inline bool anyMessageContains(const QtMessageCapture& capture, const QString& t
     return false;
 }
 
+// The network manager's thread ends only as the program exits, when the
+// manager goes, and frees OpenSSL's per-thread state (left by a TLS
+// handshake) on its very way out, after the manager has stopped waiting for
+// it. Were OpenSSL's own clean-up at exit to run first, that state would be
+// left for the leak checker. Registered after OpenSSL's clean-up and before
+// the manager is made, this runs between the two and waits for the thread
+// to be gone.
+inline void awaitNetworkThreadAtExit() {
+    static const bool registered = [] {
+        QSslSocket::supportsSsl();  // loads OpenSSL, which registers its clean-up
+        std::atexit([] {
+            const auto networkThreadAlive = [] {
+                DIR* tasks = ::opendir("/proc/self/task");
+                bool alive = false;
+                while (const dirent* task = tasks ? ::readdir(tasks) : nullptr) {
+                    char comm[64] = {};
+                    const std::string path = std::string("/proc/self/task/") + task->d_name + "/comm";
+                    if (FILE* file = std::fopen(path.c_str(), "r")) {
+                        alive = alive || (std::fgets(comm, sizeof comm, file) && std::strncmp(comm, "QNetworkAccessM", 15) == 0);
+                        std::fclose(file);
+                    }
+                }
+                if (tasks)
+                    ::closedir(tasks);
+                return alive;
+            };
+            for (int i = 0; i < 500 && networkThreadAlive(); ++i)
+                ::usleep(10000);
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
 // Every test starts and ends with no request of the site client alive.
 class SiteTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        awaitNetworkThreadAtExit();
         ensureQtApplication();
         store_ = std::make_unique<ServiceStore>();
     }

@@ -10,6 +10,7 @@
 #include "model/Terminal.h"
 #include "support/RunningService.h"
 #include "support/ScopedEnv.h"
+#include "support/PrivateTempFolder.h"
 #include "support/SystemDump.h"
 
 #include <gtest/gtest.h>
@@ -355,6 +356,8 @@ TEST_F(ReportArchive, DumpFolderOfThisRunOnly) {
         const QString root = testTmp() + QStringLiteral("/choice-%1").arg(++serial);
         ASSERT_TRUE(QDir().mkpath(root));
         c.setUp(root);
+        const QDir::Filters everything = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+        QStringList before = QDir(root).entryList(everything);
         const SystemDump::Result result = SystemDump::takeDumpFolder(root, since);
         if (c.taken.isEmpty()) {
             EXPECT_FALSE(result.error.isEmpty());
@@ -365,6 +368,9 @@ TEST_F(ReportArchive, DumpFolderOfThisRunOnly) {
             EXPECT_EQ(result.files[0].name, "orvelcore-dump.zip");
             EXPECT_EQ(result.files[0].data, c.taken);
         }
+        // The folder taken has served and goes; nothing else is touched.
+        before.removeAll(QFileInfo(result.folder).fileName());
+        EXPECT_EQ(QDir(root).entryList(everything), before);
     }
 }
 
@@ -403,6 +409,145 @@ TEST_F(ReportArchive, DetailedChoiceFailsWithoutADumpOfThisRun) {
     EXPECT_TRUE(QDir::isAbsolutePath(SystemDump::scriptPath()));
     QDir(old).removeRecursively();
     QDir(planted).removeRecursively();
+}
+
+// The dump runs beside the window, which keeps working and shows that it
+// waits; Cancel ends the wait and the report quietly.
+TEST_F(ReportArchive, DumpRunsBesideTheWindowAndCancelEndsIt) {
+    // Long enough that a blocking run would be seen, short enough that a
+    // test of it ends.
+    installDumpScript("#!/bin/sh\nexec sleep 10\n");
+    SupportRequest dialog(nullptr);
+    dialog.setRequestType(SupportRequest::PcHangs);
+    dialog.show();
+    ModalAnswers boxes({});
+    FileDialogAnswer fileDialogs;
+    int ticks = 0;
+    QString shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++ticks;
+        QProgressDialog* progress = waitBox(dialog);
+        if (ticks >= 5 && progress && progress->isEnabled() && shown.isEmpty()) {
+            shown = progress->labelText();
+            progress->findChild<QPushButton*>()->click();
+        }
+    });
+    watch.start(20);
+    dialog.findChild<QPushButton*>("createReport")->click();
+    watch.stop();
+
+    // The window's timers ran while the script did, and the box was there.
+    EXPECT_EQ(shown, "Collecting the system information. This can take a few minutes.");
+    EXPECT_TRUE(dialog.buildCancelled());
+    EXPECT_FALSE(dialog.reportReady());
+    EXPECT_FALSE(QFile::exists(dialog.archivePath()));
+    // Cancelled by the administrator: no error box, no save dialog.
+    EXPECT_TRUE(boxes.seen().empty()) << boxes.titles().join(", ").toStdString();
+    EXPECT_EQ(fileDialogs.shown, 0);
+    EXPECT_TRUE(dialog.isEnabled());
+    EXPECT_EQ(dialog.graphicsEffect(), nullptr);
+    EXPECT_EQ(waitBox(dialog), nullptr);
+}
+
+// An attachment is the file it was when added: what is swapped in for it
+// afterwards, link or file, stops the report and is named.
+TEST_F(ReportArchive, AttachmentIsTheFileThatWasChosen) {
+    QTemporaryDir folder;
+    const QString secret = folder.filePath("secret");
+    writeFile(secret, "the administrator's secret");
+    struct Case {
+        const char* what;
+        std::function<void(const QString& path)> before;  // before it is added
+        std::function<void(const QString& path)> after;   // after it was added
+        QByteArray archived;                               // empty: refused
+    };
+    const auto replaceByLink = [&](const QString& path) {
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(path).constData()), 0);
+    };
+    const Case cases[] = {
+        {"written to in place", [](const QString&) {},
+         [](const QString& path) { writeFile(path, "written later"); }, "written later"},
+        {"replaced by a link", [](const QString&) {}, replaceByLink, ""},
+        {"replaced by another file", [](const QString&) {},
+         [&](const QString& path) {
+             writeFile(path + ".new", "another file");
+             ASSERT_TRUE(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()) == 0);
+         },
+         ""},
+        {"missing when added, there later", [](const QString& path) { QFile::remove(path); },
+         [](const QString& path) { writeFile(path, "appeared later"); }, ""},
+        {"chosen as a link, which is turned elsewhere",
+         [&](const QString& path) {
+             ASSERT_TRUE(QFile::rename(path, path + ".chosen"));
+             ASSERT_EQ(::symlink(QFile::encodeName(path + ".chosen").constData(), QFile::encodeName(path).constData()), 0);
+         },
+         [&](const QString& path) {
+             QFile::remove(path);
+             ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(path).constData()), 0);
+         },
+         "the chosen file"},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.filePath(QStringLiteral("shot-%1.png").arg(++serial));
+        writeFile(path, "the chosen file");
+        c.before(path);
+        SupportRequest dialog(nullptr);
+        dialog.addFileRow(path, false, QString());
+        c.after(path);
+        const bool built = dialog.buildReportArchive();
+        const ZipReader zip = archiveOf(dialog);
+        for (const QByteArray& data : zip.entries)
+            EXPECT_FALSE(data.contains("administrator's secret")) << "a swapped-in file was archived";
+        if (c.archived.isEmpty()) {
+            EXPECT_FALSE(built);
+            EXPECT_EQ(dialog.buildError(),
+                      "The attached file " + path +
+                          " was replaced after it was added. Remove it from the list and add it again if it is still "
+                          "the file to send.");
+            EXPECT_FALSE(QFile::exists(dialog.archivePath()));
+        } else {
+            ASSERT_TRUE(built) << dialog.buildError().toStdString();
+            EXPECT_EQ(zip.entries["AddFiles" + path], c.archived);
+        }
+    }
+}
+
+// Folders of the support request that killed runs left in the temporary
+// folder go at the next start: only the program's own, by name and owner,
+// and none that a running program still holds.
+TEST_F(ReportArchive, StaleFoldersOfKilledRunsAreRemoved) {
+    const QString temporary = testTmp() + "/stale-tmp";
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    ScopedEnv tmpdir("TMPDIR", temporary.toLocal8Bit().constData());
+    const auto folder = [&](const QString& name) {
+        ASSERT_TRUE(QDir().mkpath(temporary + "/" + name));
+        writeFile(temporary + "/" + name + "/arpAbC123.zip", "an archive");
+    };
+    folder("orvelctl-aB3dE9");   // left by a killed run
+    folder("orvelctl-Zz0000");   // the same
+    folder("orvelctl-other1");   // someone else's
+    ASSERT_EQ(::chown(QFile::encodeName(temporary + "/orvelctl-other1").constData(), 65534, 65534), 0);
+    folder("orvelctl-abc");      // not a name of the program's
+    folder("orvelctl-abc1234");
+    folder("orvelctl-ab.123");
+    folder("target");
+    ASSERT_EQ(::symlink("target", QFile::encodeName(temporary + "/orvelctl-link12").constData()), 0);
+    writeFile(temporary + "/orvelctl-file12", "a file");
+    const PrivateTempFolder running;  // this run's own, in use
+    ASSERT_TRUE(running.isValid());
+    ASSERT_TRUE(running.path().startsWith(temporary + "/orvelctl-"));
+
+    EXPECT_EQ(PrivateTempFolder::removeStale(), 2);
+    QStringList left = QDir(temporary).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.removeAll(QFileInfo(running.path()).fileName());
+    EXPECT_EQ(left, QStringList({"orvelctl-ab.123", "orvelctl-abc", "orvelctl-abc1234", "orvelctl-file12",
+                                 "orvelctl-link12", "orvelctl-other1", "target"}));
+    EXPECT_TRUE(QFile::exists(temporary + "/target/arpAbC123.zip"));
+    EXPECT_TRUE(QFileInfo(running.path()).isDir());
 }
 
 // The error box says why; the window is usable again.

@@ -29,11 +29,15 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -218,6 +222,12 @@ TEST_F(SupportRequestEndToEnd, ErrorAndRedirectAnswers) {
          {"\nPlease open this address to finish your request:\nhttp://127.0.0.1:" + port + "/finish"},
          "",
          true},
+        // Refused by the service: no word of the network.
+        {{{"raw", QJsonObject{{"status", 500}, {"body", "internal error"}}}},
+         "Report Send error",
+         {"error:\nCorrupted site reply.Error 0\nThe support service answered HTTP 500.\n\nPlease send"},
+         "",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply["mode"].toString().toStdString() + " " + c.reply["url"].toString().toStdString());
@@ -272,6 +282,90 @@ TEST_F(SupportRequestEndToEnd, NothingGoesOutWithoutArchiveOrRoute) {
     EXPECT_EQ(site_->requests().size(), before);
 }
 
+// The program's race for one test, over the one address given.
+class OwnRace {
+public:
+    explicit OwnRace(const QString& url) : site_("SITE_TAVO_URL", url.toLatin1().constData()) {
+        bestConnectionMethod() = &selector_;
+    }
+    ~OwnRace() { bestConnectionMethod() = saved_; }
+    BestConnectionMethod& selector() { return selector_; }
+
+private:
+    ScopedEnv site_;
+    QPointer<BestConnectionMethod> saved_ = bestConnectionMethod();
+    BestConnectionMethod selector_{nullptr};
+};
+
+// The site was out of reach at start; it is back by the time the
+// administrator sends.
+TEST_F(SupportRequestEndToEnd, SendAfterARaceThatFoundNothingRacesAgain) {
+    const quint16 port = closedPort();
+    OwnRace race(QStringLiteral("http://127.0.0.1:%1/guirq").arg(port));
+    race.selector().whenReady([] {});
+    ASSERT_TRUE(waitUntil([&] { return race.selector().state() == BestConnectionMethod::NoResult; }));
+    SiteService back(kKey, {"--port", std::to_string(port)});
+
+    SupportRequest dialog(nullptr);
+    fillIn(dialog, SupportRequest::OtherIssues);
+    ModalAnswers boxes({QMessageBox::Ok});
+    const ModalAnswers::Seen box = send(dialog, boxes);
+    EXPECT_EQ(box.title, "Successful send") << box.text.toStdString();
+    EXPECT_EQ(back.requests().size(), 1);
+    EXPECT_EQ(race.selector().state(), BestConnectionMethod::BestKnown);
+}
+
+// Sent while the race still runs: the window says it is connecting, offers
+// Cancel, and sends once the race has its winner, unless cancelled.
+TEST_F(SupportRequestEndToEnd, SendWhileTheRaceRunsWaitsForIt) {
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "waited for");
+        // Only the race is slow; the request itself is answered at once.
+        OwnRace race(site_->url("/echodelay-1000/guirq"));
+        const int before = site_->requests().size();
+        SupportRequest dialog(nullptr);
+        fillIn(dialog, SupportRequest::OtherIssues);
+        // The archive first, however long it takes, so the race surely runs
+        // when the request is sent.
+        ASSERT_TRUE(dialog.buildReportArchive());
+        ModalAnswers boxes({QMessageBox::Ok});
+        QString shown;
+        bool disabledBehind = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QProgressDialog* progress = waitBox(dialog);
+            if (!shown.isEmpty() || !progress || !progress->isEnabled())
+                return;
+            shown = progress->labelText();
+            disabledBehind = !dialog.isEnabled();
+            if (cancel)
+                progress->findChild<QPushButton*>()->click();
+        });
+        watch.start(20);
+        race.selector().whenReady([] {});
+        dialog.slotSendRequest();
+        ASSERT_TRUE(race.selector().racing());
+
+        if (cancel) {
+            ASSERT_TRUE(waitUntil([&] { return dialog.isEnabled(); }));
+            EXPECT_EQ(dialog.graphicsEffect(), nullptr);
+            // The race goes on and wins; nothing is sent for the cancelled request.
+            ASSERT_TRUE(waitUntil([&] { return race.selector().state() == BestConnectionMethod::BestKnown; }));
+            QTest::qWait(100);
+            EXPECT_TRUE(boxes.seen().empty()) << boxes.titles().join(", ").toStdString();
+            EXPECT_EQ(site_->requests().size(), before);
+            EXPECT_TRUE(QFile::exists(dialog.archivePath()));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !boxes.seen().empty() && dialog.isEnabled(); }));
+            EXPECT_EQ(boxes.seen().back().title, "Successful send") << boxes.seen().back().text.toStdString();
+            EXPECT_EQ(site_->requests().size(), before + 1);
+        }
+        EXPECT_EQ(shown, "Connecting to the ORVEL Multiseat support service...");
+        EXPECT_TRUE(disabledBehind);
+        EXPECT_EQ(waitBox(dialog), nullptr);
+    }
+}
+
 TEST_F(SupportRequestEndToEnd, DetailedRequestCarriesTheDumpOfThisRun) {
     // Someone else's folder, newer than anything, with a zip of its own.
     const QString planted = testTmp() + "/dumps/orvelcore.planted";
@@ -306,20 +400,66 @@ TEST_F(SupportRequestEndToEnd, DetailedRequestCarriesTheDumpOfThisRun) {
     // lspci ran over the sample PC.
     EXPECT_TRUE(dump.entries["orvelcore-dump/pci.txt"].contains("00:02.0")) << dump.entries["orvelcore-dump/pci.txt"].toStdString();
 
-    // What the script left: root's folder, open for listing only, and a zip
-    // for the caller alone.
-    QStringList made = QDir(testTmp() + "/dumps").entryList({"orvelcore.*"}, QDir::Dirs);
-    made.removeAll("orvelcore.planted");
-    ASSERT_EQ(made.size(), 1);
-    struct stat folder {};
-    struct stat zipFile {};
-    const QString madePath = testTmp() + "/dumps/" + made[0];
-    ASSERT_EQ(::lstat(QFile::encodeName(madePath).constData(), &folder), 0);
-    ASSERT_EQ(::lstat(QFile::encodeName(madePath + "/orvelcore-dump.zip").constData(), &zipFile), 0);
-    EXPECT_EQ(folder.st_uid, 0u);
-    EXPECT_EQ(folder.st_mode & 07777, 0755u);
-    EXPECT_EQ(zipFile.st_mode & 07777, 0600u);
-    EXPECT_EQ(QDir(madePath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"orvelcore-dump.zip"}));
+    // The script handed its folder over, and it went once the zip was read;
+    // someone else's stays.
+    EXPECT_EQ(QDir(testTmp() + "/dumps").entryList({"orvelcore.*"}, QDir::Dirs | QDir::System | QDir::Hidden),
+              QStringList({"orvelcore.planted"}));
+}
+
+// The script as pkexec runs it for a user: it hands its folder over, and it
+// stops when its input ends, which is all that reaches a script running as
+// root when the user cancels.
+TEST_F(SupportRequestEndToEnd, DumpScriptHandsItsFolderOverAndStopsWhenItsInputEnds) {
+    const QString root = testTmp() + "/script-dumps";
+    ASSERT_TRUE(QDir().mkpath(root));
+    // A system bus that takes connections and never answers: the first
+    // command that asks it anything hangs.
+    QLocalServer silentBus;
+    ASSERT_TRUE(silentBus.listen(testTmp() + "/silent-bus"));
+    struct Case {
+        const char* what;
+        bool silent;
+    };
+    for (const Case& c : {Case{"a dump for user 65534", false}, Case{"a dump whose caller goes", true}}) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ORVEL_DUMP_ROOT", root);
+        environment.insert("PKEXEC_UID", "65534");
+        if (c.silent)
+            environment.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + silentBus.fullServerName());
+        QProcess script;
+        script.setProcessEnvironment(environment);
+        script.start(ORVEL_DUMP_SCRIPT, QStringList());
+        ASSERT_TRUE(script.waitForStarted());
+        if (!c.silent) {
+            ASSERT_TRUE(script.waitForFinished(60000));
+            EXPECT_EQ(script.exitCode(), 0) << script.readAll().toStdString();
+            const QString folder = QString::fromLocal8Bit(script.readAllStandardOutput()).trimmed();
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0) << folder.toStdString();
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_uid, 65534u);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+            ASSERT_EQ(::lstat(QFile::encodeName(folder + "/orvelcore-dump.zip").constData(), &st), 0);
+            EXPECT_EQ(st.st_uid, 65534u);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                      QStringList({"orvelcore-dump.zip"}));
+            QDir(folder).removeRecursively();
+            continue;
+        }
+        // Stuck on the silent bus (logind's seats come first).
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList made = QDir(root).entryList({"orvelcore.*"}, QDir::Dirs);
+            return made.size() == 1 && QFile::exists(root + "/" + made[0] + "/orvelcore-dump/seats.txt");
+        }, 30000));
+        // No signal: only the input ends, as when orvelctl lets go.
+        script.closeWriteChannel();
+        ASSERT_TRUE(script.waitForFinished(15000)) << "the script went on after its input ended";
+        EXPECT_NE(script.exitCode(), 0);
+        EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+                  QStringList());
+    }
 }
 
 // A picture of the window as the administrator fills it in, once its report

@@ -20,6 +20,7 @@
 #include <QMap>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -130,4 +131,10 @@ inline QString entryNamed(const ZipReader& zip, const std::function<bool(const Q
         if (match(name))
             return name;
     return {};
+}
+
+// The box over the window that says what it waits for, while it shows.
+inline QProgressDialog* waitBox(const QWidget& dialog) {
+    auto* box = dialog.findChild<QProgressDialog*>();
+    return box && box->isVisible() ? box : nullptr;
 }

@@ -1,0 +1,81 @@
+#include "support/PrivateTempFolder.h"
+
+#include "foundation/log/GuiLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const QString kPrefix = QStringLiteral("orvelctl-");
+
+// The folder itself, never a link in its place.
+int openFolder(const QString& path) {
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+}  // namespace
+
+PrivateTempFolder::PrivateTempFolder() : folder_(QDir::tempPath() + QLatin1Char('/') + kPrefix + "XXXXXX") {
+    if (!folder_.isValid()) {
+        error_ = folder_.errorString();
+        return;
+    }
+    lockFd_ = openFolder(folder_.path());
+    if (lockFd_ < 0 || ::flock(lockFd_, LOCK_SH) != 0) {
+        error_ = QString::fromLocal8Bit(std::strerror(errno));
+        if (lockFd_ >= 0) {
+            ::close(lockFd_);
+            lockFd_ = -1;
+        }
+    }
+}
+
+PrivateTempFolder::~PrivateTempFolder() {
+    // Removed while still locked: no other run takes it for a stale one and
+    // removes it under our feet.
+    folder_.remove();
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+    }
+}
+
+int PrivateTempFolder::removeStale() {
+    static const QRegularExpression ownName(QStringLiteral("^orvelctl-[A-Za-z0-9]{6}$"));
+    const QString root = QDir::tempPath();
+    int removed = 0;
+    const QStringList names = QDir(root).entryList({kPrefix + QLatin1Char('*')},
+                                                  QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (!ownName.match(name).hasMatch()) {
+            continue;
+        }
+        const QString path = root + QLatin1Char('/') + name;
+        const int fd = openFolder(path);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st {};
+        // In a sticky temporary folder nobody else can rename or replace a
+        // folder of ours, so the path still names it when it is removed.
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (QDir(path).removeRecursively()) {
+                ++removed;
+                GuiLog::Log(GuiLog::info) << "PrivateTempFolder: removed " << path << ", left by an earlier run";
+            } else {
+                GuiLog::Log(GuiLog::warning) << "PrivateTempFolder: could not remove " << path;
+            }
+        }
+        ::close(fd);
+    }
+    return removed;
+}

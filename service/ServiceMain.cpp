@@ -1,7 +1,6 @@
 #include "ServiceMain.hpp"
 
-#include <sdbus-c++/sdbus-c++.h>
-
+#include "BusConnection.hpp"
 #include "ConfigStore.hpp"
 #include "ConfinedFiles.hpp"
 #include "InstanceLock.hpp"
@@ -12,12 +11,6 @@
 #include "TerminationWatcher.hpp"
 
 namespace com::tavolab {
-namespace {
-
-// What sd-bus makes of EEXIST, which it returns when another connection owns the name.
-constexpr const char* kNameTakenErrorName = "org.freedesktop.DBus.Error.FileExists";
-
-}  // namespace
 
 int runService() {
     TerminationWatcher terminationWatcher;
@@ -53,18 +46,19 @@ int runService() {
     }
     logLine(LOG_INFO, "Shm created OK");
 
-    std::unique_ptr<sdbus::IConnection> connection;
+    std::unique_ptr<BusConnection> connection;
     try {
-        connection = sdbus::createSystemBusConnection();
-        connection->requestName(kServiceBusName);
-    } catch (const std::exception& e) {
-        const auto* busError = dynamic_cast<const sdbus::Error*>(&e);
-        if (busError != nullptr && busError->getName() == kNameTakenErrorName) {
+        connection = std::make_unique<BusConnection>(BusConnection::Descriptors::Refused);
+        if (connection->requestName(kServiceBusName) == BusConnection::NameRequest::TakenByAnother) {
             logLine(LOG_ERR, "Bus name %s is taken. Exiting", kServiceBusName);
-        } else {
-            logLine(LOG_ERR, "System bus: %s", e.what());
-            logLine(LOG_ERR, "Can't create system bus connection.Exiting");
+            connection.reset();
         }
+    } catch (const std::exception& e) {
+        logLine(LOG_ERR, "System bus: %s", e.what());
+        logLine(LOG_ERR, "Can't create system bus connection.Exiting");
+        connection.reset();
+    }
+    if (!connection) {
         destroy_shm_objects(std::move(shm));
         return 1;
     }
@@ -90,6 +84,9 @@ int runService() {
         logLine(LOG_INFO, "Out of event loop");
     } catch (const std::exception& e) {
         logLine(LOG_ERR, "Event loop has raised exception: %s", e.what());
+        status = 2;
+    }
+    if (server->lostLogind()) {
         status = 2;
     }
 

@@ -76,11 +76,7 @@ TEST(ServiceLifecycle, StartsInOrderTakesOneDelayLockAndPublishesTheInterface) {
         "read_file in file_name s in interactive b out file_data ay",
         "remove_path in path s in interactive b",
     };
-    // The adaptor registers in the order above, but sdbus-c++ keeps an
-    // object's methods in a map, so the introspection lists them by name.
-    auto sortedExpected = expectedMethods;
-    std::sort(sortedExpected.begin(), sortedExpected.end());
-    EXPECT_EQ(introspectedMethods(xml), sortedExpected) << xml;
+    EXPECT_EQ(introspectedMethods(xml), expectedMethods) << xml;
 }
 
 TEST(ServiceLifecycle, ShutdownNotificationReleasesTheLockOnceAndEndsTheService) {

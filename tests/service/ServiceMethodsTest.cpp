@@ -75,57 +75,6 @@ std::vector<MethodCall> changingCalls() {
     };
 }
 
-// polkit's authority holding every CheckAuthorization unanswered until the
-// test calls Answer on it, as a person typing a password holds it. Both are
-// handled in its connection's thread.
-class HeldPolkit {
-public:
-    HeldPolkit()
-        : connection_(sdbus::createSystemBusConnection("org.freedesktop.PolicyKit1")),
-          object_(sdbus::createObject(*connection_, kPath)) {
-        using Subject = sdbus::Struct<std::string, std::map<std::string, sdbus::Variant>>;
-        object_->registerMethod("CheckAuthorization")
-            .onInterface("org.freedesktop.PolicyKit1.Authority")
-            .implementedAs([this](sdbus::Result<AuthResult>&& result, const Subject&, const std::string&,
-                                  const std::map<std::string, std::string>&, uint32_t, const std::string&) {
-                std::lock_guard<std::mutex> hold(mutex_);
-                held_.push_back(std::move(result));
-                changed_.notify_all();
-            });
-        object_->registerMethod("Answer").onInterface(kControl).implementedAs([this](bool allow) {
-            std::lock_guard<std::mutex> hold(mutex_);
-            for (const auto& result : held_) {
-                result.returnResults(AuthResult(allow, false, std::map<std::string, std::string>{}));
-            }
-            held_.clear();
-        });
-        object_->finishRegistration();
-        connection_->enterEventLoopAsync();
-    }
-    ~HeldPolkit() { connection_->leaveEventLoop(); }
-
-    bool waitUntilHolding(std::size_t calls) {
-        std::unique_lock<std::mutex> hold(mutex_);
-        return changed_.wait_for(hold, 10s, [&] { return held_.size() >= calls; });
-    }
-    // From a connection of the caller's own, as any other client.
-    static void answer(bool allow) {
-        auto proxy = sdbus::createProxy("org.freedesktop.PolicyKit1", kPath);
-        proxy->callMethod("Answer").onInterface(kControl).withArguments(allow);
-    }
-
-private:
-    using AuthResult = sdbus::Struct<bool, bool, std::map<std::string, std::string>>;
-    static constexpr const char* kPath = "/org/freedesktop/PolicyKit1/Authority";
-    static constexpr const char* kControl = "com.tavolab.test.HeldPolkit";
-
-    std::unique_ptr<sdbus::IConnection> connection_;
-    std::unique_ptr<sdbus::IObject> object_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<sdbus::Result<AuthResult>> held_;
-};
-
 void plantFiles() {
     fs::create_directories(dataRoot() + "/present");
     std::ofstream(dataRoot() + "/present/file") << "content";

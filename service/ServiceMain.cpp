@@ -27,11 +27,11 @@ int runService() {
     // decides, so that the segment is there before the name, which systemd
     // and the clients take as the sign that the service has started.
     InstanceLock instanceLock;
-    switch (instanceLock.take(settings.configDir)) {
+    switch (instanceLock.take(settings.runtimeDir)) {
         case InstanceLock::Outcome::Taken:
             break;
         case InstanceLock::Outcome::HeldByAnother:
-            logLine(LOG_ERR, "morvsvc runs already for %s. Exiting", settings.configDir.c_str());
+            logLine(LOG_ERR, "morvsvc runs already (%s is locked). Exiting", instanceLock.path().c_str());
             return 1;
         case InstanceLock::Outcome::Failed:
             logLine(LOG_ERR, "Can't lock %s. Exiting", instanceLock.error().c_str());

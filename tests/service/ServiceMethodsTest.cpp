@@ -8,16 +8,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <regex>
 #include <thread>
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "CallerAuthorizer.hpp"
 #include "Harness.hpp"
 #include "morvsvc/MorvSvcProxy.hpp"
 #include "ServiceTestSupport.hpp"
@@ -73,6 +72,15 @@ std::vector<MethodCall> changingCalls() {
         {"read_file", {"string:" + root + "/present/file", "boolean:false"}, "0"},
         {"remove_path", {"string:" + root + "/present", "boolean:false"}, "0"},
     };
+}
+
+// dbus-send's write_file of one byte as the user, in no group, left running.
+std::unique_ptr<ChildProcess> startWriteAs(uid_t uid, const std::string& path) {
+    const std::string id = std::to_string(uid);
+    return std::make_unique<ChildProcess>(std::vector<std::string>{
+        "/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "/usr/bin/dbus-send", "--system",
+        "--print-reply", "--dest=com.tavolab.morvsvc", "/com/tavolab/morvsvc", "com.tavolab.MorvSvc.write_file",
+        "string:" + path, "boolean:true", "array:byte:65"});
 }
 
 void plantFiles() {
@@ -168,12 +176,7 @@ TEST(ServiceMethods, ACallerWaitingForPolkitHoldsUpNobodyElse) {
     ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
     const std::string file = dataRoot() + "/asked-for";
 
-    const auto writeAsNobody = [&](const std::string& path) {
-        return std::make_unique<ChildProcess>(std::vector<std::string>{
-            "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/dbus-send", "--system",
-            "--print-reply", "--dest=com.tavolab.morvsvc", "/com/tavolab/morvsvc", "com.tavolab.MorvSvc.write_file",
-            "string:" + path, "boolean:true", "array:byte:65"});
-    };
+    const auto writeAsNobody = [](const std::string& path) { return startWriteAs(65534, path); };
 
     auto waiting = writeAsNobody(file);
     ASSERT_TRUE(polkit.waitUntilHolding(1));
@@ -199,6 +202,56 @@ TEST(ServiceMethods, ACallerWaitingForPolkitHoldsUpNobodyElse) {
     waiting->wait();
     EXPECT_NE(waiting->output().find("Error"), std::string::npos) << waiting->output();
     EXPECT_FALSE(fs::exists(late));
+}
+
+// A call that waits for polkit keeps its message in memory: a few per user
+// and a few users' worth in all. Beyond that a caller hears at once that the
+// service is busy; root is served all the while.
+TEST(ServiceMethods, CallsWaitingForPolkitAreBoundedPerUserAndInAll) {
+    using com::tavolab::CallerAuthorizer;
+    constexpr std::size_t kPerUser = CallerAuthorizer::kPolkitChecksPerUser;
+    constexpr std::size_t kInAll = CallerAuthorizer::kPolkitChecksInAll;
+    LogindStandin logind;
+    HeldPolkit polkit;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    // nobody, lp, mail, news and uucp: users of every Debian system, none an administrator.
+    const std::vector<uid_t> users{65534, 7, 8, 9, 10};
+    ASSERT_GT(users.size() * kPerUser, kInAll);
+
+    std::vector<std::unique_ptr<ChildProcess>> waiting;
+    for (std::size_t n = 0; n < kInAll; ++n) {
+        waiting.push_back(startWriteAs(users[n / kPerUser], dataRoot() + "/written-" + std::to_string(n)));
+    }
+    ASSERT_TRUE(polkit.waitUntilHolding(kInAll)) << polkit.holding();
+
+    const std::vector<std::pair<uid_t, std::string>> refused{
+        {users.front(), "Service is busy: " + std::to_string(kPerUser) + " calls of this user wait for authorization"},
+        {users[kInAll / kPerUser], "Service is busy: " + std::to_string(kInAll) + " calls wait for authorization"},
+    };
+    for (const auto& [uid, text] : refused) {
+        SCOPED_TRACE(uid);
+        auto busy = startWriteAs(uid, dataRoot() + "/refused");
+        ASSERT_TRUE(busy->wait(20s)) << "held instead of refused";
+        EXPECT_NE(busy->output().find("com.tavolab.MorvSvc"), std::string::npos) << busy->output();
+        EXPECT_NE(busy->output().find(text), std::string::npos) << busy->output();
+    }
+    EXPECT_EQ(polkit.holding(), kInAll);
+    com::tavolab::MorvSvcProxy client;
+    ASSERT_NO_THROW(client.save_config(R"({"MaxTerminals":3})"));
+
+    HeldPolkit::answer(true);
+    for (std::size_t n = 0; n < waiting.size(); ++n) {
+        waiting[n]->wait();
+        EXPECT_EQ(waiting[n]->output().find("Error"), std::string::npos) << waiting[n]->output();
+    }
+    EXPECT_FALSE(fs::exists(dataRoot() + "/refused"));
+    // Answered checks count no more.
+    auto later = startWriteAs(users.front(), dataRoot() + "/later");
+    ASSERT_TRUE(polkit.waitUntilHolding(1));
+    HeldPolkit::answer(true);
+    later->wait();
+    EXPECT_EQ(readWholeFile(dataRoot() + "/later"), "A");
 }
 
 TEST(ServiceMethods, AdminGroupMembersNeedNoPolkitAndWithoutPolkitOthersAreRefused) {

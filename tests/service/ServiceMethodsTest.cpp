@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,8 +22,10 @@
 #include "Harness.hpp"
 #include "morvsvc/MorvSvcProxy.hpp"
 #include "ServiceTestSupport.hpp"
+#include "UniqueFd.hpp"
 
 using namespace orvel::test;
+using com::tavolab::UniqueFd;
 namespace fs = std::filesystem;
 
 namespace {
@@ -316,6 +320,48 @@ TEST(ServiceMethods, KilledDuringABurstOfSavesLeavesOneWholeText) {
         << "stored " << stored.size() << " bytes: " << stored.substr(0, 40);
 }
 
+// A crash right after the new settings took the old ones' place must leave
+// their flag beside them: without it the next shutdown would not attach them.
+TEST(ServiceMethods, KilledAsTheNewSettingsTakeTheirPlaceLeavesThemFlagged) {
+    LogindStandin logind;
+    PolkitStandin polkit(true);
+    const std::string settings = configDir() + "/morvqv_settings.json";
+    const std::string flag = configDir() + "/seat_info_updated";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::ofstream(settings) << R"({"MaxTerminals":2})";
+        fs::remove(flag);
+        ServiceProcess service;
+        ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+        const UniqueFd watch(inotify_init1(IN_CLOEXEC));
+        ASSERT_GE(inotify_add_watch(watch.get(), configDir().c_str(), IN_MOVED_TO), 0);
+
+        const std::string saved = R"({"MaxTerminals":)" + std::to_string(3 + round) + "}";
+        ChildProcess save({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/dbus-send",
+                           "--system", "--print-reply", "--dest=com.tavolab.morvsvc", "/com/tavolab/morvsvc",
+                           "com.tavolab.MorvSvc.save_config", "string:" + saved});
+        // Killed the moment the settings file is renamed into place.
+        bool renamed = false;
+        for (pollfd p{watch.get(), POLLIN, 0}; !renamed && ::poll(&p, 1, 20000) > 0;) {
+            alignas(inotify_event) char events[4096];
+            const ssize_t n = ::read(watch.get(), events, sizeof events);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                renamed = renamed || (event->len > 0 && std::string(event->name) == "morvqv_settings.json");
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+            if (renamed) {
+                service.process().signal(SIGKILL);
+            }
+        }
+        ASSERT_TRUE(renamed) << save.output() << service.process().output();
+        service.process().wait();
+        save.wait();
+        EXPECT_EQ(readWholeFile(settings), saved);
+        EXPECT_TRUE(fs::exists(flag));
+    }
+}
+
 namespace {
 
 // bulk_call (beside this test) as the identity: "reply <bytes>" or "error <name>: <message>".
@@ -344,7 +390,8 @@ std::string shortPasswords(std::size_t bytes) {
 }  // namespace
 
 // What the bus can't carry is refused with a clear error before anything is
-// unpacked, kept or sent; the service goes on serving. (The sizes at the
+// unpacked, kept or sent, and a text that read_config could not give back
+// is not stored; the service goes on serving. (The sizes at the
 // limits themselves are shown on ConfinedFiles and ConfigStore: a message of
 // many MiB takes sd-bus seconds to read under the sanitizers.)
 TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn) {
@@ -355,6 +402,8 @@ TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn
     const std::string root = dataRoot();
     constexpr std::size_t kMiB = 1 << 20;
     sparseFile(root + "/beyond-the-bus", 33 * kMiB);
+    const std::string longOnceMasked = testTmp() + "/short-passwords.json";
+    std::ofstream(longOnceMasked) << shortPasswords(3 * kMiB);
     std::ofstream(configDir() + "/morvqv_settings.json") << shortPasswords(3 * kMiB);
 
     struct Case {
@@ -371,6 +420,8 @@ TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn
          "error com.tavolab.MorvSvc: File '" + root + "/beyond-the-bus' is too large: 34603008 bytes"},
         {"save_config beyond the limit", {}, {"save_config", std::to_string(4 * kMiB + 1)},
          "error com.tavolab.MorvSvc: Configuration is too large: 4194305 bytes, at most 4194304"},
+        {"save_config that masking would lengthen beyond it, by nobody", kNobody,
+         {"save_config_file", longOnceMasked}, "error com.tavolab.MorvSvc: Configuration is too large: "},
         {"read_config that masking lengthens beyond it, by nobody", kNobody, {"read_config"},
          "error com.tavolab.MorvSvc: Configuration is too large"},
     };
@@ -381,8 +432,11 @@ TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn
         ASSERT_TRUE(service.process().running()) << service.process().output();
     }
     EXPECT_FALSE(fs::exists(root + "/refused"));
-    // nobody's oversized call was refused before polkit was asked and the message kept meanwhile.
-    EXPECT_TRUE(polkit.control().calls().empty());
+    EXPECT_EQ(readWholeFile(configDir() + "/morvqv_settings.json"), shortPasswords(3 * kMiB));
+    // nobody's oversized write was refused before polkit was asked and the
+    // message kept meanwhile; only the save, whose text is within the limit
+    // until it is masked, was worth asking about.
+    EXPECT_EQ(polkit.control().calls("CheckAuthorization").size(), 1u);
     com::tavolab::MorvSvcProxy client;
     client.save_config(R"({"MaxTerminals":2})");
     EXPECT_EQ(client.read_config(), R"({"MaxTerminals":2})");

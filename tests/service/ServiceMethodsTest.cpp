@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -468,6 +469,28 @@ TEST(ServiceMethods, AKeyGivenTwiceNeitherShowsAPasswordNorIsStored) {
                   "Key '" + key + "' appears twice in the workplace records");
         EXPECT_EQ(readWholeFile(settings), R"({"MaxTerminals":2})");
     }
+}
+
+// A tree as deep as a path allows, made by create_dir, is removed whole by
+// a service that may hold far fewer descriptors than the tree has levels.
+TEST(ServiceMethods, ATreeAsDeepAsAPathAllowsIsRemovedWithAFewDescriptors) {
+    LogindStandin logind;
+    PolkitStandin polkit(true);
+    ServiceProcess service({}, 256u);
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    const std::string top = dataRoot() + "/deep";
+    std::string deepest = top;
+    while (deepest.size() + 2 < PATH_MAX) {
+        deepest += "/d";
+    }
+    std::string out = callAs(kNobody, "create_dir", {"string:" + deepest, "boolean:false"});
+    ASSERT_EQ(out.find("Error"), std::string::npos) << out.substr(0, 300);
+    ASSERT_TRUE(fs::is_directory(deepest));
+
+    out = callAs(kNobody, "remove_path", {"string:" + top, "boolean:false"});
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out.substr(0, 300);
+    EXPECT_FALSE(fs::exists(top));
+    EXPECT_TRUE(service.process().running());
 }
 
 // A second name for a file elsewhere, made inside the data root by an

@@ -1,5 +1,7 @@
 #include "ServiceMain.hpp"
 
+#include <malloc.h>
+
 #include "BusConnection.hpp"
 #include "ConfigStore.hpp"
 #include "ConfinedFiles.hpp"
@@ -11,8 +13,24 @@
 #include "TerminationWatcher.hpp"
 
 namespace com::tavolab {
+namespace {
+
+// Each call is read into one buffer of its size, up to the bus's 32 MiB.
+// Left to malloc's own thresholds, a large buffer is mapped for its message
+// and unmapped after it, and the next message pays the page faults again: a
+// flood of refused calls then costs the service more than it costs the bus
+// to carry it. Served from the heap and not handed back at once, the memory
+// of one message is ready for the next.
+void keepLargeBuffersInTheHeap() {
+    constexpr int kLargestMessage = 32 << 20;
+    mallopt(M_MMAP_THRESHOLD, kLargestMessage);
+    mallopt(M_TRIM_THRESHOLD, 2 * kLargestMessage);
+}
+
+}  // namespace
 
 int runService() {
+    keepLargeBuffersInTheHeap();
     TerminationWatcher terminationWatcher;
 
     openServiceLog();

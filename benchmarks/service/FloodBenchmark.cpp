@@ -1,11 +1,13 @@
 // How long root waits for read_config while unprivileged clients flood the
 // service with write_file calls beyond its size limit, and what the flood
-// costs the service (CPU per answered call, peak memory). Run by hand:
+// costs the service (CPU and page faults per answered call, peak memory).
+// Run by hand:
 //
 //   tests/harness/with-private-bus.sh -- build-bench/benchmarks/service/service_flood_benchmark [CLIENTS] [MIB] [SAMPLES] [MORVSVC]
 //
 // Defaults: 8 clients, 30 MiB per call, 200 samples of root's read_config
-// (60 s at most), first on an idle service, then under the flood; the morvsvc
+// (60 s at most), first on an idle service, then under the flood (for 10 s
+// at least, so that a hundred calls or so are counted); the morvsvc
 // built beside it (another build's binary can be given to compare). The
 // flooding clients run as nobody, each with a bus connection of its own and
 // one call at a time. The same flood then goes to a plain peer on the same
@@ -115,19 +117,27 @@ long drainCount(int fd) {
     return count;
 }
 
-// utime + stime of a process, in seconds.
-double cpuSeconds(pid_t pid) {
+// A process's processor time (utime + stime) and minor page faults so far.
+struct Usage {
+    double cpuSeconds = 0;
+    unsigned long minorFaults = 0;
+};
+
+Usage usageOf(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), {});
     std::istringstream fields(text.substr(text.rfind(')') + 2));
     std::string field;
     unsigned long utime = 0;
     unsigned long stime = 0;
+    Usage usage;
     for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 10) usage.minorFaults = std::stoul(field);
         if (i == 14) utime = std::stoul(field);
         if (i == 15) stime = std::stoul(field);
     }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    usage.cpuSeconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return usage;
 }
 
 // The largest resident set the process had so far, in MiB.
@@ -168,7 +178,7 @@ public:
         connection->setMethodCallTimeout(std::chrono::seconds(120));
         auto root = sdbus::createProxy(*connection, target.busName, com::tavolab::kServiceObjectPath);
         std::printf("%s\n", target.title);
-        printRow("  idle", sample(*root));
+        printRow("  idle", sample(*root, std::chrono::seconds(0)));
 
         int counts[2];
         if (pipe(counts) != 0) {
@@ -189,27 +199,33 @@ public:
         // meanwhile is not counted.
         std::this_thread::sleep_for(std::chrono::seconds(1));
         drainCount(counts[0]);
-        const double cpuBefore = cpuSeconds(target.pid);
+        const Usage before = usageOf(target.pid);
         const auto start = Clock::now();
-        printRow("  under the flood", sample(*root));
+        // Long enough for about a hundred calls, whatever the samples take.
+        printRow("  under the flood", sample(*root, std::chrono::seconds(10)));
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const double cpu = cpuSeconds(target.pid) - cpuBefore;
+        const Usage after = usageOf(target.pid);
+        const double cpu = after.cpuSeconds - before.cpuSeconds;
+        const auto faults = static_cast<double>(after.minorFaults - before.minorFaults);
         for (pid_t pid : flooders) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
         const long answered = drainCount(counts[0]);
         close(counts[0]);
-        std::printf("  flood: %ld calls answered in %.1f s; CPU %.2f s (%.1f ms per call); peak RSS %.0f MiB\n\n",
-                    answered, seconds, cpu, answered > 0 ? 1000.0 * cpu / static_cast<double>(answered) : 0.0,
-                    peakMiB(target.pid));
+        const double calls = answered > 0 ? static_cast<double>(answered) : 1.0;
+        std::printf("  flood: %ld calls answered in %.1f s; CPU %.2f s (%.1f ms per call, %.0f page faults per call); "
+                    "peak RSS %.0f MiB\n\n",
+                    answered, seconds, cpu, 1000.0 * cpu / calls, faults / calls, peakMiB(target.pid));
     }
 
 private:
-    Latencies sample(sdbus::IProxy& root) {
+    // At least the samples asked for and at least `minimum` long, at most a minute.
+    Latencies sample(sdbus::IProxy& root, std::chrono::seconds minimum) {
         Latencies result;
-        const auto end = Clock::now() + std::chrono::seconds(60);
-        for (int i = 0; i < samples_ && Clock::now() < end; ++i) {
+        const auto start = Clock::now();
+        const auto end = start + std::chrono::seconds(60);
+        for (int i = 0; (i < samples_ || Clock::now() < start + minimum) && Clock::now() < end; ++i) {
             const auto start = Clock::now();
             try {
                 std::string config;

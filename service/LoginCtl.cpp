@@ -122,8 +122,7 @@ void LoginCtl::onOwnerChanged(sd_bus_message* signal) {
     // else would make its sender logind.
     const std::string sender = senderOf(signal);
     if (sender != kBusDaemonName) {
-        logLine(LOG_WARNING, "LoginCtl: NameOwnerChanged from %s, which is not %s: ignored", sender.c_str(),
-                kBusDaemonName);
+        logForged("NameOwnerChanged", sender, kBusDaemonName);
         return;
     }
     const char* name = nullptr;
@@ -144,8 +143,7 @@ void LoginCtl::onShutdownSignal(sd_bus_message* signal) {
         fromLogind = !sender.empty() && sender == logindOwner_;
     }
     if (!fromLogind) {
-        logLine(LOG_WARNING, "LoginCtl: PrepareForShutdown from %s, which is not %s: ignored", sender.c_str(),
-                kLogindName);
+        logForged("PrepareForShutdown", sender, kLogindName);
         return;
     }
     int start = 0;
@@ -154,6 +152,20 @@ void LoginCtl::onShutdownSignal(sd_bus_message* signal) {
         return;
     }
     prepareForShutdown(start != 0);
+}
+
+void LoginCtl::logForged(const char* member, const std::string& sender, const char* rightfulSender) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastForgedLogged_ < std::chrono::seconds(1)) {
+        ++forgedNotLogged_;
+        return;
+    }
+    if (forgedNotLogged_ > 0) {
+        logLine(LOG_WARNING, "LoginCtl: %lu more forged signals ignored", forgedNotLogged_);
+        forgedNotLogged_ = 0;
+    }
+    logLine(LOG_WARNING, "LoginCtl: %s from %s, which is not %s: ignored", member, sender.c_str(), rightfulSender);
+    lastForgedLogged_ = now;
 }
 
 void LoginCtl::callManager(const char* member, const std::function<void(sd_bus_message* call)>& appendArguments) {

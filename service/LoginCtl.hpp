@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,6 +55,9 @@ private:
     void callManager(const char* member, const std::function<void(sd_bus_message* call)>& append);
     void onShutdownSignal(sd_bus_message* signal);
     void onOwnerChanged(sd_bus_message* signal);
+    // Logs a dropped forged signal, at most one a second: a flood of them
+    // must not become a flood of log lines, nor wait on the log.
+    void logForged(const char* member, const std::string& sender, const char* rightfulSender);
 
     std::mutex connectionMutex_;
     std::unique_ptr<BusConnection> connection_;
@@ -66,6 +70,9 @@ private:
     // round trip, whatever a flood of forged ones.
     std::mutex ownerMutex_;
     std::string logindOwner_;
+    // Used in the client's thread only.
+    std::chrono::steady_clock::time_point lastForgedLogged_{};
+    unsigned long forgedNotLogged_ = 0;
 };
 
 }  // namespace com::tavolab

@@ -80,12 +80,14 @@ TEST(HostileClients, ForgedShutdownSignalsCostNoRoundTripAndLogindsOwnStillEndsT
         const std::string out = hostile({"signals", name, std::to_string(kForged), "0"});
         ASSERT_NE(out.find("sent"), std::string::npos) << out;
     }
-    // Only the logind client listens for them; each is logged and dropped.
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (countContaining(service.logLines(), kForgedLine) < kForged && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_EQ(countContaining(service.logLines(), kForgedLine), kForged);
+    // Dropped by the logind client (and logged, a line a second); logind's
+    // own, sent after them, arrives after them.
+    logind.control().emitPrepareForShutdown(false);
+    ASSERT_TRUE(service.process().waitForOutput("Got reboot notification.Start=0", 30s))
+        << service.process().output();
+    const std::size_t logged = countContaining(service.logLines(), kForgedLine);
+    EXPECT_GE(logged, 1u);
+    EXPECT_LT(logged, kForged / 2) << "a line for each";
     // A call of this test's own, seen by the monitor after all that came before it.
     logind.control().calls();
     ASSERT_TRUE(monitor.waitForOutput("\tCalls\n")) << monitor.output();
@@ -114,7 +116,10 @@ TEST(HostileClients, LogindsOwnerIsFollowedFromTheBusDaemonAlone) {
         const std::string out = hostile({"owner", name});
         ASSERT_NE(out.find("sent 2"), std::string::npos) << out;
     }
-    ASSERT_TRUE(service.process().waitForOutput(kForgedLine)) << service.process().output();
+    logind->control().emitPrepareForShutdown(false);
+    ASSERT_TRUE(service.process().waitForOutput("Got reboot notification.Start=0")) << service.process().output();
+    EXPECT_EQ(countContaining(service.logLines(), "which is not org.freedesktop.DBus: ignored"), 1u);
+    EXPECT_FALSE(containsLine(service.logLines(), "Got reboot notification.Start=1"));
     EXPECT_TRUE(service.process().running());
     EXPECT_TRUE(logind->control().calls("FlushDevices").empty());
     EXPECT_EQ(logind->control().releases(), 0u);

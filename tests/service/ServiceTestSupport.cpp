@@ -72,50 +72,6 @@ std::string runAs(const std::vector<std::string>& identity, const std::vector<st
     return child.output();
 }
 
-namespace {
-
-std::unique_ptr<sdbus::IProxy> busDaemon(sdbus::IConnection& connection) {
-    return sdbus::createProxy(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-}
-
-}  // namespace
-
-std::vector<std::string> busNamesOfProcess(pid_t pid) {
-    auto connection = sdbus::createSystemBusConnection();
-    auto daemon = busDaemon(*connection);
-    std::vector<std::string> names;
-    daemon->callMethod("ListNames").onInterface("org.freedesktop.DBus").storeResultsTo(names);
-    std::vector<std::string> owned;
-    for (const auto& name : names) {
-        if (name.rfind(":", 0) != 0) {
-            continue;
-        }
-        try {
-            std::uint32_t owner = 0;
-            daemon->callMethod("GetConnectionUnixProcessID").onInterface("org.freedesktop.DBus").withArguments(name)
-                .storeResultsTo(owner);
-            if (static_cast<pid_t>(owner) == pid) {
-                owned.push_back(name);
-            }
-        } catch (const sdbus::Error&) {
-            // Gone since it was listed.
-        }
-    }
-    return owned;
-}
-
-pid_t processOwning(const std::string& busName) {
-    auto connection = sdbus::createSystemBusConnection();
-    try {
-        std::uint32_t owner = 0;
-        busDaemon(*connection)->callMethod("GetConnectionUnixProcessID").onInterface("org.freedesktop.DBus")
-            .withArguments(busName).storeResultsTo(owner);
-        return static_cast<pid_t>(owner);
-    } catch (const sdbus::Error&) {
-        return -1;
-    }
-}
-
 unsigned waitForReleases(StandinControl& logind, unsigned count) {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     unsigned released = logind.releases();

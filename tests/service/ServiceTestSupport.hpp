@@ -37,11 +37,6 @@ extern const std::vector<std::string> kNobody;
 // and returns its output once it has ended.
 std::string runAs(const std::vector<std::string>& identity, const std::vector<std::string>& argv);
 
-// The unique names of every bus connection the process holds.
-std::vector<std::string> busNamesOfProcess(pid_t pid);
-// The process that owns the bus name, or -1.
-pid_t processOwning(const std::string& busName);
-
 // logind's count of released delay locks once it has reached `count` (or
 // after 5 s): the stand-in notices a closed lock a moment after the service
 // closed it, which may be after the service has ended.

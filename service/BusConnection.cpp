@@ -42,6 +42,18 @@ int runHandler(sd_bus_message* message, void* userdata, sd_bus_error*) {
     return 1;
 }
 
+MessageRef newCall(sd_bus* bus, const char* destination, const char* path, const char* interface, const char* member,
+                   const std::function<void(sd_bus_message* call)>& append) {
+    sd_bus_message* raw = nullptr;
+    check(sd_bus_message_new_method_call(bus, &raw, destination, path, interface, member),
+          "Failed to create a method call");
+    MessageRef call(raw, sd_bus_message_unref);
+    if (append) {
+        append(call.get());
+    }
+    return call;
+}
+
 std::uint64_t monotonicMicroseconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -157,13 +169,7 @@ void BusConnection::call(const char* destination, const char* path, const char* 
                          const std::function<void(sd_bus_message* call)>& append,
                          const std::function<void(sd_bus_message* reply)>& read) {
     withBus([&](sd_bus* bus) {
-        sd_bus_message* raw = nullptr;
-        check(sd_bus_message_new_method_call(bus, &raw, destination, path, interface, member),
-              "Failed to create a method call");
-        const MessageRef call(raw, sd_bus_message_unref);
-        if (append) {
-            append(call.get());
-        }
+        const MessageRef call = newCall(bus, destination, path, interface, member, append);
         sd_bus_error error = SD_BUS_ERROR_NULL;
         sd_bus_message* rawReply = nullptr;
         const int r = sd_bus_call(bus, call.get(), 0, &error, &rawReply);
@@ -188,13 +194,7 @@ BusSlot BusConnection::callAsync(const char* destination, const char* path, cons
     slot.connection_ = this;
     auto state = std::make_shared<SlotState>(std::move(replied));
     withBus([&](sd_bus* bus) {
-        sd_bus_message* raw = nullptr;
-        check(sd_bus_message_new_method_call(bus, &raw, destination, path, interface, member),
-              "Failed to create a method call");
-        const MessageRef call(raw, sd_bus_message_unref);
-        if (append) {
-            append(call.get());
-        }
+        const MessageRef call = newCall(bus, destination, path, interface, member, append);
         check(sd_bus_call_async(bus, &slot.slot_, call.get(), runHandler, state.get(),
                                 static_cast<std::uint64_t>(timeout.count())),
               "Failed to send a method call");

@@ -15,7 +15,6 @@
 // carry the flood, which no service can go below.
 
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -26,8 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,27 +33,23 @@
 #include <systemd/sd-bus.h>
 
 #include "Harness.hpp"
+#include "BenchmarkProcesses.hpp"
 #include "SafeEnvironment.hpp"
 #include "morvsvc/WireNames.hpp"
 
 using namespace orvel::test;
+using namespace orvel::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
 constexpr const char* kPeerName = "com.tavolab.bench.peer";
 
 // One flooding client: as nobody, write_file of `bytes` bytes to
 // `destination` again and again until killed. Each answered call writes one
 // byte to countFd.
 [[noreturn]] void flood(const char* destination, std::size_t bytes, int countFd) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-        setresuid(kNobody, kNobody, kNobody) != 0) {
-        std::perror("dropping to nobody");
-        _exit(1);
-    }
+    becomeNobody();
     sd_bus* bus = nullptr;
     if (const int r = sd_bus_open_system(&bus); r < 0) {
         std::fprintf(stderr, "flooding client: no system bus: %s\n", std::strerror(-r));
@@ -115,41 +108,6 @@ long drainCount(int fd) {
         count += n;
     }
     return count;
-}
-
-// A process's processor time (utime + stime) and minor page faults so far.
-struct Usage {
-    double cpuSeconds = 0;
-    unsigned long minorFaults = 0;
-};
-
-Usage usageOf(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long utime = 0;
-    unsigned long stime = 0;
-    Usage usage;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 10) usage.minorFaults = std::stoul(field);
-        if (i == 14) utime = std::stoul(field);
-        if (i == 15) stime = std::stoul(field);
-    }
-    usage.cpuSeconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    return usage;
-}
-
-// The largest resident set the process had so far, in MiB.
-double peakMiB(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
-        }
-    }
-    return 0;
 }
 
 struct Latencies {

@@ -13,9 +13,7 @@
 // the service has released its lock and ended (it ends right after the
 // release), at most 60 s; and the service's peak memory.
 
-#include <grp.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
@@ -24,30 +22,25 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Harness.hpp"
+#include "BenchmarkProcesses.hpp"
 #include "SafeEnvironment.hpp"
 #include "morvsvc/WireNames.hpp"
 
 using namespace orvel::test;
+using namespace orvel::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
 
 // One flooding process: as nobody, forged signals to the names until killed.
 [[noreturn]] void flood(const std::vector<std::string>& names) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-        setresuid(kNobody, kNobody, kNobody) != 0) {
-        std::perror("dropping to nobody");
-        _exit(1);
-    }
+    becomeNobody();
     sd_bus* bus = nullptr;
     if (sd_bus_open_system(&bus) < 0) {
         _exit(1);
@@ -64,18 +57,6 @@ constexpr uid_t kNobody = 65534;
             sd_bus_flush(bus);
         }
     }
-}
-
-// The largest resident set the process had so far, in MiB.
-double peakMiB(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
-        }
-    }
-    return 0;
 }
 
 struct Round {

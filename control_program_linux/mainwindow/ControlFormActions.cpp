@@ -353,9 +353,7 @@ void ControlForm::slotShowTermsViewSettings() {
     Bypass::log(QStringLiteral("ControlForm::slotShowTermsViewSettings"));
     QPointer<TermsViewSettings> dialog = new TermsViewSettings(this);
     dialog->setSurfacesWithoutOuts((ViewOptions::displayViewMask & 1u) != 0);
-    // The box is hidden, so it holds the option as it is: accepting must not
-    // change what the administrator cannot see.
-    dialog->setAllUsbHubDisplay(ViewOptions::showAllUsbHubs != 0);
+    dialog->setAllUsbHubDisplay(false);
     dialog->hideAllUsbHubDisplay();
     dialog->setShowSharedInWorkplaces(ViewOptions::sharedShownInWorkplaces);
     dialog->setAdjustIconSizes(adjustTermIconsSizes);

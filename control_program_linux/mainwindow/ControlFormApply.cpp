@@ -12,7 +12,6 @@
 #include "foundation/widgets/MsgBoxSupport.h"
 #include "foundation/widgets/NoAgainMsgBox.h"
 #include "mainwindow/MonitorConnection.h"
-#include "model/DevEnumerator.h"
 #include "support/SupportRequest.h"
 
 #include <QCoreApplication>
@@ -37,17 +36,6 @@ QString workplaceList(std::uint32_t mask) {
             numbers << QString::number(bit + 1);
     }
     return numbers.join(QStringLiteral(", "));
-}
-
-// A refused save has put the saved masks back into the engine's records; the
-// devices still carry the refused ones. Each goes back the way any change of
-// a device's workplaces goes, so the workplace views move its picture back.
-void restoreSavedAssignments(ControlForm& window) {
-    for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(QUuid())) {
-        const ORVEL_DEVICE* record = orvelDeviceOf(dev);
-        if (record && dev->ownStationMask() != record->StationsMask)
-            window.slotDevConfigChanged(dev, record->StationsMask, false);
-    }
 }
 
 // The multiseat switch, between the disabling and the enabling of its button.
@@ -139,10 +127,8 @@ bool ControlForm::applyConfig(bool silent) {
         // Nothing was stored: the changes are still there to be saved.
         ui->applyBtn->setEnabled(true);
     } else {
-        // The administrator declined the conflicting configuration: what was
-        // saved is what the window shows again.
-        restoreSavedAssignments(*this);
-        ui->applyBtn->setEnabled(false);
+        // The administrator declined the conflicting configuration; the
+        // window keeps showing it, so that the conflict can be mended there.
         QMessageBox::critical(this, title, text, QMessageBox::Ok);
     }
     return false;

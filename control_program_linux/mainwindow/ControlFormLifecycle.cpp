@@ -7,7 +7,7 @@
 #include "ui_ControlForm.h"
 
 #include "foundation/log/GuiLog.h"
-#include "model/TerminalsCount.h"
+#include "foundation/engine/TerminalsCount.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

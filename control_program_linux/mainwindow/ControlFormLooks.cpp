@@ -11,7 +11,7 @@
 #include "foundation/log/Bypass.h"
 #include "foundation/log/GuiLog.h"
 #include "model/DevEnumerator.h"
-#include "model/TerminalsCount.h"
+#include "foundation/engine/TerminalsCount.h"
 #include "views/DevContainer.h"
 #include "views/DevContainersLayout.h"
 #include "views/DevImage.h"

@@ -10,6 +10,7 @@
 #include "foundation/log/Bypass.h"
 #include "foundation/store/ProgDataFile.h"
 #include "model/DevEnumerator.h"
+#include "views/TerminalButton.h"
 
 #include <QTimer>
 
@@ -57,6 +58,8 @@ void ControlForm::slotTests() {}
 // The mask says which workplaces have their logind seat, so the display
 // shows the workplaces that really run.
 void ControlForm::slotStartedStationsMaskChanged(std::uint32_t newMask) {
+    for (TerminalButton* button : findChildren<TerminalButton*>())
+        button->updateStartedFlag(newMask, startedStationsMask, termMasterDetail);
     startedStationsMask = newMask;
     refreshState();
 }

@@ -13,19 +13,14 @@ namespace Ui {
 class InputDevSwitcher;
 }
 
-// Keeps typed text out of the read-only key field: a key press becomes the
-// field's key (its "scanCode" property and the key's name) instead. Escape
-// passes, so it still closes the dialog.
+// Keeps typed keys out of the read-only key field: they change nothing.
+// Escape passes, so it still closes the dialog.
 class InputDevKeyFilter : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
     bool eventFilter(QObject* obj, QEvent* event) override;
-
-    // The PC keyboard (set 1) scan code of a key that can follow Ctrl in the
-    // hot key, extended keys as 0xE000 | code; 0 for any other key.
-    static int scanCodeOfKey(int key, Qt::KeyboardModifiers modifiers);
 };
 
 // The system-wide hot key, Ctrl and one key, that moves the keyboard and the

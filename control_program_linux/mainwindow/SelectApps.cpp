@@ -12,12 +12,6 @@ SelectApps::SelectApps(const QSharedPointer<Terminal>& terminal, QWidget* parent
     : ModalDialog(parent), ui(std::make_unique<Ui::SelectApps>()), terminal(terminal) {
     ui->setupUi(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    ui->labelDescriprion->setText(ui->labelDescriprion->text().arg(terminal->number));
-    // Nothing offers addresses or keeps a program list here: the address
-    // list and the list's buttons would do nothing.
-    ui->ipAddr->setEnabled(false);
-    ui->addToList->setEnabled(false);
-    ui->delFromList->setEnabled(false);
     Bypass::log(QStringLiteral("SelectApps::SelectApps"));
 
     SomeGuiUtils::setWhatIsFromToolTip(this);

@@ -4,9 +4,8 @@
 
 #include "foundation/engine/OrvelqvLibSingleton.h"
 #include "foundation/log/Bypass.h"
-#include "foundation/widgets/MsgBoxSupport.h"
 #include "model/Terminal.h"
-#include "model/TerminalsCount.h"
+#include "foundation/engine/TerminalsCount.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -102,28 +101,6 @@ QCheckBox* SetAffinity::coreBox(int row, int column) const {
 }
 
 void SetAffinity::slotSave() {
-    // The engine reads a workplace without cores as one with all of them, so
-    // an empty row would be saved as the opposite of what it shows.
-    for (int r = 0; r < rowCount; ++r) {
-        const TerminalPtr terminal = Terminal::terminalByNumber(r + 1);
-        if (!terminal)
-            continue;
-        bool anyCore = false;
-        for (int c = 0; c < cpuCount; ++c) {
-            const QCheckBox* box = coreBox(r, c);
-            anyCore = anyCore || (box && box->isEnabled() && box->isChecked());
-        }
-        if (!anyCore) {
-            selectTerminal(r + 1);
-            MsgBoxData box;
-            box.title = windowTitle();
-            box.text = tr("%1 has no processor core checked.\nCheck at least one core for it.")
-                           .arg(terminal->displayName().trimmed());
-            MsgBoxSupport::showMessageBox(this, box);
-            return;
-        }
-    }
-
     bool changed = false;
     for (int r = 0; r < rowCount; ++r) {
         const TerminalPtr terminal = Terminal::terminalByNumber(r + 1);

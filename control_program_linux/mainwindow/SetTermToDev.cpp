@@ -21,7 +21,6 @@ SetTermToDev::SetTermToDev(const DevIfcList& devs, quint32 termVisibleMask, QWid
     for (const DevIfcPtr& dev : qAsConst(devices)) {
         auto* selector = new TermSelector(dev, termVisibleMask, this);
         connect(selector, &TermSelector::sigStationMaskChanged, this, &SetTermToDev::slotStationMaskChanged);
-        connect(selector, &TermSelector::sigMaskRefused, ui->refusalText, &QLabel::setText);
         selectors->addWidget(selector);
     }
     ui->selContainer->setLayout(selectors);
@@ -29,7 +28,7 @@ SetTermToDev::SetTermToDev(const DevIfcList& devs, quint32 termVisibleMask, QWid
     auto* whatsThis = new QShortcut(QKeySequence::WhatsThis, this);
     whatsThis->setContext(Qt::WindowShortcut);
     connect(whatsThis, &QShortcut::activated, this, &SetTermToDev::slotWhatsThis);
-    connect(ui->btnCancel, &QPushButton::clicked, this, &SetTermToDev::reject);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &SetTermToDev::slotCancel);
     connect(ui->btnSave, &QPushButton::clicked, this, &SetTermToDev::slotOk);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 }
@@ -37,8 +36,6 @@ SetTermToDev::SetTermToDev(const DevIfcList& devs, quint32 termVisibleMask, QWid
 SetTermToDev::~SetTermToDev() = default;
 
 void SetTermToDev::slotStationMaskChanged(DevIfcPtr dev, uint newMask, bool needReboot) {
-    // The note of a refused click is answered by the next accepted one.
-    ui->refusalText->clear();
     emit sigDevConfigChanged(dev, newMask, needReboot);
     Bypass::log(QStringLiteral("SetTermToDev::slotStationMaskChanged"));
 }
@@ -50,9 +47,4 @@ void SetTermToDev::slotOk() { accept(); }
 void SetTermToDev::slotCancel() {
     for (TermSelector* selector : findChildren<TermSelector*>())
         selector->restore();
-}
-
-void SetTermToDev::reject() {
-    slotCancel();
-    ModalDialog::reject();
 }

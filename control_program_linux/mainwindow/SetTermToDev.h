@@ -11,16 +11,12 @@ class SetTermToDev;
 
 // Assigns the devices of one picture to workplaces, one TermSelector a
 // device. Each click the engine accepts is in force at once through the main
-// window; Save keeps the changes, any other way out puts them back.
+// window; Cancel puts them back, any other way out keeps them.
 class SetTermToDev : public ModalDialog {
     Q_OBJECT
 public:
     SetTermToDev(const DevIfcList& devs, quint32 termVisibleMask, QWidget* parent);
     ~SetTermToDev() override;
-
-    // Escape and the window's close button end here too: they undo like
-    // Cancel.
-    void reject() override;
 
 signals:
     void sigDevConfigChanged(DevIfcPtr dPtr, uint newMask, bool needReboot);

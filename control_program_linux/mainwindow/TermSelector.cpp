@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStringList>
 
 namespace {
 
@@ -136,7 +135,6 @@ void TermSelector::slotTermClicked() {
         emit sigStationMaskChanged(device, mask, needReboot);
     } else {
         applyMask(current, false, nullptr);
-        emit sigMaskRefused(refusalText(mask));
     }
 }
 
@@ -169,23 +167,4 @@ void TermSelector::restore() {
         if (saved != savedDisplayMasks.constEnd() && *saved != display->stationMask())
             emit sigStationMaskChanged(display, *saved, false);
     }
-}
-
-QString TermSelector::refusalText(quint32 mask) {
-    QString target;
-    if (mask == 0) {
-        target = tr("no workplace");
-    } else if (mask == Terminal::allStationsMask()) {
-        target = tr("all workplaces");
-    } else {
-        QStringList numbers;
-        for (int number = 1; number <= 32; ++number) {
-            if (mask & stationBitOf(number))
-                numbers << QString::number(number);
-        }
-        target = numbers.size() == 1 ? tr("workplace %1").arg(numbers.first())
-                                     : tr("workplaces %1").arg(numbers.join(QStringLiteral(", ")));
-    }
-    return tr("%1 cannot be assigned to %2: the device engine does not accept this assignment.")
-        .arg(device->name(), target);
 }

@@ -42,13 +42,10 @@ public:
 
 signals:
     void sigStationMaskChanged(DevIfcPtr dev, uint newMask, bool needReboot);
-    // The engine refused a click; the text says what was refused.
-    void sigMaskRefused(QString why);
 
 public slots:
     void slotTermClicked();
 
 private:
     void addButton(QGridLayout* grid, int id, QAbstractButton* button, int row, int column);
-    QString refusalText(quint32 mask);
 };

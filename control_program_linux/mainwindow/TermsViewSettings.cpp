@@ -9,12 +9,10 @@
 #include <QWhatsThis>
 
 TermsViewSettings::TermsViewSettings(QWidget* parent)
-    : ModalDialog(parent),
-      ui(std::make_unique<Ui::TermsViewSettings>()),
-      openingFlashSeconds(DevImage::secondsToFlashInsertedDevice()) {
+    : ModalDialog(parent), ui(std::make_unique<Ui::TermsViewSettings>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    ui->insertIndicationDuration->setValue(int(openingFlashSeconds));
+    ui->insertIndicationDuration->setValue(int(DevImage::secondsToFlashInsertedDevice()));
     SomeGuiUtils::setWhatIsFromToolTip(this);
     auto* whatsThis = new QShortcut(QKeySequence::WhatsThis, this);
     whatsThis->setContext(Qt::WindowShortcut);
@@ -52,9 +50,4 @@ void TermsViewSettings::slotWhatsThis() { QWhatsThis::enterWhatsThisMode(); }
 // Pictures that start flashing from now on show the new duration at once.
 void TermsViewSettings::slotInsDevIndicateDuration(int value) {
     DevImage::setSecondsToFlashInsertedDevice(unsigned(value));
-}
-
-void TermsViewSettings::reject() {
-    DevImage::setSecondsToFlashInsertedDevice(openingFlashSeconds);
-    ModalDialog::reject();
 }

@@ -10,8 +10,8 @@ class TermsViewSettings;
 
 // The view options of the Workplaces tab. The main window fills the boxes
 // from its options and applies them when the dialog is accepted; the slider
-// sets how long a new device is marked while it moves, and Cancel puts the
-// duration the dialog opened with back.
+// sets how long a new device is marked while it moves, and that stays even
+// when the dialog is cancelled.
 class TermsViewSettings : public ModalDialog {
     Q_OBJECT
 public:
@@ -33,9 +33,7 @@ public:
 public slots:
     void slotWhatsThis();
     void slotInsDevIndicateDuration(int value);
-    void reject() override;
 
 private:
     std::unique_ptr<Ui::TermsViewSettings> ui;
-    unsigned openingFlashSeconds;
 };

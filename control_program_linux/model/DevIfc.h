@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/TerminalsCount.h"
+#include "foundation/engine/TerminalsCount.h"
 
 #include <morvqv/orvel_abi.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/DevIfc.h"
-#include "model/TerminalsCount.h"
+#include "foundation/engine/TerminalsCount.h"
 
 #include <QHostAddress>
 #include <QList>

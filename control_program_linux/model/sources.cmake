@@ -12,6 +12,5 @@ target_sources(orvelctl_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MonitorIfc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MouseIfc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Terminal.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TerminalsCount.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VideoCard.cpp
 )

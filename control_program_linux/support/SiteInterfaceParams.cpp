@@ -2,7 +2,7 @@
 
 #include "foundation/log/GuiLog.h"
 #include "foundation/store/GuiDataStore.h"
-#include "support/SiteUrl.h"
+#include "foundation/brand/SiteUrl.h"
 
 namespace {
 

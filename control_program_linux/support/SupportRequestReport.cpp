@@ -12,7 +12,7 @@
 #include "foundation/store/GuiDataStore.h"
 #include "model/DevEnumerator.h"
 #include "model/Terminal.h"
-#include "model/TerminalsCount.h"
+#include "foundation/engine/TerminalsCount.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

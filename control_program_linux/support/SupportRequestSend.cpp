@@ -11,7 +11,7 @@
 #include "support/BestConnectionMethod.h"
 #include "support/SiteInterface.h"
 #include "support/SiteRequestRepeater.h"
-#include "support/SiteUrl.h"
+#include "foundation/brand/SiteUrl.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

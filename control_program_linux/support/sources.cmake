@@ -8,7 +8,6 @@ target_sources(orvelctl_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SiteInterface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SiteInterfaceParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SiteRequestRepeater.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SiteUrl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SupportRequest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SupportRequest.ui
   ${CMAKE_CURRENT_LIST_DIR}/SupportRequestArchive.cpp

@@ -1305,12 +1305,6 @@ Danach melden Sie sich ab und wieder an.</translation>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
-    <message>
-        <source>%1 has no processor core checked.
-Check at least one core for it.</source>
-        <translation>Für %1 ist kein Prozessorkern ausgewählt.
-Wählen Sie mindestens einen Kern dafür aus.</translation>
-    </message>
 </context>
 <context>
     <name>SetTermToDev</name>
@@ -1904,26 +1898,6 @@ Darunter befindet sich ein „Kasten“ mit den Geräten, die Sie zum Einrichten
     <message>
         <source>To none</source>
         <translation>Keiner</translation>
-    </message>
-    <message>
-        <source>no workplace</source>
-        <translation>keinem Arbeitsplatz</translation>
-    </message>
-    <message>
-        <source>all workplaces</source>
-        <translation>allen Arbeitsplätzen</translation>
-    </message>
-    <message>
-        <source>workplace %1</source>
-        <translation>Arbeitsplatz %1</translation>
-    </message>
-    <message>
-        <source>workplaces %1</source>
-        <translation>den Arbeitsplätzen %1</translation>
-    </message>
-    <message>
-        <source>%1 cannot be assigned to %2: the device engine does not accept this assignment.</source>
-        <translation>Die Zuweisung von %1 zu %2 ist nicht möglich: Die Geräte-Engine akzeptiert diese Zuweisung nicht.</translation>
     </message>
 </context>
 <context>

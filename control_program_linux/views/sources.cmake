@@ -29,4 +29,5 @@ target_sources(orvelctl_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TerminalsViewItem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UsbTreeModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UsbTreeView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UsbTreeWidget.cpp
 )

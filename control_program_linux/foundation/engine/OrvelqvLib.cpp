@@ -2,7 +2,7 @@
 
 #include "foundation/log/Bypass.h"
 #include "foundation/engine/LoginSeats.h"
-#include "model/TerminalsCount.h"
+#include "foundation/engine/TerminalsCount.h"
 
 #include <QStringList>
 

@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "foundation/engine/TerminalsCount.h"
 #include "foundation/store/DsLocalFolder.h"
 #include "foundation/service/MorvSvcClient.h"
 #include "foundation/service/MorvSvcGlobalMutexGuard.h"
-#include "model/Terminal.h"
 
 namespace GuiDataStore {
 
@@ -194,7 +194,7 @@ std::uint32_t readStartStationsMask() {
         return kStartStationsWithoutMutex;
     }
     instance();
-    return theInstance->readStartStations() & Terminal::allStationsMask();
+    return theInstance->readStartStations() & stationsMaskOfCount(terminalsCount());
 }
 
 QString writeStartStationsMask(std::uint32_t mask, int* code) {

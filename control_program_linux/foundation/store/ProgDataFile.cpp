@@ -13,8 +13,8 @@
 #include "foundation/log/GuiLog.h"
 #include "foundation/brand/MiscUtils.h"
 #include "foundation/service/MorvSvcGlobalMutexGuard.h"
-#include "model/TerminalsCount.h"
-#include "support/SiteUrl.h"
+#include "foundation/engine/TerminalsCount.h"
+#include "foundation/brand/SiteUrl.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "foundation/engine/OrvelqvLibRealImplementation.h"
 #include "foundation/engine/OrvelqvLibSingleton.h"
 #include "foundation/store/ProgDataFile.h"
-#include "model/TerminalsCount.h"
+#include "foundation/engine/TerminalsCount.h"
 
 extern "C" OQV_STATUS OqvStatus;
 

@@ -11,7 +11,7 @@
 #include "foundation/brand/MiscUtils.h"
 #include "foundation/store/ProgDataFile.h"
 #include "support/ScopedEnv.h"
-#include "support/SiteUrl.h"
+#include "foundation/brand/SiteUrl.h"
 
 namespace {
 

@@ -145,17 +145,34 @@ TEST_F(ApplyEndToEnd, NoToTheConflictQuestionLeavesTheStoredConfigurationAsItWas
         EXPECT_FALSE(window->applyConfig(false));
         EXPECT_EQ(answers.titles(), (QStringList{"Device conflicts", "Configuration save error"}));
     }
-    ScriptedRealEngine::wholeConflicts = nullptr;
     EXPECT_EQ(storedConfigText(), before);
     EXPECT_EQ(keyboard->orvelDevice()->StationsMask, 0b1u);
-    EXPECT_EQ(keyboard->ownStationMask(), 0b1u);
-    EXPECT_TRUE(Terminal::terminalByNumber(1)->devices.contains(keyboard));
-    EXPECT_FALSE(Terminal::terminalByNumber(2)->devices.contains(keyboard));
+    // The window still shows the declined assignment, with nothing to apply.
+    EXPECT_EQ(keyboard->ownStationMask(), 0b10u);
+    EXPECT_TRUE(Terminal::terminalByNumber(2)->devices.contains(keyboard));
+    EXPECT_FALSE(button("applyBtn")->isEnabled());
 
-    // A later switch, which saves the engine's settings, stores no trace of it.
-    ModalAnswers later({Stand(QMessageBox::No)});
-    button("startAfterReboot")->click();
-    EXPECT_EQ(later.titles(), QStringList{"How to perform operation?"});
+    // A later switch saves the workplaces with its start variant: the engine
+    // still sees the conflict, and No again stores nothing and switches
+    // nothing.
+    window->startVariantForced = true;
+    {
+        ModalAnswers later({Stand(QMessageBox::No), Stand(QMessageBox::No), Stand(QMessageBox::Ok)});
+        button("startAfterReboot")->click();
+        EXPECT_EQ(later.titles(),
+                  (QStringList{"How to perform operation?", "Device conflicts", "Configuration save error"}));
+    }
+    ScriptedRealEngine::wholeConflicts = nullptr;
+    EXPECT_EQ(storedConfigText(), before);
+    EXPECT_EQ(OrvelqvLibSingleton::getInstance()->OqvStatus()->ServiceEnabled, 0);
+
+    // Without the start variant to save, the switch saves the engine's
+    // settings as they are: no trace of the declined assignment either.
+    {
+        ModalAnswers later({Stand(QMessageBox::No)});
+        button("startAfterReboot")->click();
+        EXPECT_EQ(later.titles(), QStringList{"How to perform operation?"});
+    }
     EXPECT_EQ(storedMask(kDellKeyboardStored), 0b1u);
 }
 

@@ -169,18 +169,19 @@ TEST_F(ApplyTest, AFailedSaveIsShownKeepsApplyOnAndStopsTheSwitchAndTheReboot) {
     EXPECT_TRUE(button("startAfterReboot")->isEnabled());
 }
 
-// Answering No to the conflict question puts the devices back where they
-// were saved, in the engine's records and in the workplaces, and stores
-// nothing.
-TEST_F(ApplyTest, NoToTheConflictQuestionPutsTheDevicesBackAsSaved) {
+// Answering No to the conflict question stores nothing and leaves Apply
+// disabled and the reboot flags as they were; the window keeps showing the
+// declined assignment, so that the conflict can be mended there.
+TEST_F(ApplyTest, NoToTheConflictQuestionStoresNothingAndKeepsWhatTheWindowShows) {
     const DevIfcPtr keyboard = DevEnumerator::instance()->deviceFor(keyboard_);
     ASSERT_TRUE(keyboard);
     const std::uint32_t saved = keyboard_->StationsMask;
     ASSERT_EQ(saved, 0b1u);
-    window->slotDevConfigChanged(keyboard, 0b10, false);
+    window->slotDevConfigChanged(keyboard, 0b10, true);
     EXPECT_EQ(keyboard_->StationsMask, 0b10u);
     EXPECT_TRUE(Terminal::terminalByNumber(2)->devices.contains(keyboard));
     EXPECT_TRUE(button("applyBtn")->isEnabled());
+    ASSERT_TRUE(window->configRebootPending);
 
     ScriptedFakeEngine::wholeConflicts = keyboard_;
     const int saves = fakeEngineCallCount("ApplySettings");
@@ -195,11 +196,13 @@ TEST_F(ApplyTest, NoToTheConflictQuestionPutsTheDevicesBackAsSaved) {
 
     EXPECT_EQ(fakeEngineCallCount("ApplySettings"), saves);
     EXPECT_EQ(keyboard_->StationsMask, saved);
-    EXPECT_EQ(keyboard->ownStationMask(), saved);
-    EXPECT_TRUE(Terminal::terminalByNumber(1)->devices.contains(keyboard));
-    EXPECT_FALSE(Terminal::terminalByNumber(2)->devices.contains(keyboard));
+    EXPECT_EQ(keyboard->ownStationMask(), 0b10u);
+    EXPECT_TRUE(Terminal::terminalByNumber(2)->devices.contains(keyboard));
+    EXPECT_FALSE(Terminal::terminalByNumber(1)->devices.contains(keyboard));
     EXPECT_FALSE(button("applyBtn")->isEnabled());
+    EXPECT_TRUE(window->configRebootPending);
     EXPECT_FALSE(window->configRebootNeeded);
+    EXPECT_FALSE(rebootShown());
 }
 
 TEST_F(ApplyTest, TheMultiseatSwitchAsksHowAndWritesTheEnableReportBeforeSwitchingOn) {

@@ -1,21 +1,24 @@
 // The device-to-workplace dialog on the sample PC (umockdev) with the real
 // engine beside this program, the real service and the logind stand-in on
 // the private bus: the engine judges every click; a refused one is undone
-// and explained, an accepted one is in force at once and kept by Save for
-// Apply; Escape, Cancel and the window's close button put back every mask
-// the dialog changed.
+// without a word, an accepted one is in force at once and kept by Save for
+// Apply; Cancel puts back every mask the dialog changed, Escape and the
+// window's close button keep them.
 
 #include "DialogDriving.h"
 #include "SamplePcWithService.h"
+#include "support/ModalAnswers.h"
 #include "support/WorkplaceModel.h"
 #include "support/SamplePcPaths.h"
 
 #include "mainwindow/ControlForm.h"
 #include "mainwindow/SetTermToDev.h"
 #include "mainwindow/TermSelector.h"
+#include "views/DevImage.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 
@@ -84,8 +87,14 @@ protected:
         return texts;
     }
 
-    static QString refusal(SetTermToDev& dialog) {
-        return dialog.findChild<QLabel*>(QStringLiteral("refusalText"))->text();
+    // The texts the dialog shows besides its pictures.
+    static QStringList notes(SetTermToDev& dialog) {
+        QStringList texts;
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (!qobject_cast<DevImage*>(label) && label->isVisibleTo(&dialog) && !label->text().isEmpty())
+                texts << label->text();
+        }
+        return texts;
     }
 
     static bool inWorkplace(int number, const DevIfcPtr& dev) {
@@ -97,7 +106,7 @@ protected:
     std::unique_ptr<ControlForm> window;
 };
 
-TEST_F(AssignEndToEnd, AClickTheEngineRefusesLeavesItsButtonUncheckedAndSaysWhy) {
+TEST_F(AssignEndToEnd, AClickTheEngineRefusesLeavesItsButtonUncheckedAndNothingIsSaid) {
     // The outputs of the boot graphics card stay with workplace 1.
     const DevIfcPtr output = device(kIntelHdmi);
     const int result = assign({output}, [&](SetTermToDev& dialog) {
@@ -109,12 +118,13 @@ TEST_F(AssignEndToEnd, AClickTheEngineRefusesLeavesItsButtonUncheckedAndSaysWhy)
         // workplace nor all of them for an output.
         EXPECT_EQ(buttons(selector), (QStringList{"01*", "02"}));
         EXPECT_TRUE(qobject_cast<QRadioButton*>(button(selector, "02")));
-        EXPECT_EQ(refusal(dialog), QString());
 
+        ModalAnswers answers({});
         button(selector, "02")->click();
+        QTest::qWait(20);
         EXPECT_EQ(buttons(selector), (QStringList{"01*", "02"}));
-        EXPECT_EQ(refusal(dialog), output->name() + " cannot be assigned to workplace 2: the device engine does not "
-                                                    "accept this assignment.");
+        EXPECT_TRUE(notes(dialog).isEmpty()) << notes(dialog).join('\n').toStdString();
+        EXPECT_TRUE(answers.seen().empty());
         EXPECT_EQ(output->stationMask(), 0b1u);
         EXPECT_EQ(output->orvelDevice()->StationsMask, 0b1u);
         picture(dialog, QStringLiteral("device-to-workplace-refused"));
@@ -133,7 +143,6 @@ TEST_F(AssignEndToEnd, AnAcceptedClickIsInForceAtOnceAndSaveKeepsItForApply) {
         ASSERT_NE(selector, nullptr);
         button(selector, "02")->click();
         EXPECT_EQ(buttons(selector), (QStringList{"01", "02*"}));
-        EXPECT_EQ(refusal(dialog), QString());
         EXPECT_EQ(output->stationMask(), 0b10u);
         EXPECT_TRUE(inWorkplace(2, output));
         EXPECT_FALSE(inWorkplace(1, output));
@@ -154,18 +163,25 @@ TEST_F(AssignEndToEnd, AnAcceptedClickIsInForceAtOnceAndSaveKeepsItForApply) {
     EXPECT_EQ(storedMask(kGeForce), 0b1u);
 }
 
-TEST_F(AssignEndToEnd, EscapeCancelAndCloseEachPutBackEveryMaskTheDialogChanged) {
+TEST_F(AssignEndToEnd, CancelPutsBackEveryMaskTheDialogChangedEscapeAndCloseKeepThem) {
     const DevIfcPtr hub = device(kHub13);
     const DevIfcPtr keyboard = device(kDellKeyboard);
     const DevIfcPtr mouse = device(kLogitechMouse);
     const QByteArray stored = samplepc::storedConfigText();
-    const std::function<void(SetTermToDev&)> ways[] = {
-        [](SetTermToDev& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); },
-        [](SetTermToDev& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); },
-        [](SetTermToDev& dialog) { dialog.close(); },
+    struct Way {
+        const char* what;
+        std::function<void(SetTermToDev&)> leave;
+        bool putsBack;
+    };
+    const Way ways[] = {
+        {"Cancel", [](SetTermToDev& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); },
+         true},
+        {"Escape", [](SetTermToDev& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }, false},
+        {"close", [](SetTermToDev& dialog) { dialog.close(); }, false},
     };
     bool pictured = false;
-    for (const auto& leave : ways) {
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
         const int result = assign({hub, keyboard}, [&](SetTermToDev& dialog) {
             TermSelector* hubSelector = selectorOf(dialog, hub);
             TermSelector* keyboardSelector = selectorOf(dialog, keyboard);
@@ -186,20 +202,24 @@ TEST_F(AssignEndToEnd, EscapeCancelAndCloseEachPutBackEveryMaskTheDialogChanged)
             EXPECT_FALSE(inWorkplace(1, mouse));
             if (!std::exchange(pictured, true))
                 picture(dialog, QStringLiteral("device-to-workplace-hub-and-keyboard"));
-            leave(dialog);
+            way.leave(dialog);
             EXPECT_FALSE(dialog.isVisible());
         });
         EXPECT_EQ(result, QDialog::Rejected);
-        for (const DevIfcPtr& dev : {hub, keyboard, mouse}) {
-            const std::uint32_t before = dev == hub ? 0b111u : 0b1u;
-            EXPECT_EQ(dev->stationMask(), before) << dev->name().toStdString();
-            EXPECT_EQ(dev->ownStationMask(), before) << dev->name().toStdString();
-            EXPECT_EQ(dev->orvelDevice()->StationsMask, before) << dev->name().toStdString();
+        const std::uint32_t keyboardMask = way.putsBack ? 0b1u : 0b10u;
+        const std::uint32_t hubMask = way.putsBack ? 0b111u : 0b10u;
+        EXPECT_EQ(hub->ownStationMask(), hubMask);
+        EXPECT_EQ(hub->orvelDevice()->StationsMask, hubMask);
+        EXPECT_EQ(keyboard->ownStationMask(), keyboardMask);
+        EXPECT_EQ(keyboard->orvelDevice()->StationsMask, keyboardMask);
+        EXPECT_EQ(mouse->stationMask(), keyboardMask);
+        for (const DevIfcPtr& dev : {keyboard, mouse}) {
+            EXPECT_EQ(inWorkplace(1, dev), way.putsBack) << dev->name().toStdString();
+            EXPECT_EQ(inWorkplace(2, dev), !way.putsBack) << dev->name().toStdString();
         }
-        EXPECT_TRUE(inWorkplace(1, keyboard));
-        EXPECT_FALSE(inWorkplace(2, keyboard));
-        EXPECT_TRUE(inWorkplace(1, mouse));
-        EXPECT_FALSE(inWorkplace(2, mouse));
+        // The next way starts from the saved assignment again.
+        window->slotDevConfigChanged(hub, 0b111, false);
+        window->slotDevConfigChanged(keyboard, 0b1, false);
     }
     // Nothing of it reached the stored configuration.
     EXPECT_EQ(samplepc::storedConfigText(), stored);

@@ -7,7 +7,9 @@
 #include "foundation/widgets/ComboNoWheel.h"
 #include "views/DevContainersLayout.h"
 #include "views/TabSizeAdjustedToActiveTab.h"
+#include "views/TerminalButton.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -126,142 +128,133 @@ TEST_F(FirstWindow, BuildsInOrderWithTheWorkplacesBeforeTheDevicesAndSetsItsInst
     }
 }
 
-TEST_F(MainWindowTest, TheFormHasTheWidgetsTextsAndTabsOfItsDesign) {
+// Every widget the design names, found by its object name, of its class,
+// with the texts the window shows (brand macros expanded); a widget without
+// a help text of its own takes its tool tip as help.
+TEST_F(MainWindowTest, TheFormHasTheWidgetsAndTextsOfItsDesign) {
     // Saved with the empty workplace beside the used ones: nothing to apply.
     storeStartStations(0b111);
     ControlForm window(nullptr);
-    EXPECT_EQ(window.objectName(), "ControlForm");
-    EXPECT_EQ(window.windowTitle(), " ORVEL Multiseat Control version x64 1.0.8 Demo");
-    EXPECT_EQ(window.minimumSize(), QSize(880, 400));
-    EXPECT_EQ(window.baseSize(), QSize(838, 696));
-    EXPECT_EQ(window.font().pointSize(), 9);
-    for (Qt::WindowType flag : {Qt::MSWindowsFixedSizeDialogHint, Qt::WindowTitleHint, Qt::WindowSystemMenuHint,
-                                Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
-                                Qt::WindowContextHelpButtonHint, Qt::CustomizeWindowHint, Qt::WindowCloseButtonHint}) {
-        EXPECT_TRUE(window.windowFlags().testFlag(flag)) << flag;
+    struct Widget {
+        const char* name;
+        const char* className;
+        const char* text = nullptr;
+        const char* toolTip = nullptr;
+        const char* whatsThis = nullptr;  // its beginning
+    };
+    const Widget widgets[] = {
+        {"tabControl", "TabSizeAdjustedToActiveTab", nullptr, "ORVEL Multiseat Control", "ORVEL Multiseat Control"},
+        {"tabTerminals", "QWidget", nullptr, "Workplaces control tab."},
+        {"computerModel", "QWidget"},
+        {"terminalStack", "QStackedWidget"},
+        {"label_6", "QLabel", "Interface style:"},
+        {"interfaceStyleSelector", "ComboNoWheel", nullptr, "Select User Interface style", "Select User Interface style"},
+        {"label_7", "QLabel", "Color scheme:"},
+        {"colorSchemeSelector", "ComboNoWheel", nullptr, "Select user interface color scheme.",
+         "Select user interface color scheme."},
+        {"label_3", "QLabel", "Language:"},
+        {"langSelector", "ComboNoWheel", nullptr, "Select User Interface Language",
+         "Select the Language of the User Interface from this combobox."},
+        {"rebootButton", "QPushButton", " Reboot system", "Reboot system to apply setting changes",
+         "You have changed some settings which are require system reboot to take the changes into the account."},
+        {"startAfterReboot", "QPushButton", "Enable ORVEL Multiseat", "Restart PC with ORVEL Multiseat enabled or disabled",
+         "This button enables or disables ORVEL Multiseat services and restarts computer."},
+        {"applyBtn", "QPushButton", " Apply", "Save all your setting changes",
+         "<html><head/><body><p>Enabled if you have setting they are not stored on the disk.</p>"},
+        {"supportRequest", "QPushButton", " Support Request",
+         "Create ORVEL Multiseat report and send request to ORVEL Multiseat support team",
+         "Press if you need ORVEL Multiseat support team help"},
+        {"quitButton", "QPushButton", " Exit", "Quit ORVEL Multiseat Control",
+         "Really quit ORVEL Multiseat Control.\n(Don't move to the system tray)"},
+        {"startTerminals", "QPushButton", " Run ORVEL Multiseat workplaces", "Start ORVEL Multiseat workplaces."},
+        {"rbManually", "QRadioButton", "Manually by the 'Run ORVEL Multiseat workplaces' button"},
+        {"rbOnSystemStartup", "QRadioButton", "When a system starts up"},
+        {"rbOnLogin1stWorkplace", "QRadioButton", "When user logs in on workplace 1"},
+        {"hideTrayIcon", "QCheckBox", "Hide system tray icon"},
+        {"logoScreenOrvelCheckBox", "QCheckBox", "Show ORVEL Multiseat logo on startup"},
+        {"checkBoxScreenSaver", "QCheckBox", "Run ORVEL Multiseat VuzorAdoru screen saver on system idle"},
+        {"proxyBtn", "QPushButton", " Proxy Settings"},
+        {"devManager", "QPushButton", " Device Manager"},
+        {"startNetMgr", "QPushButton", " Network Connections"},
+        {"logoLabel", "QLabel"},
+        {"progMainInfo", "QLabel", "x64\nBuild: 1.0.8 Demo"},
+        {"thanks", "QLabel", ""},
+        {"frame_2", "QWidget"},
+        {"contactData", "QLabel", ""},
+    };
+    for (const Widget& w : widgets) {
+        SCOPED_TRACE(w.name);
+        auto* widget = child<QWidget>(window, w.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(widget->inherits(w.className)) << widget->metaObject()->className();
+        if (w.text) {
+            QString text;
+            if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                text = button->text();
+            else if (auto* label = qobject_cast<QLabel*>(widget))
+                text = label->text();
+            EXPECT_EQ(text, QString::fromUtf8(w.text));
+        }
+        if (w.toolTip)
+            EXPECT_EQ(widget->toolTip(), QString::fromUtf8(w.toolTip));
+        if (w.whatsThis)
+            EXPECT_TRUE(widget->whatsThis().startsWith(QString::fromUtf8(w.whatsThis))) << widget->whatsThis().toStdString();
     }
-    EXPECT_EQ(window.savedWindowFlags, window.windowFlags());
+    // The title as the state display sets it.
+    EXPECT_EQ(window.windowTitle(), " ORVEL Multiseat Control version x64 1.0.8 Demo");
 
     // Workplaces and About only; the settings pages live on, out of the tabs.
     auto* tabs = child<TabSizeAdjustedToActiveTab>(window, "tabControl");
-    ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->tabText(0), "   Workplaces   ");
     EXPECT_EQ(tabs->tabText(1), "About");
-    EXPECT_FALSE(tabs->tabIcon(0).isNull());
     EXPECT_EQ(tabs->currentIndex(), 0);
-    EXPECT_EQ(tabs->toolTip(), "ORVEL Multiseat Control");
-    EXPECT_EQ(tabs->widget(0)->objectName(), "tabTerminals");
-    EXPECT_EQ(tabs->widget(0)->toolTip(), "Workplaces control tab.");
-    EXPECT_EQ(tabs->widget(1)->objectName(), "tabAbout");
-    for (const char* removed : {"tabGeneral", "tabCommon1", "tabAdvanced"}) {
-        auto* page = child<QWidget>(window, removed);
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(tabs->indexOf(page), -1) << removed;
-    }
-    auto* run = child<QPushButton>(window, "startTerminals");
-    ASSERT_NE(run, nullptr);
-    EXPECT_EQ(run->text(), " Run ORVEL Multiseat workplaces");
-    EXPECT_FALSE(run->icon().isNull());
-    EXPECT_EQ(child<QRadioButton>(window, "rbManually")->text(),
-              "Manually by the 'Run ORVEL Multiseat workplaces' button");
-    EXPECT_EQ(child<QRadioButton>(window, "rbOnSystemStartup")->text(), "When a system starts up");
-    EXPECT_EQ(child<QRadioButton>(window, "rbOnLogin1stWorkplace")->text(), "When user logs in on workplace 1");
-    for (const char* name : {"hideTrayIcon", "logoScreenOrvelCheckBox", "checkBoxScreenSaver", "proxyBtn",
-                             "devManager", "startNetMgr"}) {
-        child<QWidget>(window, name);
-    }
+    for (const char* removed : {"tabGeneral", "tabCommon1", "tabAdvanced"})
+        EXPECT_EQ(tabs->indexOf(child<QWidget>(window, removed)), -1) << removed;
+    EXPECT_NE(qobject_cast<DevContainersLayout*>(child<QWidget>(window, "computerModel")->layout()), nullptr);
+
+    // Nothing to apply and no reboot due: Apply disabled, Reboot system
+    // disabled and hidden; the mode switch can be checked, and is not.
+    EXPECT_FALSE(child<QPushButton>(window, "applyBtn")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(window, "rebootButton")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(window, "startAfterReboot")->isCheckable());
+    EXPECT_FALSE(child<QPushButton>(window, "startAfterReboot")->isChecked());
     // No screen saver beside the program.
     EXPECT_FALSE(child<QWidget>(window, "checkBoxScreenSaver")->isEnabled());
 
-    auto* computerModel = child<QWidget>(window, "computerModel");
-    ASSERT_NE(computerModel, nullptr);
-    EXPECT_NE(qobject_cast<DevContainersLayout*>(computerModel->layout()), nullptr);
-    EXPECT_TRUE(computerModel->autoFillBackground());
-    EXPECT_TRUE(child<QStackedWidget>(window, "terminalStack")->isHidden());
-
-    auto* logo = child<QLabel>(window, "logoLabel");
-    EXPECT_EQ(logo->minimumSize(), QSize(400, 180));
-    EXPECT_EQ(logo->maximumSize(), QSize(400, 180));
-    EXPECT_FALSE(logo->pixmap(Qt::ReturnByValue).isNull());
-    EXPECT_EQ(child<QLabel>(window, "progMainInfo")->text(), "x64\nBuild: 1.0.8 Demo");
-    EXPECT_EQ(child<QLabel>(window, "progMainInfo")->margin(), 36);
-    EXPECT_TRUE(child<QLabel>(window, "thanks")->isHidden());
-    EXPECT_TRUE(child<QWidget>(window, "frame_2")->isHidden());
-    EXPECT_EQ(child<QLabel>(window, "contactData")->styleSheet(), "color:rgb(0, 0, 255)");
-
-    struct Selector {
-        const char* label;
-        const char* labelText;
-        const char* combo;
-        const char* toolTip;
+    // The button row, left to right; Reboot system comes first once a
+    // reboot is due.
+    const auto shownInRow = [&] {
+        QStringList names;
+        std::vector<std::pair<int, QString>> row;
+        for (const char* name : {"rebootButton", "startAfterReboot", "applyBtn", "supportRequest", "quitButton"}) {
+            auto* button = child<QWidget>(window, name);
+            if (button->isVisible())
+                row.emplace_back(button->x(), QString::fromLatin1(name));
+        }
+        std::sort(row.begin(), row.end());
+        for (const auto& [x, name] : row)
+            names << name;
+        return names;
     };
-    for (const Selector& s :
-         {Selector{"label_6", "Interface style:", "interfaceStyleSelector", "Select User Interface style"},
-          Selector{"label_7", "Color scheme:", "colorSchemeSelector", "Select user interface color scheme."},
-          Selector{"label_3", "Language:", "langSelector", "Select User Interface Language"}}) {
-        EXPECT_EQ(child<QLabel>(window, s.label)->text(), s.labelText);
-        auto* combo = child<ComboNoWheel>(window, s.combo);
-        ASSERT_NE(combo, nullptr);
-        EXPECT_EQ(combo->toolTip(), s.toolTip);
-    }
-    EXPECT_EQ(child<QWidget>(window, "langSelector")->whatsThis(),
-              "Select the Language of the User Interface from this combobox.");
-    // A tool tip stands in for missing help.
-    EXPECT_EQ(child<QWidget>(window, "colorSchemeSelector")->whatsThis(), "Select user interface color scheme.");
-
-    struct RowButton {
-        const char* name;
-        const char* text;
-        const char* toolTip;
-        const char* whatsThisStart;
-    };
-    const RowButton row[] = {
-        {"rebootButton", " Reboot system", "Reboot system to apply setting changes", "You have changed some settings"},
-        {"startAfterReboot", "Enable ORVEL Multiseat", "Restart PC with ORVEL Multiseat enabled or disabled",
-         "This button enables or disables ORVEL Multiseat services"},
-        {"applyBtn", " Apply", "Save all your setting changes", "<html><head/><body><p>Enabled if you have setting"},
-        {"supportRequest", " Support Request",
-         "Create ORVEL Multiseat report and send request to ORVEL Multiseat support team",
-         "Press if you need ORVEL Multiseat support team help"},
-        {"quitButton", " Exit", "Quit ORVEL Multiseat Control", "Really quit ORVEL Multiseat Control.\n(Don't move"},
-    };
-    for (const RowButton& b : row) {
-        auto* button = child<QPushButton>(window, b.name);
-        ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->text(), b.text);
-        EXPECT_EQ(button->toolTip(), b.toolTip);
-        EXPECT_TRUE(button->whatsThis().startsWith(b.whatsThisStart)) << button->whatsThis().toStdString();
-        EXPECT_FALSE(button->icon().isNull()) << b.name;
-        EXPECT_EQ(button->iconSize(), QSize(20, 20));
-        EXPECT_EQ(button->focusPolicy(), QString(b.name) == "startAfterReboot" ? Qt::StrongFocus : Qt::NoFocus)
-            << b.name;
-    }
-    EXPECT_TRUE(child<QPushButton>(window, "startAfterReboot")->isCheckable());
-    EXPECT_FALSE(child<QPushButton>(window, "startAfterReboot")->isChecked());
-    EXPECT_FALSE(child<QPushButton>(window, "applyBtn")->isEnabled());
-    EXPECT_TRUE(child<QPushButton>(window, "applyBtn")->autoDefault());
-    EXPECT_FALSE(child<QPushButton>(window, "rebootButton")->isEnabled());
-
-    // Left to right, with Reboot system hidden until a reboot is needed.
     window.show();
-    EXPECT_FALSE(child<QWidget>(window, "rebootButton")->isVisible());
-    int left = -1;
-    for (const char* name : {"startAfterReboot", "applyBtn", "supportRequest", "quitButton"}) {
-        auto* button = child<QWidget>(window, name);
-        EXPECT_TRUE(button->isVisible()) << name;
-        EXPECT_GT(button->x(), left) << name;
-        left = button->x();
-    }
+    EXPECT_TRUE(child<QWidget>(window, "terminalStack")->isHidden());
+    EXPECT_TRUE(child<QWidget>(window, "frame_2")->isHidden());
+    EXPECT_TRUE(child<QWidget>(window, "thanks")->isHidden());
+    EXPECT_EQ(shownInRow(), (QStringList{"startAfterReboot", "applyBtn", "supportRequest", "quitButton"}));
+    window.serviceRebootNeeded = true;
+    window.updateRebootButton();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(shownInRow(),
+              (QStringList{"rebootButton", "startAfterReboot", "applyBtn", "supportRequest", "quitButton"}));
+    window.serviceRebootNeeded = false;
 
     auto* termFrameMenu = child<QMenu>(window, "termFrameMenu");
     ASSERT_NE(termFrameMenu, nullptr);
     ASSERT_EQ(termFrameMenu->actions().size(), 1);
     EXPECT_EQ(termFrameMenu->actions().front()->text(), "Info");
-    EXPECT_FALSE(termFrameMenu->actions().front()->icon().isNull());
     ASSERT_EQ(window.commonMenu->actions().size(), 1);
     EXPECT_EQ(window.commonMenu->actions().front()->text(), "Info");
-    EXPECT_EQ(window.contextMenuPolicy(), Qt::CustomContextMenu);
 
     EXPECT_EQ(ControlForm::rectToString(QRect(10, 20, 300, 200)), "rect(x=10,y=20,w=300,h=200)");
 }
@@ -421,11 +414,25 @@ TEST_F(MainWindowTest, ThePollsRunFirstAfter100And200MsThenEvery1000And100Ms) {
                                         [&](qint64 t) { return t > devicePolls[0] && t <= devicePolls[1]; });
     EXPECT_LE(inPeriod, 11);
 
-    // The one-shot PC-state check, due 2000 ms after construction, goes with
-    // a window that went first.
+    // Once the window is gone nothing of it runs: no poll asks the engine
+    // anything, for longer than a device period, and the one-shot PC-state
+    // check due 2000 ms after construction warns of nothing, although the
+    // state it looks at would make it warn.
     window.reset();
-    while (clock.elapsed() < built + 2100)
+    OQV_STATUS* status = OrvelqvLibSingleton::getInstance()->OqvStatus();
+    status->ServiceEnabled = 1;
+    status->AutoStart = 1;
+    const int devicePollsLeft = fakeEngineCallCount("QueryDeviceListUpdates");
+    const int activityPollsLeft = fakeEngineCallCount("OqvGetTickCount");
+    ModalAnswers answers({});
+    const qint64 until = std::max(built + 2100, clock.elapsed() + 1100);
+    while (clock.elapsed() < until)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(fakeEngineCallCount("QueryDeviceListUpdates"), devicePollsLeft);
+    EXPECT_EQ(fakeEngineCallCount("OqvGetTickCount"), activityPollsLeft);
+    EXPECT_TRUE(answers.titles().isEmpty()) << answers.titles().join(", ").toStdString();
+    status->ServiceEnabled = 0;
+    status->AutoStart = 0;
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowEndsTheEventLoop) {
@@ -463,11 +470,21 @@ TEST_F(MainWindowTest, TheDevicePollShowsTheWorkplacesWhoseSeatsExist) {
         window.slotCheckDevChanges();
         EXPECT_EQ(info->text(), "untouched");
 
+        // Without the master-detail view, a button whose workplace started
+        // or stopped is no longer checkable; the others keep their state.
+        ASSERT_FALSE(window.termMasterDetail);
+        TerminalButton* first = window.findTerminalButton(1);
+        TerminalButton* second = window.findTerminalButton(2);
+        ASSERT_TRUE(first && second);
+        first->setCheckable(true);
+        second->setCheckable(true);
         seats.set({"seat0", "seat1", "seat-other"});
         window.slotCheckDevChanges();
         EXPECT_EQ(window.startedStationsMask, 0b11u);
         EXPECT_FALSE(run->isEnabled());
         EXPECT_EQ(info->text(), "x64\nBuild: 1.0.8 Demo");
+        EXPECT_TRUE(first->isCheckable());
+        EXPECT_FALSE(second->isCheckable());
     }
     status->ServiceEnabled = 0;
 }

@@ -73,6 +73,53 @@ TEST_F(DeviceEventsTest, AnAnnouncedDeviceGoesWhereItsMaskSaysAndShowsTheWorkpla
     EXPECT_EQ(window->visibleTermMask & 0b10000, 0b10000u);
 }
 
+// A hub's new mask moves a device below it: out of every workplace of the
+// old mask, into every one of the new, flashing; into System when the new
+// mask is none or all. A workplace that lost or got the device is a change
+// of the configuration, with the reboot need the hub's change reported.
+TEST_F(DeviceEventsTest, AHubsNewMaskMovesTheDevicesBelowItAndIsAChange) {
+    auto* apply = window->findChild<QPushButton*>(QStringLiteral("applyBtn"));
+    struct Case {
+        const char* what;
+        std::uint32_t oldMask, newMask;
+        bool needReboot;
+        QStringList events;
+        QList<int> heldAfter;
+    };
+    const Case cases[] = {
+        {"0b011 to 0b010: put back into workplace 2", 0b011, 0b010, false,
+         {"removed from 1", "removed from 2", "inserted into 2, flashing"}, {2}},
+        {"0b001 to none: into System", 0b001, 0b000, true,
+         {"removed from 1", "inserted into -1, flashing"}, {-1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DevIfcPtr dev = device(UUID_DEVINTERFACE_KEYBOARD, QString::fromLatin1(c.what), c.oldMask);
+        window->slotDevAdded(dev, false);
+        ASSERT_EQ(heldBy(dev), c.oldMask == 0b011 ? (QList<int>{1, 2}) : (QList<int>{1}));
+        apply->setEnabled(false);
+        window->configRebootPending = false;
+        QStringList events;
+        QObject context;
+        for (const TerminalPtr& terminal : Terminal::terminals()) {
+            const int number = terminal->number;
+            QObject::connect(terminal.data(), &Terminal::sigDevRemoved, &context, [&events, number](DevIfcPtr) {
+                events << QStringLiteral("removed from %1").arg(number);
+            });
+            QObject::connect(terminal.data(), &Terminal::sigDevInserted, &context,
+                             [&events, number](DevIfcPtr, bool flash) {
+                                 events << QStringLiteral("inserted into %1%2").arg(number).arg(flash ? ", flashing" : "");
+                             });
+        }
+        window->slotDevConfigChangedDueHubReassignment(dev, c.oldMask, c.newMask, c.needReboot);
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(heldBy(dev), c.heldAfter);
+        EXPECT_TRUE(apply->isEnabled());
+        EXPECT_EQ(window->configRebootPending, c.needReboot);
+        window->slotDevRemoved(dev);
+    }
+}
+
 TEST_F(DeviceEventsTest, HidingAWorkplaceHidesItsViewStopsItAndOffersApply) {
     auto* apply = window->findChild<QPushButton*>(QStringLiteral("applyBtn"));
     ASSERT_FALSE(apply->isEnabled());

@@ -4,6 +4,8 @@
 // code that opens one and act on it once it is up, and picture it into
 // ORVEL_DIALOG_SHOTS_DIR.
 
+#include "support/NothingCutOff.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -54,9 +56,7 @@ inline QString messageBoxText(const std::function<void()>& does) {
     return text;
 }
 
-// Saves the dialog's picture and checks that nothing of it is cut off: every
-// visible widget has at least the size it asks for and lies inside the
-// dialog.
+// Saves the dialog's picture and checks that nothing of it is cut off.
 inline void picture(QWidget& dialog, const QString& shotName) {
     const QString dir = QStringLiteral(ORVEL_DIALOG_SHOTS_DIR);
     ASSERT_TRUE(QDir().mkpath(dir));
@@ -66,18 +66,5 @@ inline void picture(QWidget& dialog, const QString& shotName) {
     const QPixmap shot = dialog.grab();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(dir + QLatin1Char('/') + shotName + QStringLiteral(".png")));
-    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
-        // The form's own widgets; an empty label only keeps a distance.
-        const QString name = widget->objectName();
-        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || !widget->isVisibleTo(&dialog))
-            continue;
-        if (auto* label = qobject_cast<QLabel*>(widget); label && label->text().isEmpty())
-            continue;
-        const QRect inDialog(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
-        EXPECT_TRUE(dialog.rect().contains(inDialog)) << shotName.toStdString() << " " << name.toStdString();
-        const QSize wanted = widget->minimumSizeHint();
-        EXPECT_GE(widget->width(), wanted.width()) << shotName.toStdString() << " " << name.toStdString();
-        const int height = widget->hasHeightForWidth() ? widget->heightForWidth(widget->width()) : wanted.height();
-        EXPECT_GE(widget->height(), height) << shotName.toStdString() << " " << name.toStdString();
-    }
+    expectNothingCutOff(dialog, shotName);
 }

@@ -141,67 +141,91 @@ TEST_F(LifecycleTest, TheSingleUserCheckFollowsTheFirstShowOnly) {
 }
 
 // The workplaces shown before a step, those in use (a device of theirs alone),
-// what the step returns and the workplaces shown after it. Four workplaces.
-TEST_F(LifecycleTest, OneEmptyWorkplaceViewStaysBesideTheUsedOnes) {
-    fakeEngineSetTerminals(4);
-    Terminal::clearTerminals();
-    window = std::make_unique<ControlForm>(nullptr);
-    ASSERT_EQ(Terminal::workplaceCount(), 4);
-    std::vector<DevIfcPtr> keyboards;
-    for (int n = 1; n <= 4; ++n) {
-        keyboards.push_back(
-            testdevices::device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("keyboard %1").arg(n), stationBitOf(n)));
+// what the step returns and the workplaces shown after it.
+struct ReshowCase {
+    const char* what;
+    std::set<int> shown;
+    std::set<int> used;
+    bool changed;
+    std::set<int> shownAfter;
+};
+
+std::set<int> range(int first, int last) {
+    std::set<int> numbers;
+    for (int n = first; n <= last; ++n)
+        numbers.insert(n);
+    return numbers;
+}
+
+class ReshowTest : public LifecycleTest {
+protected:
+    void TearDown() override {
+        LifecycleTest::TearDown();
+        Terminal::clearTerminals();
+        fakeEngineSetTerminals(3);
     }
-    const DevIfcPtr shared =
-        testdevices::device(UUID_DEVINTERFACE_MOUSE, QStringLiteral("shared mouse"), Terminal::allStationsMask());
-    struct Case {
-        const char* what;
-        std::set<int> shown;
-        std::set<int> used;
-        bool changed;
-        std::set<int> shownAfter;
-    };
-    const Case cases[] = {
-        {"one empty beside the used", {1, 2}, {1}, false, {1, 2}},
-        {"none empty: the next one comes", {1, 2}, {1, 2}, true, {1, 2, 3}},
-        {"the lowest hidden one comes", {1, 3}, {1, 3}, true, {1, 2, 3}},
-        {"all used, none left to show", {1, 2, 3, 4}, {1, 2, 3, 4}, false, {1, 2, 3, 4}},
-        {"two empty at the top: the highest goes", {1, 2, 3, 4}, {1, 2}, true, {1, 2, 3}},
-        {"the highest in use: nothing goes", {1, 2, 3, 4}, {1, 4}, false, {1, 2, 3, 4}},
-        {"workplace 1 alone is never empty", {1}, {}, true, {1, 2}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (int n = 1; n <= 4; ++n) {
-            const TerminalPtr workplace = Terminal::terminalByNumber(n);
-            workplace->devices.clear();
-            // A device of all workplaces leaves each of them empty.
-            workplace->devices.append(shared);
-            if (c.used.count(n))
-                workplace->devices.append(keyboards[n - 1]);
-            workplace->setDisplayed(c.shown.count(n) > 0);
-            workplace->startFlag = c.shown.count(n) > 0;
+    void run(int workplaces, std::initializer_list<ReshowCase> cases) {
+        fakeEngineSetTerminals(workplaces);
+        Terminal::clearTerminals();
+        window = std::make_unique<ControlForm>(nullptr);
+        ASSERT_EQ(Terminal::workplaceCount(), workplaces);
+        std::vector<DevIfcPtr> keyboards;
+        for (int n = 1; n <= workplaces; ++n) {
+            keyboards.push_back(
+                testdevices::device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("keyboard %1").arg(n), stationBitOf(n)));
         }
-        button("applyBtn")->setEnabled(false);
-        EXPECT_EQ(window->reshow(), c.changed);
-        std::set<int> shownAfter;
-        for (int n = 1; n <= 4; ++n) {
-            const TerminalPtr workplace = Terminal::terminalByNumber(n);
-            if (workplace->displayed)
-                shownAfter.insert(n);
-            // The workplaces to start are the ones shown.
-            EXPECT_EQ(workplace->startFlag, workplace->displayed) << n;
-        }
-        EXPECT_EQ(shownAfter, c.shownAfter);
-        EXPECT_EQ(button("applyBtn")->isEnabled(), c.changed);
-        // One step at a time, and the next finds the rule kept.
-        if (c.changed) {
-            EXPECT_FALSE(window->reshow());
+        const DevIfcPtr shared =
+            testdevices::device(UUID_DEVINTERFACE_MOUSE, QStringLiteral("shared mouse"), Terminal::allStationsMask());
+        for (const ReshowCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            for (int n = 1; n <= workplaces; ++n) {
+                const TerminalPtr workplace = Terminal::terminalByNumber(n);
+                workplace->devices.clear();
+                // A device of all workplaces leaves each of them empty.
+                workplace->devices.append(shared);
+                if (c.used.count(n))
+                    workplace->devices.append(keyboards[n - 1]);
+                workplace->setDisplayed(c.shown.count(n) > 0);
+                workplace->startFlag = c.shown.count(n) > 0;
+            }
+            button("applyBtn")->setEnabled(false);
+            EXPECT_EQ(window->reshow(), c.changed);
+            std::set<int> shownAfter;
+            for (int n = 1; n <= workplaces; ++n) {
+                const TerminalPtr workplace = Terminal::terminalByNumber(n);
+                if (workplace->displayed)
+                    shownAfter.insert(n);
+                // The workplaces to start are the ones shown.
+                EXPECT_EQ(workplace->startFlag, workplace->displayed) << n;
+            }
+            EXPECT_EQ(shownAfter, c.shownAfter);
+            EXPECT_EQ(button("applyBtn")->isEnabled(), c.changed);
+            // One step at a time, and the next finds the rule kept.
+            if (c.changed) {
+                EXPECT_FALSE(window->reshow());
+            }
         }
     }
-    window.reset();
-    Terminal::clearTerminals();
-    fakeEngineSetTerminals(3);
+};
+
+TEST_F(ReshowTest, OneEmptyWorkplaceViewStaysBesideTheUsedOnes) {
+    run(4, {
+               {"one empty beside the used", {1, 2}, {1}, false, {1, 2}},
+               {"none empty: the next one comes", {1, 2}, {1, 2}, true, {1, 2, 3}},
+               {"the lowest hidden one comes", {1, 3}, {1, 3}, true, {1, 2, 3}},
+               {"all used, none left to show", {1, 2, 3, 4}, {1, 2, 3, 4}, false, {1, 2, 3, 4}},
+               {"two empty at the top: the highest goes", {1, 2, 3, 4}, {1, 2}, true, {1, 2, 3}},
+               {"the highest in use: nothing goes", {1, 2, 3, 4}, {1, 4}, false, {1, 2, 3, 4}},
+               {"workplace 1 alone is never empty", {1}, {}, true, {1, 2}},
+           });
+}
+
+// Twelve views at most, however many workplaces the engine has.
+TEST_F(ReshowTest, NoViewComesBeyondTwelveWorkplacesInUse) {
+    run(13, {
+                {"eleven in use: the twelfth comes", range(1, 11), range(1, 11), true, range(1, 12)},
+                {"twelve in use: the thirteenth stays hidden", range(1, 12), range(1, 12), false, range(1, 12)},
+            });
 }
 
 }  // namespace

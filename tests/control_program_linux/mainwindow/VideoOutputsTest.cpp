@@ -100,6 +100,8 @@ TEST_F(VideoOutputsTest, ForcingAMonitorWritesItsRecordAndUncheckingUndoesIt) {
             EXPECT_EQ(monitorOf(r.monitorB)->forcedIndex(), 1);
             EXPECT_EQ(boxes[1]->text(), "LG 24MP59G (Used with 1.2) (Forced to 1.1)");
             EXPECT_TRUE(applyButton()->isEnabled());
+            // The engine asks for no reboot, and none is noted.
+            EXPECT_FALSE(window->configRebootPending);
 
             // One surface takes one monitor unless cloning is on.
             boxes[0]->click();

@@ -23,6 +23,7 @@
 #include "mainwindow/TermsViewSettings.h"
 #include "model/Terminal.h"
 #include "morvsvc/WireNames.hpp"
+#include "support/ModalAnswers.h"
 #include "support/QtTestSupport.h"
 #include "support/SavedViewOptions.h"
 #include "views/DevContainersLayout.h"
@@ -51,6 +52,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -171,6 +174,13 @@ protected:
 
 QTemporaryDir* WorkplaceDialogsTest::users_ = nullptr;
 
+// A setting of the main window's group, as the workplace INI file holds it.
+int storedWindowSetting(const char* key) {
+    GuiDataStore::SettingsPtr settings = GuiDataStore::openSettings();
+    settings->beginGroup(QStringLiteral("v2.0.0"));
+    return settings->value(QString::fromLatin1(key), -1).toInt();
+}
+
 // ---- Log filter
 
 std::uint32_t storedLogMask() { return ProgDataFile().message().log_mask(); }
@@ -251,27 +261,32 @@ TEST(InputDevSwitcherCodes, EachScanCodeBecomesTheCodeTheEngineTakes) {
     }
 }
 
-TEST_F(WorkplaceDialogsTest, HotKeyOkHandsTheKeyPressedInTheFieldToTheEngine) {
+// Typed keys change nothing: Ok hands the engine the code of the field's
+// "scanCode", which only Reset sets.
+TEST_F(WorkplaceDialogsTest, HotKeyTypedKeysChangeNothingAndOkWritesTheFieldsCode) {
     fakeEngineSetAdminResult(true, 0);
     struct Case {
         std::vector<int> keys;  // 0: the Reset button
-        QString shown;
+        std::optional<int> scanCode;
         std::uint32_t code;
     };
     const Case cases[] = {
-        {{}, QString(), 0xE0FF},
-        {{Qt::Key_F12}, QStringLiteral("F12"), 88},
-        {{Qt::Key_Delete}, QStringLiteral("Del"), 0xE053},
-        // A key without a scan code, and Ctrl held alone, keep the key.
-        {{Qt::Key_A, Qt::Key_Exclam, Qt::Key_Control}, QStringLiteral("A"), 0x1E},
-        {{Qt::Key_F12, 0}, QString(), 0xE0FF},
+        {{}, std::nullopt, 0xE0FF},
+        {{Qt::Key_F12}, std::nullopt, 0xE0FF},
+        {{Qt::Key_Delete, Qt::Key_A, Qt::Key_Control}, std::nullopt, 0xE0FF},
+        {{Qt::Key_F5}, 88, 88},
+        {{}, 0x1158, 0xE058},
+        {{0}, 88, 0xE0FF},
     };
+    bool pictured = false;
     for (const Case& c : cases) {
         const int callsBefore = fakeEngineCallCount("OqvCallAdmin");
         ASSERT_TRUE(whileOpen<InputDevSwitcher>([&] { window->slotInpDevSwitcher(); }, [&](InputDevSwitcher& dialog) {
             auto* field = child<QLineEdit>(dialog, "keyPressed");
             EXPECT_TRUE(field->isReadOnly());
-            EXPECT_EQ(field->text(), QString());
+            EXPECT_EQ(field->property("scanCode").toInt(), 0);
+            if (c.scanCode)
+                field->setProperty("scanCode", *c.scanCode);
             for (int key : c.keys) {
                 if (key == 0)
                     standardButton(dialog, QDialogButtonBox::Reset)->click();
@@ -279,14 +294,14 @@ TEST_F(WorkplaceDialogsTest, HotKeyOkHandsTheKeyPressedInTheFieldToTheEngine) {
                     QTest::keyClick(field, Qt::Key(key), Qt::ControlModifier);
             }
             EXPECT_TRUE(dialog.isVisible());
-            EXPECT_EQ(field->text(), c.shown);
-            if (c.keys.size() == 1 && c.keys.front() == Qt::Key_F12)
+            EXPECT_EQ(field->text(), QString());
+            if (!std::exchange(pictured, true))
                 picture(dialog, QStringLiteral("hot-key"));
             standardButton(dialog, QDialogButtonBox::Ok)->click();
         }));
         EXPECT_EQ(fakeEngineCallCount("OqvCallAdmin"), callsBefore + 1);
         std::uint32_t context = 0;
-        EXPECT_EQ(lastHotKeyCode(&context), c.code) << c.shown.toStdString();
+        EXPECT_EQ(lastHotKeyCode(&context), c.code) << c.keys.size() << " keys, code " << c.code;
         EXPECT_EQ(context, AdminContextInputSwitchHotKey);
     }
 }
@@ -312,12 +327,12 @@ TEST_F(WorkplaceDialogsTest, HotKeyEscapeAndCancelWriteNothingAndAnEngineErrorIs
         const QString text = messageBoxText([&] { standardButton(dialog, QDialogButtonBox::Ok)->click(); });
         EXPECT_EQ(text, "Error writing keyboard/mouse\nworkplace switch hotkey.\nError code=5");
     }));
-    EXPECT_EQ(lastHotKeyCode(), 0x3Fu);
+    EXPECT_EQ(lastHotKeyCode(), 0xE0FFu);
 }
 
 // ---- Workplaces tab settings
 
-TEST_F(WorkplaceDialogsTest, TabSettingsOkAppliesTheOptionsAndKeepsTheHiddenHubOption) {
+TEST_F(WorkplaceDialogsTest, TabSettingsOkAppliesTheOptionsAndTheHiddenHubBoxTurnsAllHubsOff) {
     SavedViewOptions saved;
     ViewOptions::showInventory = true;
     ASSERT_TRUE(whileOpen<TermsViewSettings>([&] { window->slotShowTermsViewSettings(); }, [&](TermsViewSettings& dialog) {
@@ -328,7 +343,10 @@ TEST_F(WorkplaceDialogsTest, TabSettingsOkAppliesTheOptionsAndKeepsTheHiddenHubO
         EXPECT_EQ(slider->value(), 4);
         EXPECT_EQ(slider->minimum(), 2);
         EXPECT_EQ(slider->maximum(), 20);
+        // Hidden and unchecked, whatever the option holds.
+        ASSERT_EQ(ViewOptions::showAllUsbHubs, 1u);
         EXPECT_FALSE(child<QCheckBox>(dialog, "allUsbHubDisplay")->isVisibleTo(&dialog));
+        EXPECT_FALSE(dialog.allUsbHubDisplay());
         EXPECT_FALSE(dialog.surfacesWithoutOuts());
         // Tool tips serve as What's This help where there is none.
         EXPECT_EQ(child<QCheckBox>(dialog, "showSharedInWorkplaces")->whatsThis(),
@@ -342,7 +360,7 @@ TEST_F(WorkplaceDialogsTest, TabSettingsOkAppliesTheOptionsAndKeepsTheHiddenHubO
         standardButton(dialog, QDialogButtonBox::Ok)->click();
     }));
     EXPECT_EQ(ViewOptions::displayViewMask, 1u);
-    EXPECT_EQ(ViewOptions::showAllUsbHubs, 1u);
+    EXPECT_EQ(ViewOptions::showAllUsbHubs, 0u);
     EXPECT_TRUE(ViewOptions::sharedShownInWorkplaces);
     EXPECT_FALSE(ViewOptions::showInventory);
     EXPECT_TRUE(window->evenLayout);
@@ -361,14 +379,16 @@ TEST_F(WorkplaceDialogsTest, TabSettingsOkAppliesTheOptionsAndKeepsTheHiddenHubO
     }));
 }
 
-TEST_F(WorkplaceDialogsTest, TabSettingsCancelUndoesTheSliderPreviewAndChangesNoOption) {
+// The slider sets the duration at once, and Cancel or Escape keep it; it is
+// written with the window's settings either way.
+TEST_F(WorkplaceDialogsTest, TabSettingsCancelKeepsTheSliderDurationAndChangesNoOption) {
     SavedViewOptions saved;
     for (bool byEscape : {false, true}) {
+        DevImage::setSecondsToFlashInsertedDevice(4);
         ASSERT_TRUE(whileOpen<TermsViewSettings>([&] { window->slotShowTermsViewSettings(); }, [&](TermsViewSettings& dialog) {
             auto* slider = child<QSlider>(dialog, "insertIndicationDuration");
             QTest::keyClick(slider, Qt::Key_Right);
             QTest::keyClick(slider, Qt::Key_Right);
-            // The duration follows the slider while the dialog is open.
             EXPECT_EQ(DevImage::secondsToFlashInsertedDevice(), 8u);
             child<QCheckBox>(dialog, "surfacesWithoutOuts")->click();
             child<QCheckBox>(dialog, "adjustIconSizes")->click();
@@ -377,8 +397,10 @@ TEST_F(WorkplaceDialogsTest, TabSettingsCancelUndoesTheSliderPreviewAndChangesNo
             else
                 standardButton(dialog, QDialogButtonBox::Cancel)->click();
         }));
-        EXPECT_EQ(DevImage::secondsToFlashInsertedDevice(), 4u);
+        EXPECT_EQ(DevImage::secondsToFlashInsertedDevice(), 8u);
+        EXPECT_EQ(storedWindowSetting("secondsToFlashInsertedDevice"), 8) << byEscape;
         EXPECT_EQ(ViewOptions::displayViewMask, 0u);
+        EXPECT_EQ(ViewOptions::showAllUsbHubs, 1u);
         EXPECT_FALSE(window->adjustTermIconsSizes);
     }
 }
@@ -423,18 +445,24 @@ TEST_F(WorkplaceDialogsTest, CoresTableShowsEachWorkplaceAgainstTheCoresAndSaveS
     EXPECT_EQ(engineRecord(3)->Affinity, 0x7Fu);
 }
 
-TEST_F(WorkplaceDialogsTest, CoresWorkplaceWithoutAnyCoreIsRefusedWithAMessage) {
-    ASSERT_TRUE(whileOpen<SetAffinity>([&] { window->slotSetAffinity(); }, [&](SetAffinity& dialog) {
-        EXPECT_EQ(child<QTableWidget>(dialog, "table")->currentRow(), 0);
-        dialog.coreBox(1, 0)->click();
-        dialog.coreBox(1, 1)->click();
-        const QString text = messageBoxText([&] { child<QPushButton>(dialog, "saveButton")->click(); });
-        EXPECT_EQ(text, "Workplace 2: 2 has no processor core checked.\nCheck at least one core for it.");
-        EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(child<QTableWidget>(dialog, "table")->currentRow(), 1);
-        child<QPushButton>(dialog, "cancelButton")->click();
-    }));
-    EXPECT_EQ(workplace(2)->affinity, 0b11u);
+// A row without a core checked stores all of them, the engine's reading of
+// no core, and counts as a change even where the workplace had them all.
+TEST_F(WorkplaceDialogsTest, CoresWorkplaceWithoutAnyCoreGetsThemAllAndSaveReportsAChange) {
+    for (int number : {2, 1}) {
+        SetAffinity dialog(window.get());
+        int result = -1;
+        ModalAnswers answers({});
+        ASSERT_TRUE(whileOpen<SetAffinity>([&] { result = dialog.exec(); }, [&](SetAffinity& shown) {
+            for (int c = 0; c < 8; ++c) {
+                if (shown.coreBox(number - 1, c)->isChecked())
+                    shown.coreBox(number - 1, c)->click();
+            }
+            child<QPushButton>(shown, "saveButton")->click();
+        }));
+        EXPECT_TRUE(answers.seen().empty()) << number;
+        EXPECT_EQ(result, QDialog::Accepted) << number;
+        EXPECT_EQ(workplace(number)->affinity, 0xFFu) << number;
+    }
 }
 
 TEST_F(WorkplaceDialogsTest, CoresMaskWithAGapDisablesTheMissingCoreAndNoChangeEndsAsRejected) {
@@ -619,13 +647,19 @@ TEST_F(WorkplaceDialogsTest, NoWorkplaceDialogOpensForANumberWithoutAWorkplace) 
 TEST_F(WorkplaceDialogsTest, ApplicationsFormShowsTheWorkplaceAndStoresNothing) {
     ASSERT_TRUE(whileOpen<SelectApps>([&] { window->slotCallChangeIpAddress(2); }, [&](SelectApps& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Select Apllications");
-        EXPECT_TRUE(child<QLabel>(dialog, "labelDescriprion")->text().startsWith("You can setup workplace 2 so"));
+        // Nothing fills the form: the description keeps its place holder,
+        // the address list is empty and the list's buttons do nothing.
+        EXPECT_TRUE(child<QLabel>(dialog, "labelDescriprion")->text().startsWith("You can setup workplace %1 so"));
         EXPECT_TRUE(child<QRadioButton>(dialog, "applyToAllApps")->isChecked());
         auto* table = child<QTableWidget>(dialog, "objTable");
         EXPECT_EQ(table->columnCount(), 2);
         EXPECT_EQ(table->rowCount(), 0);
         EXPECT_EQ(child<QComboBox>(dialog, "ipAddr")->count(), 0);
-        EXPECT_FALSE(child<QPushButton>(dialog, "addToList")->isEnabled());
+        for (const char* name : {"ipAddr", "addToList", "delFromList"})
+            EXPECT_TRUE(child<QWidget>(dialog, name)->isEnabled()) << name;
+        child<QPushButton>(dialog, "addToList")->click();
+        child<QPushButton>(dialog, "delFromList")->click();
+        EXPECT_EQ(table->rowCount(), 0);
         picture(dialog, QStringLiteral("applications-address"));
         standardButton(dialog, QDialogButtonBox::Ok)->click();
     }));

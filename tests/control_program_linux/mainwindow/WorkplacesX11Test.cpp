@@ -7,6 +7,7 @@
 // (ORVEL_SCREENSHOT_DIR). One case per process.
 
 #include "support/ModalAnswers.h"
+#include "support/NothingCutOff.h"
 #include "support/PrivateXServer.h"
 #include "support/QtTestSupport.h"
 #include "support/SamplePcPaths.h"
@@ -24,6 +25,8 @@
 #include "views/DevContainer.h"
 #include "views/DevContainersLayout.h"
 #include "views/DevImage.h"
+#include "views/DevLayout.h"
+#include "views/SharedDevicesHideout.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -116,6 +119,41 @@ protected:
         QDir().mkpath(QStringLiteral(ORVEL_SCREENSHOT_DIR));
         const QString path = QStringLiteral(ORVEL_SCREENSHOT_DIR "/") + name;
         EXPECT_TRUE(shot.save(path)) << path.toStdString();
+        expectNothingCutOff(*window, name);
+        expectPicturesByKind(name);
+    }
+
+    // In every view each picture has its size type's size, and the kinds
+    // follow the kind table line by line: no picture stands above one that
+    // the table puts before it, and a picture of a later group begins below.
+    void expectPicturesByKind(const QString& name) const {
+        for (DevContainer* container : window->findChildren<DevContainer*>()) {
+            if (!container->isVisibleTo(window.get()))
+                continue;
+            QList<DevImage*> shown;
+            for (DevImage* picture : container->pictures()) {
+                if (picture->isVisibleTo(container))
+                    shown << picture;
+            }
+            for (DevImage* picture : shown) {
+                // The expander shows no device and takes the width its button needs.
+                if (!qobject_cast<SharedDevicesHideout*>(picture)) {
+                    EXPECT_EQ(picture->size(), DevImage::cellsOf(picture->sizeType()) * container->zoom())
+                        << name.toStdString() << " " << picture->toolTipText().toStdString();
+                }
+                for (DevImage* later : shown) {
+                    const DevLayout::DevOrderInfo a = DevLayout::orderInfo(picture);
+                    const DevLayout::DevOrderInfo b = DevLayout::orderInfo(later);
+                    if (a.order >= b.order)
+                        continue;
+                    const std::string what = name.toStdString() + " " + picture->toolTipText().toStdString() +
+                                             " before " + later->toolTipText().toStdString();
+                    EXPECT_GE(later->y(), picture->y()) << what;
+                    if (a.group != b.group)
+                        EXPECT_GE(later->y(), picture->y() + picture->height()) << what;
+                }
+            }
+        }
     }
 
     std::unique_ptr<ControlForm> window;

@@ -4,7 +4,7 @@
 #include "foundation/engine/OrvelqvLibRealImplementation.h"
 #include "foundation/engine/OrvelqvLibSingleton.h"
 #include "model/DevEnumerator.h"
-#include "model/TerminalsCount.h"
+#include "foundation/engine/TerminalsCount.h"
 #include "support/QtTestSupport.h"
 
 #include <gtest/gtest.h>

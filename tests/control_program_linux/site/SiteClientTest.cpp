@@ -5,7 +5,6 @@
 #include "SiteService.h"
 #include "SiteTestSupport.h"
 
-#include "foundation/brand/Brand.h"
 #include "foundation/engine/OrvelqvLibSingleton.h"
 #include "foundation/store/ProgDataFile.h"
 #include "support/ScopedEnv.h"
@@ -105,7 +104,8 @@ TEST_F(SiteClientTest, EnvelopeCommonFields) {
     EXPECT_FALSE(first.versions().has_build_string_update());
     EXPECT_EQ(first.lang(), "en");
     EXPECT_EQ(second.lang(), "de");
-    EXPECT_EQ(first.brand(), Brand::brandNameUpper().toStdString());
+    // The brand as the program names itself everywhere, "ORVEL Multiseat".
+    EXPECT_EQ(first.brand(), "ORVEL Multiseat");
     EXPECT_EQ(first.get_thanks().have_version(), 7u);
     EXPECT_FALSE(first.has_support_request());
     EXPECT_FALSE(first.has_ping());
@@ -142,7 +142,7 @@ TEST_F(SiteClientTest, SupportRequestBothWays) {
     EXPECT_EQ(request["page"].toString(), "/guirq");
     EXPECT_FALSE(request["via_proxy"].toBool());
     EXPECT_EQ(envelope["request_unique_id"].toString().toStdString(), info.request_unique_id());
-    EXPECT_EQ(envelope["brand"].toString(), Brand::brandNameUpper());
+    EXPECT_EQ(envelope["brand"].toString(), "ORVEL Multiseat");
     EXPECT_EQ(envelope["versions"].toObject()["gui_version"].toInt(), 16777224);
     EXPECT_EQ(support["description"].toString(), kDescription);
     EXPECT_EQ(support["support_email"].toString(), SiteInterface::supportEmail());

@@ -6,7 +6,7 @@
 #include "support/SiteCrypto.h"
 #include "support/SiteInterface.h"
 #include "support/NetworkWrappers.h"
-#include "support/SiteUrl.h"
+#include "foundation/brand/SiteUrl.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -138,8 +138,8 @@ TEST(SiteCrypto, EncryptNeedsNoIvToDecrypt) {
         const QByteArray out = SiteCrypto::encrypt(data, key);
         EXPECT_EQ(out.size(), 16 * (n / 16) + 32) << n;
         // The random block is both IV and first plaintext block: the first
-        // cipher block is the encryption of a zero block.
-        EXPECT_EQ(out.left(16), cbcEncrypt(QByteArray(16, '\0'), key, QByteArray(16, '\0')).left(16)) << n;
+        // cipher block is the encryption of a zero block under the key.
+        EXPECT_EQ(out.left(16).toHex(), QByteArray("fde4fbae4a09e020eff722969f83832b")) << n;
         EXPECT_EQ(SiteCrypto::decrypt(out, key), data) << n;
     }
     // 16 bytes of IV and 4 that are no whole block: nothing is deciphered.
@@ -195,6 +195,7 @@ TEST(SiteReplyDecoder, EveryOutcome) {
         QString error;
     };
     const Case cases[] = {
+        // A reply without "duplicated_request" is no duplicate.
         {"answer", good, 0, ""},
         {"network error", good, 3, "\nCheck your internet connection"},
         {"empty", "", 0, "Corrupted site reply.Error 0"},
@@ -249,13 +250,12 @@ TEST(SiteReplyDecoder, ParseFailureAndDuplicate) {
         noted = noted || message.contains("decodeSendToSiteReply ignored result in slotOnSendRequest");
     }
     EXPECT_TRUE(noted);
-    // Absent counts as false.
-    EXPECT_FALSE(pb::SendToSiteReply().duplicated_request());
 }
 
 TEST(SiteEnvelope, PackedDate) {
-    EXPECT_EQ(SiteInterface::packedDate(QDate(2026, 12, 31)), (2026u << 16) | (12u << 8) | 31u);
-    EXPECT_EQ(SiteInterface::packedDate(QDate(2027, 1, 1)), (2027u << 16) | (1u << 8) | 1u);
+    // The year in the upper half (2026 is 0x07EA), the month, the day.
+    EXPECT_EQ(SiteInterface::packedDate(QDate(2026, 12, 31)), 0x07EA0C1Fu);
+    EXPECT_EQ(SiteInterface::packedDate(QDate(2027, 1, 1)), 0x07EB0101u);
 }
 
 TEST(SiteKey, FromTheEnvironmentWhenSet) {

@@ -157,6 +157,12 @@ TEST_F(HighlightTest, HowIsItSharedFlashesEveryPictureOfTheDeviceAndClearsEffect
     pictures["keyboard 1"]->hide();
     auto* effect = new QGraphicsOpacityEffect;
     pictures["mouse"]->setGraphicsEffect(effect);
+    // An expander that holds the keyboard is no picture of it.
+    auto* expander = new SharedDevicesHideout(views["two"]);
+    expander->addDevice(keyboard);
+    views["two"]->layout()->addWidget(expander);
+    expander->show();
+    pictures["expander"] = expander;
 
     highlighter.showSharing(pictures["keyboard 2"]);
     EXPECT_EQ(flashed(), QStringList({"keyboard 1", "keyboard 2"}));

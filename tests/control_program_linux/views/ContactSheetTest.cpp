@@ -1,7 +1,9 @@
 // Contact sheets of the device pictures, as screenshots of real windows on
 // the X server: every picture class at size types 0 to 4, and each class at
 // its own size in the states it can show. They are saved for people to look
-// at (ORVEL_SCREENSHOT_DIR); the test checks that each was taken.
+// at (ORVEL_SCREENSHOT_DIR); the test reads in each what the screen shows:
+// every picture at the size of its size type, with its own pixmap, and each
+// sign in its colours where the sign's pictures are opaque.
 
 #include "TestDevices.h"
 #include "XPictureEnvironment.h"
@@ -19,9 +21,16 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 using namespace DevClassIds;
@@ -153,6 +162,73 @@ private:
     QGridLayout* grid;
 };
 
+// Where the widget lies in the window, in the window's pixels.
+QRect areaOf(const QWidget* widget, const QWidget& window) {
+    return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+}
+
+// The mean difference of the colour channels of two images of one size.
+double meanDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    if (x.size() != y.size() || x.isNull())
+        return 255;
+    qint64 sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return double(sum) / (3.0 * x.width() * x.height());
+}
+
+// What a picture should look like on the window: its pixmap, stretched to
+// the picture's size, on the window's background.
+QImage expectedLook(const DevImage* picture, const QWidget& window) {
+    QImage look(picture->size(), QImage::Format_RGB32);
+    look.fill(window.palette().color(QPalette::Window));
+    const QPixmap pixmap = picture->pixmap(Qt::ReturnByValue);
+    if (!pixmap.isNull()) {
+        QPainter painter(&look);
+        painter.drawImage(0, 0, pixmap.toImage().scaled(picture->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    return look;
+}
+
+// The share of the points where the sign, stretched to the picture's size,
+// is opaque and the screen shows the sign's colour there.
+double signShown(const QImage& shot, const QWidget& window, const DevImage* picture, const QString& signPath) {
+    const QImage sign = QImage(signPath)
+                            .convertToFormat(QImage::Format_ARGB32)
+                            .scaled(picture->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QPoint origin = areaOf(picture, window).topLeft();
+    int opaque = 0;
+    int matching = 0;
+    for (int y = 0; y < sign.height(); ++y) {
+        for (int x = 0; x < sign.width(); ++x) {
+            const QRgb mark = sign.pixel(x, y);
+            if (qAlpha(mark) < 255)
+                continue;
+            ++opaque;
+            const QRgb seen = shot.pixel(origin + QPoint(x, y));
+            matching += std::abs(qRed(seen) - qRed(mark)) <= 24 && std::abs(qGreen(seen) - qGreen(mark)) <= 24 &&
+                        std::abs(qBlue(seen) - qBlue(mark)) <= 24;
+        }
+    }
+    EXPECT_GT(opaque, 0) << signPath.toStdString();
+    return opaque ? double(matching) / opaque : 0;
+}
+
+// The sign picture of the kind for the picture's size type.
+QString signFor(const char* kind, const DevImage* picture) {
+    const char* const cells[] = {"1cell", "3cell", "4cell"};
+    const int type = picture->sizeType();
+    EXPECT_TRUE(type >= 0 && type <= 2) << type;
+    return QStringLiteral(":images/sign/%1_%2.png").arg(QLatin1String(kind), QLatin1String(cells[std::clamp(type, 0, 2)]));
+}
+
 QString saved(const QImage& shot, const QString& name) {
     QDir().mkpath(QStringLiteral(ORVEL_SCREENSHOT_DIR));
     const QString path = QStringLiteral(ORVEL_SCREENSHOT_DIR "/") + name;
@@ -185,26 +261,41 @@ TEST_F(ContactSheetTest, EveryPictureClassAtEverySizeType) {
         {"Audio output (AudioImage)", d.speakers},
         {"Audio input (MicImage)", d.microphone},
     };
+    std::vector<std::pair<DevImage*, QSize>> shown;
+    // The size table at zoom 10, one cell a pixel.
+    const QSize sizes[] = {QSize(60, 60), QSize(180, 60), QSize(240, 120), QSize(20, 20), QSize(240, 30)};
     for (const auto& [name, dev] : rows) {
         std::vector<std::pair<QWidget*, QString>> cells;
         // A monitor has no picture of its own: its output's picture shows it.
         const QString caption = dev == d.monitor ? QStringLiteral("(no picture)") : QString();
-        for (int type = 0; type <= 4; ++type)
-            cells.push_back({sheet.picture(dev, type), caption});
+        for (int type = 0; type <= 4; ++type) {
+            DevImage* picture = sheet.picture(dev, type);
+            shown.emplace_back(picture, sizes[type]);
+            cells.push_back({picture, caption});
+        }
         sheet.row(name, cells);
     }
-    std::vector<std::pair<QWidget*, QString>> expanders;
-    for (int type = 0; type <= 4; ++type) {
-        auto* hideout = new SharedDevicesHideout(&sheet.window);
-        hideout->setSizeType(type);
-        expanders.push_back({hideout, QString()});
-    }
-    sheet.row(QStringLiteral("Shared-devices expander"), expanders);
+    // The expander is made for one size only.
+    std::vector<std::pair<QWidget*, QString>> expander(4, {nullptr, QString()});
+    for (auto& cell : expander)
+        cell.first = new QWidget(&sheet.window);
+    expander.push_back({new SharedDevicesHideout(&sheet.window), QString()});
+    sheet.row(QStringLiteral("Shared-devices expander"), expander);
 
     const QImage shot = sheet.shoot();
     ASSERT_FALSE(shot.isNull());
-    EXPECT_GE(shot.width(), 5 * 60);
     saved(shot, QStringLiteral("device-pictures-size-types.png"));
+
+    // Each picture has its size type's size and shows its own pixmap there,
+    // all of it; a monitor shows nothing.
+    for (const auto& [picture, size] : shown) {
+        SCOPED_TRACE(picture->className().toStdString() + " at size type " + std::to_string(picture->sizeType()));
+        EXPECT_EQ(picture->size(), size);
+        const QRect area = areaOf(picture, sheet.window);
+        ASSERT_TRUE(shot.rect().contains(area));
+        EXPECT_EQ(picture->pixmap(Qt::ReturnByValue).isNull(), picture->devices.first() == d.monitor);
+        EXPECT_LE(meanDifference(shot.copy(area), expectedLook(picture, sheet.window)), 3.0);
+    }
 }
 
 TEST_F(ContactSheetTest, EachClassInTheStatesItShows) {
@@ -235,19 +326,43 @@ TEST_F(ContactSheetTest, EachClassInTheStatesItShows) {
         return dev;
     };
 
+    // The pictures whose signs the shot is read for: a picture without a
+    // sign and, beside it, pictures of the same kind each with one sign.
+    struct SignCheck {
+        std::string what;
+        DevImage* plain;
+        DevImage* signed_;
+        QString sign;
+    };
+    std::vector<SignCheck> checks;
+    const auto sign = [&](std::string what, DevImage* plain, DevImage* withSign, const char* kind) {
+        checks.push_back({std::move(what), plain, withSign, signFor(kind, withSign)});
+    };
+
     for (const auto& [name, cls] : {std::make_pair(QStringLiteral("Keyboard"), UUID_DEVINTERFACE_KEYBOARD),
                                     std::make_pair(QStringLiteral("Mouse"), UUID_DEVINTERFACE_MOUSE)}) {
-        sheet.row(name, {{sheet.picture(kept(device(cls, name, 0))), "free"},
-                         {sheet.picture(kept(sharedDevice(cls, name))), "shared by all"},
-                         {sheet.picture(kept(activeDevice(cls, name))), "in use"},
-                         {flashing(sheet.picture(kept(device(cls, name, 1)))), "just plugged in"},
-                         {highlighted(sheet.picture(kept(device(cls, name, 1)))), "highlighted"}});
+        DevImage* free = sheet.picture(kept(device(cls, name, 0)));
+        DevImage* shared = sheet.picture(kept(sharedDevice(cls, name)));
+        DevImage* active = sheet.picture(kept(activeDevice(cls, name)));
+        DevImage* plugged = flashing(sheet.picture(kept(device(cls, name, 1))));
+        DevImage* owned = highlighted(sheet.picture(kept(device(cls, name, 1))));
+        sheet.row(name, {{free, "free"}, {shared, "shared by all"}, {active, "in use"}, {plugged, "just plugged in"},
+                         {owned, "highlighted"}});
+        const std::string kind = name.toStdString();
+        sign(kind + " shared", free, shared, "shared");
+        sign(kind + " in use", free, active, "detect");
+        sign(kind + " just plugged in", free, plugged, "plugged");
+        sign(kind + " highlighted", free, owned, "owned");
     }
-    sheet.row(QStringLiteral("Display output"),
-              {{sheet.picture(d.outputs[0]), "with a monitor"},
-               {sheet.picture(d.outputs[1]), "without"},
-               {flashing(sheet.picture(d.outputs[0])), "just plugged in"},
-               {highlighted(sheet.picture(d.outputs[0])), "highlighted"}});
+    DevImage* output = sheet.picture(d.outputs[0]);
+    DevImage* pluggedOutput = flashing(sheet.picture(d.outputs[0]));
+    DevImage* ownedOutput = highlighted(sheet.picture(d.outputs[0]));
+    sheet.row(QStringLiteral("Display output"), {{output, "with a monitor"},
+                                                 {sheet.picture(d.outputs[1]), "without"},
+                                                 {pluggedOutput, "just plugged in"},
+                                                 {ownedOutput, "highlighted"}});
+    sign("output just plugged in", output, pluggedOutput, "plugged");
+    sign("output highlighted", output, ownedOutput, "owned");
     sheet.row(QStringLiteral("USB hub: depth"),
               {{sheet.picture(d.hubs[0]), "root hub"},
                {sheet.picture(d.hubs[1]), "on the root hub"},
@@ -264,8 +379,10 @@ TEST_F(ContactSheetTest, EachClassInTheStatesItShows) {
         qobject_cast<DevNodeIfc*>(hub.data())->setVideoHubKind(hubKinds[i].second);
         kinds.push_back({sheet.picture(hub), kindNames[i]});
     }
-    kinds.push_back({sheet.picture(kept(sharedDevice(UUID_DEVINTERFACE_USB_HUB, "Shared hub"))), "shared by all"});
+    DevImage* sharedHub = sheet.picture(kept(sharedDevice(UUID_DEVINTERFACE_USB_HUB, "Shared hub")));
+    kinds.push_back({sharedHub, "shared by all"});
     sheet.row(QStringLiteral("USB hub: kind"), kinds);
+    sign("hub shared", qobject_cast<DevImage*>(kinds[0].first), sharedHub, "shared");
     const char* const usageNames[] = {"joystick", "gamepad", "pen tablet", "touchpad", "scanner", "unknown usage"};
     std::vector<std::pair<QWidget*, QString>> hidCells;
     for (int i = 0; i < d.hid.size(); ++i)
@@ -284,8 +401,13 @@ TEST_F(ContactSheetTest, EachClassInTheStatesItShows) {
         p->slotCheckStatus();
         audio.push_back({p, caption});
     }
-    audio.push_back({sheet.picture(kept(sharedDevice(UUID_DEVINTERFACE_AUDIO_RENDER, "Shared"))), "shared by all"});
+    DevImage* sharedSpeakers = sheet.picture(kept(sharedDevice(UUID_DEVINTERFACE_AUDIO_RENDER, "Shared")));
+    audio.push_back({sharedSpeakers, "shared by all"});
     sheet.row(QStringLiteral("Audio output"), audio);
+    const auto audioPicture = [&](int i) { return qobject_cast<DevImage*>(audio[i].first); };
+    sign("audio output shared", audioPicture(0), sharedSpeakers, "shared");
+    checks.push_back({"audio output needs attention", audioPicture(0), audioPicture(1), ":/images/sign/attention.png"});
+    checks.push_back({"audio output unplugged", audioPicture(0), audioPicture(2), ":/images/sign/unplugged.png"});
     std::vector<std::pair<QWidget*, QString>> levels;
     for (unsigned level : {30u, 70u, 100u}) {
         ORVEL_DEVICE* record = nullptr;
@@ -296,8 +418,10 @@ TEST_F(ContactSheetTest, EachClassInTheStatesItShows) {
         states.push_back([p] { p->slotCheckVolume(); });
         levels.push_back({p, QStringLiteral("level %1 %").arg(level)});
     }
-    levels.push_back({sheet.picture(kept(sharedDevice(UUID_DEVINTERFACE_AUDIO_CAPTURE, "Shared"))), "shared by all"});
+    DevImage* sharedMicrophone = sheet.picture(kept(sharedDevice(UUID_DEVINTERFACE_AUDIO_CAPTURE, "Shared")));
+    levels.push_back({sharedMicrophone, "shared by all"});
     sheet.row(QStringLiteral("Audio input"), levels);
+    sign("audio input shared", qobject_cast<DevImage*>(levels[0].first), sharedMicrophone, "shared");
 
     auto* collapsed = new SharedDevicesHideout(&sheet.window);
     auto* expanded = new SharedDevicesHideout(&sheet.window);
@@ -330,6 +454,28 @@ TEST_F(ContactSheetTest, EachClassInTheStatesItShows) {
     });
     ASSERT_FALSE(shot.isNull());
     saved(shot, QStringLiteral("device-pictures-states.png"));
+
+    // Where a sign is opaque the screen shows its colours on the picture
+    // that has it, and not on the picture of the same kind without it.
+    for (const SignCheck& check : checks) {
+        SCOPED_TRACE(check.what);
+        ASSERT_TRUE(check.plain && check.signed_);
+        ASSERT_EQ(check.plain->size(), check.signed_->size());
+        EXPECT_GE(signShown(shot, sheet.window, check.signed_, check.sign), 0.9);
+        EXPECT_LE(signShown(shot, sheet.window, check.plain, check.sign), 0.5);
+    }
+    // The hub's drag image, four rows high, and the state icons show whole.
+    EXPECT_GE(dragImage->pixmap(Qt::ReturnByValue).height(), 4 * 60);
+    icons.push_back({dragImage, QStringLiteral("drag image")});
+    for (const auto& [widget, caption] : icons) {
+        const auto* label = qobject_cast<QLabel*>(widget);
+        const QPixmap pixmap = label->pixmap(Qt::ReturnByValue);
+        QImage look(label->size(), QImage::Format_RGB32);
+        look.fill(sheet.window.palette().color(QPalette::Window));
+        QPainter(&look).drawPixmap(QStyle::alignedRect(Qt::LeftToRight, label->alignment(), pixmap.size(), label->rect()),
+                                   pixmap);
+        EXPECT_LE(meanDifference(shot.copy(areaOf(label, sheet.window)), look), 3.0) << caption.toStdString();
+    }
 }
 
 }  // namespace

@@ -35,16 +35,17 @@ TEST_F(DevImageTest, ToolTipLineTellsWhereTheDeviceIsAssigned) {
         std::uint32_t mask;
         const char* suffix;
         bool shared;
+        bool onAllWorkplaces;
     };
     const Case cases[] = {
-        {3, UUID_DEVINTERFACE_MOUSE, 0, " (Free)", false},
-        {3, UUID_DEVINTERFACE_MOUSE, 0b010, " (Workplace: 2)", false},
-        {3, UUID_DEVINTERFACE_MOUSE, 0b101, " (Workplace: 1 3)", true},
-        {3, UUID_DEVINTERFACE_MOUSE, 0b111, " (All workplaces)", true},
+        {3, UUID_DEVINTERFACE_MOUSE, 0, " (Free)", false, false},
+        {3, UUID_DEVINTERFACE_MOUSE, 0b010, " (Workplace: 2)", false, false},
+        {3, UUID_DEVINTERFACE_MOUSE, 0b101, " (Workplace: 1 3)", true, false},
+        {3, UUID_DEVINTERFACE_MOUSE, 0b111, " (All workplaces)", true, true},
         // With one workplace, that workplace is all of them.
-        {1, UUID_DEVINTERFACE_KEYBOARD, 0b1, " (All workplaces)", true},
-        {12, UUID_DEVINTERFACE_KEYBOARD, 0b100000000001, " (Workplace: 1 12)", true},
-        {3, UUID_DEVINTERFACE_MONITOR, 0b111, "", false},
+        {1, UUID_DEVINTERFACE_KEYBOARD, 0b1, " (All workplaces)", true, true},
+        {12, UUID_DEVINTERFACE_KEYBOARD, 0b100000000001, " (Workplace: 1 12)", true, false},
+        {3, UUID_DEVINTERFACE_MONITOR, 0b111, "", false, true},
     };
     for (const Case& c : cases) {
         setTerminalsCount(c.workplaces);
@@ -54,7 +55,7 @@ TEST_F(DevImageTest, ToolTipLineTellsWhereTheDeviceIsAssigned) {
         EXPECT_EQ(picture->toolTipText(), expected) << c.mask;
         EXPECT_EQ(picture->statusTip(), dev->descriptionLine()) << c.mask;
         EXPECT_EQ(picture->isShared(), c.shared) << c.mask;
-        EXPECT_EQ(picture->hasDeviceOnAllWorkplaces(), dev->stationMask() == Terminal::allStationsMask()) << c.mask;
+        EXPECT_EQ(picture->hasDeviceOnAllWorkplaces(), c.onAllWorkplaces) << c.mask;
         if (c.classGuid == UUID_DEVINTERFACE_MONITOR) {
             EXPECT_TRUE(picture->pixmap(Qt::ReturnByValue).isNull());
             continue;

@@ -184,6 +184,9 @@ TEST_F(ArrangeTest, EvenSplitCutsAsBalancedAsTheOrderAllows) {
         {{300, 500, 300, 500, 300, 500}, 1, {DevContainersLayout::kNoCut}},
         {{300, 500, 300}, 3, {1, 2}},
         {{300, 500, 300}, 7, {1, 2}},
+        // Both ways to end the first line spread the lines by 200: a tie
+        // goes to the line past the ceiling of the even share.
+        {{100, 200, 100}, 2, {2}},
         // Widths of 0 still give lines that are not empty.
         {{0, 0, 0, 0}, 2, {3}},
     };
@@ -201,6 +204,7 @@ TEST_F(ArrangeTest, GreedyLinesAndTheHeightsBetweenMinimumAndNaturalSize) {
         QList<QRect> rects;
         QSize size;
         int minimumHeight;
+        int vSpacing = 0;
     };
     const Case cases[] = {
         {"one line, grown to the System block's height", QSize(1920, 1080), QSize(200, 700),
@@ -219,15 +223,25 @@ TEST_F(ArrangeTest, GreedyLinesAndTheHeightsBetweenMinimumAndNaturalSize) {
         {"lines at their natural height when they are the tallest", QSize(1920, 1080), QSize(100, 100),
          boxes({{500, 600, 100}, {500, 400, 100}}), {}, {QRect(100, 0, 500, 600), QRect(600, 0, 500, 600)},
          QSize(1106, 606), 606},
+        // With spacing between the lines: growing by (700 - 40) / (600 - 40)
+        // gives 353, the last line takes the rest of 700 after the spacing.
+        {"grown lines leave room for the spacing", QSize(1500, 1080), QSize(200, 700),
+         boxes({{500, 300, 100}, {500, 300, 100}, {500, 300, 100}}), {2},
+         {QRect(200, 0, 500, 353), QRect(700, 0, 500, 353), QRect(200, 393, 500, 307)}, QSize(1206, 706), 706, 40},
+        // Shrinking by (500 - 200 - 20) / (700 - 200): 0.56 of what lies
+        // above each line's minimum.
+        {"shrunk lines leave room for the spacing", QSize(800, 500), QSize(100, 100),
+         boxes({{500, 300, 100}, {500, 400, 100}}), {1}, {QRect(100, 0, 500, 212), QRect(100, 232, 500, 268)},
+         QSize(606, 506), 506, 20},
     };
     for (const Case& c : cases) {
         DevContainersLayout::setLayoutMax(c.layoutMax);
-        const auto placed = DevContainersLayout::arrange(c.system, c.views, QMargins(), 0, 0, false);
+        const auto placed = DevContainersLayout::arrange(c.system, c.views, QMargins(), 0, c.vSpacing, false);
         EXPECT_EQ(placed.cuts, c.cuts) << c.what;
         EXPECT_EQ(placed.views, c.rects) << c.what;
         EXPECT_EQ(placed.size, c.size) << c.what;
         EXPECT_EQ(placed.system, QRect(0, 0, c.system.width(), c.size.height() - 6)) << c.what;
-        EXPECT_EQ(DevContainersLayout::arrange(c.system, c.views, QMargins(), 0, 0, true).size.height(),
+        EXPECT_EQ(DevContainersLayout::arrange(c.system, c.views, QMargins(), 0, c.vSpacing, true).size.height(),
                   c.minimumHeight)
             << c.what;
     }
@@ -333,6 +347,9 @@ TEST_F(ViewsTest, ArrowButtonsScrollBySixCellsAndShowOnlyWhenThereIsSomethingToS
     auto* area = view->findChild<QScrollArea*>(QStringLiteral("terminalViewcrollArea"));
     auto* up = view->findChild<QAbstractButton*>(QStringLiteral("btnUp"));
     auto* down = view->findChild<QAbstractButton*>(QStringLiteral("btnDown"));
+    // Over the content the pointer is the arrow, set on the viewport itself.
+    EXPECT_TRUE(area->viewport()->testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(area->viewport()->cursor().shape(), Qt::ArrowCursor);
     host.resize(400, 400);
     item(view)->setGeometry(QRect(0, 0, 300, 200));
     host.show();

@@ -6,7 +6,9 @@
 #include "views/DevNodeImage.h"
 #include "views/UsbTreeModel.h"
 #include "views/UsbTreeView.h"
+#include "views/UsbTreeWidget.h"
 
+#include <QSet>
 #include <QStyleOptionViewItem>
 
 using namespace DevClassIds;
@@ -157,6 +159,47 @@ TEST_F(UsbTreeTest, AHubIsDraggedAsAPictureOfItsTree) {
     const QPixmap alone = emptyPicture->getDragImage();
     EXPECT_GE(alone.height(), 2 * 60);
     EXPECT_LT(alone.height(), 3 * 60);
+}
+
+// The list of USB hubs: a row for every hub the enumerator knows that hangs
+// on no living hub, shown by its own picture, the hub in Qt::UserRole.
+TEST_F(UsbTreeTest, TheHubListHasARowForEveryHubOnNoLivingHub) {
+    DevEnumerator::instance()->enumDevices(QUuid());
+    ORVEL_DEVICE* rootRecord = addRecord("UUID_DEVINTERFACE_USB_HUB", "Root", pathFor("root"));
+    ORVEL_DEVICE* belowRecord = addRecord("UUID_DEVINTERFACE_USB_HUB", "Below", pathFor("root/below"), 1, rootRecord, 1);
+    ORVEL_DEVICE* keyboardRecord =
+        addRecord("UUID_DEVINTERFACE_KEYBOARD", "Keys", pathFor("root/keys"), 1, rootRecord, 2);
+    ORVEL_DEVICE* otherRecord = addRecord("UUID_DEVINTERFACE_USB_HUB", "Other", pathFor("other"));
+    const DevIfcPtr root = build(rootRecord);
+    const DevIfcPtr below = build(belowRecord);
+    build(keyboardRecord);
+    const DevIfcPtr other = build(otherRecord);
+    ASSERT_EQ(below->parentDevice(), root);
+
+    // This test's rows, by name; each row's picture shows its hub.
+    const auto listed = [&] {
+        UsbTreeWidget widget(nullptr);
+        EXPECT_EQ(widget.columnCount(), 1);
+        QSet<QString> names;
+        for (int i = 0; i < widget.topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = widget.topLevelItem(i);
+            const DevIfcPtr dev = item->data(0, Qt::UserRole).value<DevIfcPtr>();
+            EXPECT_TRUE(dev);
+            if (!dev || !dev->path().startsWith(pathFor("")))
+                continue;
+            EXPECT_EQ(item->childCount(), 0);
+            const auto* picture = qobject_cast<DevImage*>(widget.itemWidget(item, 0));
+            EXPECT_TRUE(picture && picture->devices == DevIfcList({dev}));
+            names << dev->name();
+        }
+        return names;
+    };
+    EXPECT_EQ(listed(), (QSet<QString>{"Root", "Other"}));
+    // A hub whose hub was unplugged hangs on no living hub.
+    fakeEngineQueueRemoved(rootRecord);
+    DevEnumerator::instance()->checkDevChanges();
+    ASSERT_TRUE(root->removed());
+    EXPECT_EQ(listed(), (QSet<QString>{"Below", "Other"}));
 }
 
 }  // namespace

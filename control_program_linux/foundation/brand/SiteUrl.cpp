@@ -1,4 +1,4 @@
-#include "support/SiteUrl.h"
+#include "foundation/brand/SiteUrl.h"
 
 #include <QHostAddress>
 #include <QUrl>

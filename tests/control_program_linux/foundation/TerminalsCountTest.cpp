@@ -1,5 +1,5 @@
 #include "model/Terminal.h"
-#include "model/TerminalsCount.h"
+#include "foundation/engine/TerminalsCount.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/TerminalsCount.h"
+#include "foundation/engine/TerminalsCount.h"
 
 namespace {
 

@@ -124,16 +124,6 @@ BusConnection::~BusConnection() {
     sd_bus_flush_close_unref(bus_);
 }
 
-std::string BusConnection::uniqueName() {
-    std::string name;
-    withBus([&](sd_bus* bus) {
-        const char* unique = nullptr;
-        check(sd_bus_get_unique_name(bus, &unique), "Failed to get the connection's unique name");
-        name = unique;
-    });
-    return name;
-}
-
 BusConnection::NameRequest BusConnection::requestName(const std::string& name) {
     int r = 0;
     withBus([&](sd_bus* bus) { r = sd_bus_request_name(bus, name.c_str(), 0); });

@@ -26,8 +26,8 @@ class BusConnection;
 std::optional<sdbus::Error> errorOf(sd_bus_message* reply);
 
 // A match, an object or a pending call on a connection; removed when this
-// goes. Destroy it before the connection, and not while the connection's
-// loop runs in another thread.
+// goes (from any thread: its callback never runs meanwhile). Destroy it
+// before the connection.
 class BusSlot {
 public:
     BusSlot() = default;
@@ -39,10 +39,6 @@ public:
 
 private:
     friend class BusConnection;
-
-// The error a reply carries, as the exception the bus library raises for
-// it; nothing for a method return.
-std::optional<sdbus::Error> errorOf(sd_bus_message* reply);
     void reset();
 
     BusConnection* connection_ = nullptr;
@@ -55,7 +51,7 @@ std::optional<sdbus::Error> errorOf(sd_bus_message* reply);
 // With Descriptors::Refused the bus daemon never hands the connection one,
 // so a caller can't make the service hold descriptors until it runs out of
 // them. The bus is used by the thread that runs the loop and, through
-// withBus(), by any other; a broken connection makes the loop raise.
+// call(), by any other; a broken connection makes the loop raise.
 class BusConnection {
 public:
     enum class Descriptors { Refused, Accepted };
@@ -71,7 +67,6 @@ public:
     BusConnection(const BusConnection&) = delete;
     BusConnection& operator=(const BusConnection&) = delete;
 
-    std::string uniqueName();
     NameRequest requestName(const std::string& name);
 
     // Runs the loop in the calling thread until leaveEventLoop(); raises
@@ -79,10 +74,6 @@ public:
     void enterEventLoop();
     // From any thread, also before the loop was entered.
     void leaveEventLoop();
-
-    // Runs `use` with the bus, from any thread; the loop, which handles
-    // messages with the same lock held, waits meanwhile.
-    void withBus(const std::function<void(sd_bus* bus)>& use);
 
     // A synchronous method call from any thread: `append` adds the
     // arguments, `read` takes the reply's. An error reply raises sdbus::Error
@@ -105,6 +96,9 @@ public:
 
 private:
     friend class BusSlot;
+    // Runs `use` with the bus, from any thread; the loop, which handles
+    // messages with the same lock held, waits meanwhile.
+    void withBus(const std::function<void(sd_bus* bus)>& use);
     // Waits for the bus or for a wake-up, at most until sd-bus's next timeout.
     void wait();
     void wake();

@@ -26,9 +26,9 @@ constexpr const char* kShutdownRule =
     "type='signal',sender='org.freedesktop.login1',path='/org/freedesktop/login1',"
     "interface='org.freedesktop.login1.Manager',member='PrepareForShutdown'";
 
-void append(int r) {
+void checkMessage(int r) {
     if (r < 0) {
-        throw sdbus::createError(-r, "Failed to append the call's arguments");
+        throw sdbus::createError(-r, "Failed to build or read a message");
     }
 }
 
@@ -63,10 +63,10 @@ BusConnection& LoginCtl::connection() {
     try {
         connection->call(
             kBusDaemonName, kBusDaemonPath, kBusDaemonName, "GetNameOwner",
-            [](sd_bus_message* call) { append(sd_bus_message_append(call, "s", kLogindName)); },
+            [](sd_bus_message* call) { checkMessage(sd_bus_message_append(call, "s", kLogindName)); },
             [&](sd_bus_message* reply) {
                 const char* name = nullptr;
-                append(sd_bus_message_read(reply, "s", &name));
+                checkMessage(sd_bus_message_read(reply, "s", &name));
                 owner = name;
             });
     } catch (const sdbus::Error& e) {
@@ -175,7 +175,7 @@ void LoginCtl::callManager(const char* member, const std::function<void(sd_bus_m
 void LoginCtl::flushDevices() {
     connect();
     logLine(LOG_INFO, "LoginCtl: Flushing devices");
-    callManager("FlushDevices", [](sd_bus_message* call) { append(sd_bus_message_append(call, "b", 0)); });
+    callManager("FlushDevices", [](sd_bus_message* call) { checkMessage(sd_bus_message_append(call, "b", 0)); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
@@ -191,11 +191,11 @@ int LoginCtl::inhibit(const std::string& what, const std::string& who, const std
     once.call(
         kLogindName, kLogindPath, kManagerInterface, "Inhibit",
         [&](sd_bus_message* call) {
-            append(sd_bus_message_append(call, "ssss", what.c_str(), who.c_str(), why.c_str(), mode.c_str()));
+            checkMessage(sd_bus_message_append(call, "ssss", what.c_str(), who.c_str(), why.c_str(), mode.c_str()));
         },
         [&](sd_bus_message* reply) {
             int received = -1;
-            append(sd_bus_message_read(reply, "h", &received));
+            checkMessage(sd_bus_message_read(reply, "h", &received));
             // The reply closes its own copy.
             lock = ::fcntl(received, F_DUPFD_CLOEXEC, 3);
             if (lock < 0) {
@@ -210,7 +210,7 @@ void LoginCtl::attachDevice(const std::string& seat, const std::string& path) {
     logLine(LOG_INFO, "Attaching device '%s' to seat '%s'", path.c_str(), seat.c_str());
     try {
         callManager("AttachDevice", [&](sd_bus_message* call) {
-            append(sd_bus_message_append(call, "ssb", seat.c_str(), path.c_str(), 0));
+            checkMessage(sd_bus_message_append(call, "ssb", seat.c_str(), path.c_str(), 0));
         });
     } catch (const std::exception&) {
         logLine(LOG_WARNING, "Can't attach device '%s' to seat '%s'", path.c_str(), seat.c_str());
@@ -220,7 +220,7 @@ void LoginCtl::attachDevice(const std::string& seat, const std::string& path) {
 void LoginCtl::reboot() {
     connect();
     logLine(LOG_INFO, "LoginCtl: Rebooting system");
-    callManager("Reboot", [](sd_bus_message* call) { append(sd_bus_message_append(call, "b", 0)); });
+    callManager("Reboot", [](sd_bus_message* call) { checkMessage(sd_bus_message_append(call, "b", 0)); });
 }
 
 }  // namespace com::tavolab

@@ -65,7 +65,6 @@ private:
     void remember(const std::string& busName, const Caller& caller);
     Caller callerOf(sd_bus_message* credentials) const;
     void askPolkitNow(const std::string& busName, const Caller& caller, bool interactive, const Decision& decided);
-    // Keeps the call's slot until its reply came.
     std::uint64_t nextCallId() { return nextCallId_++; }
 
     BusConnection& connection_;
@@ -76,6 +75,8 @@ private:
     // never change, so an answer holds for as long as the name lives. Kept,
     // a caller costs one round trip to the bus daemon, not one per call.
     std::map<std::string, Caller> callers_;
+    // The calls to the bus daemon and to polkit not answered yet; destroyed
+    // with the authorizer, they are dropped unanswered.
     std::map<std::uint64_t, BusSlot> pendingCalls_;
     std::uint64_t nextCallId_ = 0;
     std::map<uid_t, std::size_t> polkitChecksByUser_;

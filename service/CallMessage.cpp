@@ -3,22 +3,14 @@
 #include <systemd/sd-bus.h>
 
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 
 #include "ServiceError.hpp"
 #include "ServiceLog.hpp"
 
 namespace com::tavolab {
 namespace {
-
-// sdbus-c++ keeps the sd-bus message in a protected member. A copy made
-// through a derived class shares that message (one more reference, no bytes
-// copied), so reading or appending through it acts on the original.
-template <typename Base>
-class SharedMessage : public Base {
-public:
-    explicit SharedMessage(const Base& message) : Base(message) {}
-    sd_bus_message* get() const { return static_cast<sd_bus_message*>(this->msg_); }
-};
 
 [[noreturn]] void missingArgument(int error) {
     throw sdbus::Error(kInvalidArgsErrorName,
@@ -28,8 +20,9 @@ public:
 
 }  // namespace
 
-CallMessage::CallMessage(const sdbus::MethodCall& call)
-    : call_(call), message_(SharedMessage<sdbus::MethodCall>(call).get()) {}
+CallMessage::CallMessage(sd_bus_message* call) : message_(sd_bus_message_ref(call)) {}
+
+CallMessage::~CallMessage() { sd_bus_message_unref(message_); }
 
 std::string CallMessage::sender() const {
     const char* sender = sd_bus_message_get_sender(message_);
@@ -76,13 +69,21 @@ ByteRange CallMessage::readBytes() {
 
 template <typename Fill>
 void CallMessage::reply(const Fill& fill) const {
-    if (call_.doesntExpectReply()) {
+    if (sd_bus_message_get_expect_reply(message_) == 0) {
         return;
     }
     try {
-        sdbus::MethodReply reply = call_.createReply();
-        fill(SharedMessage<sdbus::MethodReply>(reply).get());
-        reply.send();
+        sd_bus_message* raw = nullptr;
+        int r = sd_bus_message_new_method_return(message_, &raw);
+        if (r < 0) {
+            throw std::runtime_error(std::strerror(-r));
+        }
+        const std::unique_ptr<sd_bus_message, decltype(&sd_bus_message_unref)> reply(raw, sd_bus_message_unref);
+        fill(reply.get());
+        r = sd_bus_send(nullptr, reply.get(), nullptr);
+        if (r < 0) {
+            throw std::runtime_error(std::strerror(-r));
+        }
     } catch (const std::exception& e) {
         logLine(LOG_ERR, "Can't send the reply to %s: %s", sender().c_str(), e.what());
         replyError(serviceError(std::string("Can't send the reply: ") + e.what()));
@@ -112,13 +113,14 @@ void CallMessage::replyBytes(const std::vector<std::uint8_t>& bytes) const {
 }
 
 void CallMessage::replyError(const sdbus::Error& error) const {
-    if (call_.doesntExpectReply()) {
+    if (sd_bus_message_get_expect_reply(message_) == 0) {
         return;
     }
-    try {
-        call_.createErrorReply(error).send();
-    } catch (const std::exception& e) {
-        logLine(LOG_ERR, "Can't send error reply %s to %s: %s", error.getName().c_str(), sender().c_str(), e.what());
+    const sd_bus_error reply = SD_BUS_ERROR_MAKE_CONST(error.getName().c_str(), error.getMessage().c_str());
+    const int r = sd_bus_reply_method_error(message_, &reply);
+    if (r < 0) {
+        logLine(LOG_ERR, "Can't send error reply %s to %s: %s", error.getName().c_str(), sender().c_str(),
+                std::strerror(-r));
     }
 }
 

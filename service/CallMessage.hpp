@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <sdbus-c++/Error.h>
-#include <sdbus-c++/Message.h>
 
 struct sd_bus_message;
 
@@ -20,13 +19,16 @@ struct ByteRange {
 };
 
 // One call of the service's interface, read and answered through sd-bus
-// itself. The bus library reads and writes a byte array element by element:
-// a 30 MiB write_file cost most of a second before anyone could look at the
-// caller. Here a string or a byte array is a view into the received message,
-// found without copying, and a reply's byte array is appended whole.
+// itself. A string or a byte array is a view into the received message,
+// found without copying, and a reply's byte array is appended whole. Used in
+// the thread of the connection's loop only.
 class CallMessage {
 public:
-    explicit CallMessage(const sdbus::MethodCall& call);
+    // Keeps a reference to the message until destroyed.
+    explicit CallMessage(sd_bus_message* call);
+    ~CallMessage();
+    CallMessage(const CallMessage&) = delete;
+    CallMessage& operator=(const CallMessage&) = delete;
 
     // The caller's unique bus name, as the bus daemon stamped it.
     std::string sender() const;
@@ -50,7 +52,6 @@ private:
     template <typename Fill>
     void reply(const Fill& fill) const;
 
-    sdbus::MethodCall call_;
     sd_bus_message* message_;
 };
 

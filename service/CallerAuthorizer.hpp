@@ -2,19 +2,16 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include <sdbus-c++/Error.h>
 
-namespace sdbus {
-class IConnection;
-class IProxy;
-class Variant;
-}  // namespace sdbus
+#include "BusConnection.hpp"
 
 namespace com::tavolab {
 
@@ -26,19 +23,27 @@ inline constexpr const char* kManageAction = "com.tavolab.morvsvc.manage";
 // calling bus name. The credentials are those the bus daemon recorded when
 // the caller connected (GetConnectionCredentials), never an argument and
 // never /proc/<pid>, whose pid a caller can let another process take over.
+// Used in the thread of the connection's loop only.
 class CallerAuthorizer {
 public:
-    // Receives nothing when the caller may, else the AccessDenied error to answer with.
+    // A call waits for polkit with its message in memory: a few per user,
+    // and a few users' worth in all. Root and the admin group never wait.
+    static constexpr std::size_t kPolkitChecksPerUser = 4;
+    static constexpr std::size_t kPolkitChecksInAll = 16;
+
+    struct Caller {
+        bool privileged = false;
+        uid_t uid = static_cast<uid_t>(-1);
+    };
+    // Receives nothing when the caller may, else the error to answer with.
     using Decision = std::function<void(const std::optional<sdbus::Error>& refusal)>;
+    // Receives the AccessDenied error when the credentials can't be had,
+    // else who the caller is.
+    using PrivilegeDecision = std::function<void(const sdbus::Error* failure, const Caller& caller)>;
 
     // adminGroup names adminGid in the refusals, so that a refused caller
     // learns which group to join.
-    CallerAuthorizer(sdbus::IConnection& connection, gid_t adminGid, std::string adminGroup);
-    ~CallerAuthorizer();
-
-    // Receives the AccessDenied error when the credentials can't be had,
-    // else whether the caller is root or in the admin group.
-    using PrivilegeDecision = std::function<void(const sdbus::Error* failure, bool privileged)>;
+    CallerAuthorizer(BusConnection& connection, gid_t adminGid, std::string adminGroup);
 
     // Whether the caller is root or in the admin group: from the credentials
     // the bus daemon recorded for its connection, before any argument of its
@@ -48,27 +53,34 @@ public:
     // `decided` runs exactly once, unless the authorizer is destroyed first.
     void checkPrivileged(const std::string& busName, const PrivilegeDecision& decided);
     // For anyone else: polkit is asked without waiting. `decided` runs when
-    // it answers, in the connection's event-loop thread, so that a caller who
-    // is typing a password holds up nobody else. `decided` runs exactly once
-    // (also when polkit can't be asked), unless the authorizer is destroyed
-    // while polkit has not answered yet.
-    void askPolkit(const std::string& busName, bool interactive, const Decision& decided);
+    // it answers, so that a caller who is typing a password holds up nobody
+    // else, and at once with the service error "Service is busy: ..." when
+    // the caller's user, or all users together, have as many checks open as
+    // they may. `decided` runs exactly once (also when polkit can't be
+    // asked), unless the authorizer is destroyed while polkit has not
+    // answered yet.
+    void askPolkit(const std::string& busName, const Caller& caller, bool interactive, const Decision& decided);
 
 private:
-    bool hasAdminCredentials(const std::map<std::string, sdbus::Variant>& credentials) const;
-    void remember(const std::string& busName, bool privileged);
-    void askPolkitNow(const std::string& busName, bool interactive, const Decision& decided);
+    void remember(const std::string& busName, const Caller& caller);
+    Caller callerOf(sd_bus_message* credentials) const;
+    void askPolkitNow(const std::string& busName, const Caller& caller, bool interactive, const Decision& decided);
+    std::uint64_t nextCallId() { return nextCallId_++; }
 
-    sdbus::IConnection& connection_;
+    BusConnection& connection_;
     gid_t adminGid_;
     std::string adminGroup_;
-    std::unique_ptr<sdbus::IProxy> busDaemon_;
-    std::unique_ptr<sdbus::IProxy> polkit_;
-    // Root-or-admin per unique bus name. A unique name is never given to
+    // Who owns each unique bus name. A unique name is never given to
     // another connection, and the credentials the daemon recorded for it
     // never change, so an answer holds for as long as the name lives. Kept,
     // a caller costs one round trip to the bus daemon, not one per call.
-    std::map<std::string, bool> privilegedByName_;
+    std::map<std::string, Caller> callers_;
+    // The calls to the bus daemon and to polkit not answered yet; destroyed
+    // with the authorizer, they are dropped unanswered.
+    std::map<std::uint64_t, BusSlot> pendingCalls_;
+    std::uint64_t nextCallId_ = 0;
+    std::map<uid_t, std::size_t> polkitChecksByUser_;
+    std::size_t polkitChecks_ = 0;
 };
 
 }  // namespace com::tavolab

@@ -22,6 +22,12 @@ namespace {
 constexpr const char* kSettingsName = "morvqv_settings.json";
 constexpr const char* kFlagName = "seat_info_updated";
 
+// What read_config makes of a stored value.
+std::string maskedText(boost::json::value value) {
+    maskPasswords(value);
+    return boost::json::serialize(value);
+}
+
 }  // namespace
 
 ConfigStore::ConfigStore(std::string configDir)
@@ -97,8 +103,18 @@ void ConfigStore::saveConfig(const std::string& config) {
         // A restored password may be longer than the mask.
         checkConfigSize(text.size());
     }
-    writeConfigFile(kSettingsName, text);
+    // Masking lengthens short passwords: a text that read_config could not
+    // give back to anyone is not stored.
+    const std::size_t maskedSize = maskedText(value).size();
+    if (maskedSize > kMaxConfigBytes) {
+        throwServiceError("Configuration is too large: " + std::to_string(maskedSize) +
+                          " bytes with its passwords masked, at most " + std::to_string(kMaxConfigBytes));
+    }
+    // The flag first: a crash between the two writes then leaves the old
+    // settings flagged, which are attached once more, and never new settings
+    // that the next shutdown would not attach.
     setSeatInfoUpdated(true);
+    writeConfigFile(kSettingsName, text);
 }
 
 std::string ConfigStore::readSettingsFile() {
@@ -128,8 +144,7 @@ std::string ConfigStore::readConfig() {
     }
     // Made from the value, never the stored text: what the value does not
     // hold (the other of two equal keys) must not reach the caller unmasked.
-    maskPasswords(value);
-    std::string masked = boost::json::serialize(value);
+    std::string masked = maskedText(std::move(value));
     // Masking lengthens short passwords; the reply must stay within what a
     // caller may store again, and far within what the bus carries.
     checkConfigSize(masked.size());
@@ -145,11 +160,7 @@ void ConfigStore::removeLeftovers() {
 
 void ConfigStore::setSeatInfoUpdated(bool updated) {
     if (updated) {
-        try {
-            writeConfigFile(kFlagName, "1");
-        } catch (const std::exception&) {
-            // The flag's failure is not reported; the next save sets it again.
-        }
+        writeConfigFile(kFlagName, "1");
     } else {
         ::unlink(flagPath_.c_str());
     }

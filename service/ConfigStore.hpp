@@ -20,9 +20,10 @@ public:
     static void checkConfigSize(std::size_t size);
 
     // Checks the text (also that no key appears twice in the root object or
-    // the workplace records), keeps the stored password wherever an entry
-    // carries the password mask, writes the file atomically (mode 0600) and
-    // sets the flag.
+    // the workplace records, and that read_config can give it back once its
+    // passwords are masked), keeps the stored password wherever an entry
+    // carries the password mask, sets the flag and then writes the file
+    // atomically (mode 0600).
     void saveConfig(const std::string& config);
     // The text made from the stored value with every password replaced by
     // the mask; "{}" when nothing is stored yet.
@@ -36,6 +37,8 @@ public:
     // The settings file's lines joined, "{}" when it can't be opened, empty
     // after a read error.
     std::string readSettingsFile();
+    // true writes the flag file, raising the service error when it can't;
+    // false removes it.
     void setSeatInfoUpdated(bool updated);
     bool isSeatInfoUpdated() const;
 

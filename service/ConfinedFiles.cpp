@@ -345,19 +345,79 @@ void ConfinedFiles::removeTree(int parentFd, const std::string& name, const std:
         }
         return;
     }
-    UniqueFd dir(::openat(parentFd, name.c_str(), kDirFlags));
-    if (!dir.valid()) {
-        failWithErrno("Can't remove", path, errno);
-    }
-    const auto children = directoryEntryNames(dir.get());
-    if (!children) {
-        failWithErrno("Can't remove", path, errno);
-    }
-    for (const auto& child : *children) {
-        removeTree(dir.get(), child, path + "/" + child);
-    }
-    if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-        failWithErrno("Can't remove", path, errno);
+    // Walked down and up again with one descriptor, however deep the tree:
+    // one per level runs out long before a path does. Each way up goes
+    // through "..", which must be the very folder the walk came down from,
+    // so that a folder moved elsewhere meanwhile is not left into its new
+    // surroundings.
+    struct Level {
+        std::string name;
+        dev_t device;
+        ino_t inode;
+        std::vector<std::string> children;
+        std::size_t next;
+    };
+    std::vector<Level> levels;
+    std::string currentPath = path;
+    UniqueFd current;
+    const auto enter = [&](int fromFd, const std::string& child) {
+        UniqueFd dir(::openat(fromFd, child.c_str(), kDirFlags));
+        struct stat opened {};
+        if (!dir.valid() || ::fstat(dir.get(), &opened) != 0) {
+            failWithErrno("Can't remove", currentPath, errno);
+        }
+        auto children = directoryEntryNames(dir.get());
+        if (!children) {
+            failWithErrno("Can't remove", currentPath, errno);
+        }
+        levels.push_back(Level{child, opened.st_dev, opened.st_ino, std::move(*children), 0});
+        current = std::move(dir);
+    };
+    enter(parentFd, name);
+    while (true) {
+        Level& level = levels.back();
+        if (level.next < level.children.size()) {
+            const std::string child = level.children[level.next++];
+            const std::string childPath = currentPath + "/" + child;
+            if (::fstatat(current.get(), child.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT) {
+                    continue;
+                }
+                failWithErrno("Can't remove", childPath, errno);
+            }
+            if (!S_ISDIR(st.st_mode)) {
+                if (::unlinkat(current.get(), child.c_str(), 0) != 0 && errno != ENOENT) {
+                    failWithErrno("Can't remove", childPath, errno);
+                }
+                continue;
+            }
+            currentPath = childPath;
+            enter(current.get(), child);
+            continue;
+        }
+        const std::string emptied = level.name;
+        levels.pop_back();
+        if (levels.empty()) {
+            current.reset();
+            if (::unlinkat(parentFd, emptied.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+                failWithErrno("Can't remove", path, errno);
+            }
+            return;
+        }
+        UniqueFd up(::openat(current.get(), "..", kDirFlags));
+        struct stat upper {};
+        if (!up.valid() || ::fstat(up.get(), &upper) != 0) {
+            failWithErrno("Can't remove", currentPath, errno);
+        }
+        if (upper.st_dev != levels.back().device || upper.st_ino != levels.back().inode) {
+            throwServiceError("Can't remove '" + currentPath + "': it was moved while it was being removed");
+        }
+        current = std::move(up);
+        const std::string emptiedPath = currentPath;
+        currentPath.erase(currentPath.rfind('/'));
+        if (::unlinkat(current.get(), emptied.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+            failWithErrno("Can't remove", emptiedPath, errno);
+        }
     }
 }
 

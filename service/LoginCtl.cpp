@@ -1,11 +1,13 @@
 #include "LoginCtl.hpp"
 
+#include <fcntl.h>
+#include <systemd/sd-bus.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
-#include <sdbus-c++/sdbus-c++.h>
-
-#include "ServiceError.hpp"
 #include "ServiceLog.hpp"
 
 namespace com::tavolab {
@@ -14,6 +16,26 @@ namespace {
 constexpr const char* kLogindName = "org.freedesktop.login1";
 constexpr const char* kLogindPath = "/org/freedesktop/login1";
 constexpr const char* kManagerInterface = "org.freedesktop.login1.Manager";
+constexpr const char* kBusDaemonName = "org.freedesktop.DBus";
+constexpr const char* kBusDaemonPath = "/org/freedesktop/DBus";
+
+constexpr const char* kOwnerChangedRule =
+    "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',interface='org.freedesktop.DBus',"
+    "member='NameOwnerChanged',arg0='org.freedesktop.login1'";
+constexpr const char* kShutdownRule =
+    "type='signal',sender='org.freedesktop.login1',path='/org/freedesktop/login1',"
+    "interface='org.freedesktop.login1.Manager',member='PrepareForShutdown'";
+
+void checkMessage(int r) {
+    if (r < 0) {
+        throw sdbus::createError(-r, "Failed to build or read a message");
+    }
+}
+
+std::string senderOf(sd_bus_message* message) {
+    const char* sender = sd_bus_message_get_sender(message);
+    return sender != nullptr ? sender : "";
+}
 
 }  // namespace
 
@@ -24,117 +46,172 @@ LoginCtl& LoginCtl::instance() {
 
 LoginCtl::~LoginCtl() { disconnect(); }
 
-void LoginCtl::connect() { proxy(); }
+void LoginCtl::connect() { connection(); }
 
-sdbus::IProxy& LoginCtl::proxy() {
-    // Both the main thread and the proxy's own thread can get here first.
-    std::lock_guard<std::mutex> guard(proxyMutex_);
-    if (proxy_) {
-        return *proxy_;
+BusConnection& LoginCtl::connection() {
+    // Both the main thread and the client's own thread can get here first.
+    std::lock_guard<std::mutex> guard(connectionMutex_);
+    if (connection_) {
+        return *connection_;
     }
     logLine(LOG_INFO, "LoginCtl: Creating proxy to %s", kLogindPath);
-    auto connection = sdbus::createSystemBusConnection();
-    auto proxy = sdbus::createProxy(*connection, kLogindName, kLogindPath);
-    if (!proxy) {
-        logLine(LOG_ERR, "LoginCtl: Can't create proxy");
-        throw sdbus::Error(kLoginCtlErrorName, "Can't create proxy");
+    auto connection = std::make_unique<BusConnection>(BusConnection::Descriptors::Refused);
+    // Subscribed before the owner is asked, so that no change in between is missed.
+    BusSlot ownerMatch = connection->addMatch(kOwnerChangedRule, [this](sd_bus_message* m) { onOwnerChanged(m); });
+    BusSlot shutdownMatch = connection->addMatch(kShutdownRule, [this](sd_bus_message* m) { onShutdownSignal(m); });
+    std::string owner;
+    try {
+        connection->call(
+            kBusDaemonName, kBusDaemonPath, kBusDaemonName, "GetNameOwner",
+            [](sd_bus_message* call) { checkMessage(sd_bus_message_append(call, "s", kLogindName)); },
+            [&](sd_bus_message* reply) {
+                const char* name = nullptr;
+                checkMessage(sd_bus_message_read(reply, "s", &name));
+                owner = name;
+            });
+    } catch (const sdbus::Error& e) {
+        // Not started yet: its NameOwnerChanged says when it is.
+        if (e.getName() != "org.freedesktop.DBus.Error.NameHasNoOwner") {
+            throw;
+        }
     }
-    auto busDaemon = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-    busDaemon->finishRegistration();
-    // The handler keeps its own pointer: disconnect() takes the member away
-    // before the loop thread, which may still run a handler, has ended.
-    proxy->registerSignalHandler(kManagerInterface, "PrepareForShutdown",
-                                 [this, busDaemon = busDaemon.get()](sdbus::Signal& signal) {
-                                     onShutdownSignal(*busDaemon, signal);
-                                 });
-    proxy->finishRegistration();
+    {
+        std::lock_guard<std::mutex> ownerGuard(ownerMutex_);
+        logindOwner_ = owner;
+    }
     connection_ = std::move(connection);
-    proxy_ = std::move(proxy);
-    busDaemon_ = std::move(busDaemon);
-    // The loop runs in a thread of ours rather than the library's: when the
-    // bus goes away its exception is logged here instead of ending the
-    // process through std::terminate.
-    loopThread_ = std::thread([connection = connection_.get()] {
+    ownerMatch_ = std::move(ownerMatch);
+    shutdownMatch_ = std::move(shutdownMatch);
+    loopThread_ = std::thread([this, connection = connection_.get()] {
         try {
             connection->enterEventLoop();
         } catch (const std::exception& e) {
             logLine(LOG_ERR, "LoginCtl: event loop has raised exception: %s", e.what());
+            lost_ = true;
+            connectionLost();
         }
     });
-    return *proxy_;
+    return *connection_;
 }
 
 void LoginCtl::disconnect() {
-    std::unique_ptr<sdbus::IConnection> connection;
-    std::unique_ptr<sdbus::IProxy> proxy;
-    std::unique_ptr<sdbus::IProxy> busDaemon;
+    std::unique_ptr<BusConnection> connection;
     std::thread loopThread;
+    BusSlot shutdownMatch;
+    BusSlot ownerMatch;
     {
-        std::lock_guard<std::mutex> guard(proxyMutex_);
-        if (!proxy_) {
+        std::lock_guard<std::mutex> guard(connectionMutex_);
+        if (!connection_) {
             return;
         }
         connection = std::move(connection_);
-        proxy = std::move(proxy_);
-        busDaemon = std::move(busDaemon_);
         loopThread = std::move(loopThread_);
+        shutdownMatch = std::move(shutdownMatch_);
+        ownerMatch = std::move(ownerMatch_);
     }
     logLine(LOG_INFO, "LoginCtl: disconnecting from %s", kLogindPath);
-    proxy->unregister();
     connection->leaveEventLoop();
     if (loopThread.joinable()) {
         loopThread.join();
     }
+    // The matches, declared after the connection, go before it.
 }
 
-void LoginCtl::onShutdownSignal(sdbus::IProxy& busDaemon, sdbus::Signal& signal) {
-    const std::string sender = signal.getSender();
-    if (!ownsLogindName(busDaemon, sender)) {
-        logLine(LOG_WARNING, "LoginCtl: PrepareForShutdown from %s, which is not %s: ignored", sender.c_str(),
-                kLogindName);
+void LoginCtl::onOwnerChanged(sd_bus_message* signal) {
+    // Only the bus daemon speaks under its own name. A change sent by anyone
+    // else would make its sender logind.
+    const std::string sender = senderOf(signal);
+    if (sender != kBusDaemonName) {
+        logForged("NameOwnerChanged", sender, kBusDaemonName);
         return;
     }
-    bool start = false;
-    signal >> start;
-    prepareForShutdown(start);
+    const char* name = nullptr;
+    const char* oldOwner = nullptr;
+    const char* newOwner = nullptr;
+    if (sd_bus_message_read(signal, "sss", &name, &oldOwner, &newOwner) < 0 || std::strcmp(name, kLogindName) != 0) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(ownerMutex_);
+    logindOwner_ = newOwner;
 }
 
-bool LoginCtl::ownsLogindName(sdbus::IProxy& busDaemon, const std::string& busName) {
-    // Asked at every signal, not remembered: logind may have been restarted
-    // under a new unique name since.
-    std::string owner;
-    try {
-        busDaemon.callMethod("GetNameOwner")
-            .onInterface("org.freedesktop.DBus")
-            .withArguments(std::string(kLogindName))
-            .storeResultsTo(owner);
-    } catch (const sdbus::Error& e) {
-        logLine(LOG_WARNING, "LoginCtl: can't tell who owns %s: %s", kLogindName, e.what());
-        return false;
+void LoginCtl::onShutdownSignal(sd_bus_message* signal) {
+    const std::string sender = senderOf(signal);
+    bool fromLogind = false;
+    {
+        std::lock_guard<std::mutex> guard(ownerMutex_);
+        fromLogind = !sender.empty() && sender == logindOwner_;
     }
-    return !busName.empty() && busName == owner;
+    if (!fromLogind) {
+        logForged("PrepareForShutdown", sender, kLogindName);
+        return;
+    }
+    int start = 0;
+    if (sd_bus_message_read_basic(signal, 'b', &start) <= 0) {
+        logLine(LOG_WARNING, "LoginCtl: PrepareForShutdown without its argument: ignored");
+        return;
+    }
+    prepareForShutdown(start != 0);
+}
+
+void LoginCtl::logForged(const char* member, const std::string& sender, const char* rightfulSender) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastForgedLogged_ < std::chrono::seconds(1)) {
+        ++forgedNotLogged_;
+        return;
+    }
+    if (forgedNotLogged_ > 0) {
+        logLine(LOG_WARNING, "LoginCtl: %lu more forged signals ignored", forgedNotLogged_);
+        forgedNotLogged_ = 0;
+    }
+    logLine(LOG_WARNING, "LoginCtl: %s from %s, which is not %s: ignored", member, sender.c_str(), rightfulSender);
+    lastForgedLogged_ = now;
+}
+
+void LoginCtl::callManager(const char* member, const std::function<void(sd_bus_message* call)>& appendArguments) {
+    connection().call(kLogindName, kLogindPath, kManagerInterface, member, appendArguments);
 }
 
 void LoginCtl::flushDevices() {
-    auto& logind = proxy();
+    connect();
     logLine(LOG_INFO, "LoginCtl: Flushing devices");
-    logind.callMethod("FlushDevices").onInterface(kManagerInterface).withArguments(false);
+    callManager("FlushDevices", [](sd_bus_message* call) { checkMessage(sd_bus_message_append(call, "b", 0)); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 int LoginCtl::inhibit(const std::string& what, const std::string& who, const std::string& why,
                       const std::string& mode) {
-    auto& logind = proxy();
-    sdbus::UnixFd lock;
-    logind.callMethod("Inhibit").onInterface(kManagerInterface).withArguments(what, who, why, mode).storeResultsTo(lock);
-    return lock.release();
+    connect();
+    // The lock is a descriptor, which only a connection that accepts
+    // descriptors can receive. It gets one for this call alone: the lasting
+    // connection refuses them, so that nobody can fill the service's
+    // descriptor table through it.
+    BusConnection once(BusConnection::Descriptors::Accepted);
+    int lock = -1;
+    once.call(
+        kLogindName, kLogindPath, kManagerInterface, "Inhibit",
+        [&](sd_bus_message* call) {
+            checkMessage(sd_bus_message_append(call, "ssss", what.c_str(), who.c_str(), why.c_str(), mode.c_str()));
+        },
+        [&](sd_bus_message* reply) {
+            int received = -1;
+            checkMessage(sd_bus_message_read(reply, "h", &received));
+            // The reply closes its own copy.
+            lock = ::fcntl(received, F_DUPFD_CLOEXEC, 3);
+            if (lock < 0) {
+                throw sdbus::createError(errno, "Failed to keep the inhibitor lock");
+            }
+        });
+    return lock;
 }
 
 void LoginCtl::attachDevice(const std::string& seat, const std::string& path) {
-    auto& logind = proxy();
+    connect();
     logLine(LOG_INFO, "Attaching device '%s' to seat '%s'", path.c_str(), seat.c_str());
     try {
-        logind.callMethod("AttachDevice").onInterface(kManagerInterface).withArguments(seat, path, false);
+        callManager("AttachDevice", [&](sd_bus_message* call) {
+            checkMessage(sd_bus_message_append(call, "ssb", seat.c_str(), path.c_str(), 0));
+        });
     } catch (const std::exception& e) {
         // The attachment goes on with the next device; the reason is what an
         // administrator needs to find why a seat lacks it.
@@ -143,9 +220,9 @@ void LoginCtl::attachDevice(const std::string& seat, const std::string& path) {
 }
 
 void LoginCtl::reboot() {
-    auto& logind = proxy();
+    connect();
     logLine(LOG_INFO, "LoginCtl: Rebooting system");
-    logind.callMethod("Reboot").onInterface(kManagerInterface).withArguments(false);
+    callManager("Reboot", [](sd_bus_message* call) { checkMessage(sd_bus_message_append(call, "b", 0)); });
 }
 
 }  // namespace com::tavolab

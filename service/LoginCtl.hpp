@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -7,22 +9,18 @@
 
 #include <boost/signals2/signal.hpp>
 
-namespace sdbus {
-class IConnection;
-class IProxy;
-class Signal;
-}
+#include "BusConnection.hpp"
 
 namespace com::tavolab {
 
-// The service's one client of logind's manager interface. Its proxy has a
-// bus connection and event-loop thread of its own, so the shutdown
-// notification arrives there while the main thread serves method calls.
+// The service's one client of logind's manager interface. It has a bus
+// connection and event-loop thread of its own, so the shutdown notification
+// arrives there while the main thread serves method calls.
 class LoginCtl {
 public:
     static LoginCtl& instance();
 
-    // Creates and subscribes the proxy once; later calls do nothing.
+    // Connects and subscribes once; later calls do nothing.
     void connect();
     void disconnect();
 
@@ -37,10 +35,14 @@ public:
     void reboot();
 
     // Carries the argument of every PrepareForShutdown that logind sent, in
-    // the proxy's thread. Anyone on the bus can send a signal straight to our
-    // connection, past the match rule: one from any other sender is logged
-    // and dropped.
+    // the client's thread. Anyone on the bus can send a signal straight to
+    // our connection, past the match rule: one whose sender is not the
+    // connection that owns logind's name is logged and dropped.
     boost::signals2::signal<void(bool)> prepareForShutdown;
+    // Emitted once, in the client's thread, when its connection broke: from
+    // then on no notification arrives.
+    boost::signals2::signal<void()> connectionLost;
+    bool connectionIsLost() const { return lost_; }
 
     LoginCtl(const LoginCtl&) = delete;
     LoginCtl& operator=(const LoginCtl&) = delete;
@@ -49,16 +51,28 @@ private:
     LoginCtl() = default;
     ~LoginCtl();
 
-    sdbus::IProxy& proxy();
-    void onShutdownSignal(sdbus::IProxy& busDaemon, sdbus::Signal& signal);
-    // Whether the bus name is the one that owns logind's name right now.
-    static bool ownsLogindName(sdbus::IProxy& busDaemon, const std::string& busName);
+    BusConnection& connection();
+    void callManager(const char* member, const std::function<void(sd_bus_message* call)>& append);
+    void onShutdownSignal(sd_bus_message* signal);
+    void onOwnerChanged(sd_bus_message* signal);
+    // Logs a dropped forged signal, at most one a second: a flood of them
+    // must not become a flood of log lines, nor wait on the log.
+    void logForged(const char* member, const std::string& sender, const char* rightfulSender);
 
-    std::mutex proxyMutex_;
-    std::unique_ptr<sdbus::IConnection> connection_;
-    std::unique_ptr<sdbus::IProxy> proxy_;
-    std::unique_ptr<sdbus::IProxy> busDaemon_;
+    std::mutex connectionMutex_;
+    std::unique_ptr<BusConnection> connection_;
+    BusSlot shutdownMatch_;
+    BusSlot ownerMatch_;
     std::thread loopThread_;
+    std::atomic<bool> lost_{false};
+    // The unique name that owns logind's name: asked once, then followed
+    // through the bus daemon's NameOwnerChanged, so that a signal costs no
+    // round trip, whatever a flood of forged ones.
+    std::mutex ownerMutex_;
+    std::string logindOwner_;
+    // Used in the client's thread only.
+    std::chrono::steady_clock::time_point lastForgedLogged_{};
+    unsigned long forgedNotLogged_ = 0;
 };
 
 }  // namespace com::tavolab

@@ -1,37 +1,55 @@
 #include "MorvSvcAdaptor.hpp"
 
-#include <string>
-#include <vector>
+#include <systemd/sd-bus.h>
+
+#include <exception>
+
+#include "ServiceLog.hpp"
 
 namespace com::tavolab {
 
-MorvSvc_adaptor::MorvSvc_adaptor(sdbus::IObject& object) : object_(object) {
-    using Names = std::vector<std::string>;
-    using Operation = void (MorvSvc_adaptor::*)(sdbus::MethodCall);
-    struct Method {
-        const char* name;
-        const char* inSignature;
-        Names inNames;
-        const char* outSignature;
-        Names outNames;
-        Operation operation;
-    };
-    const Method methods[] = {
-        {"save_config", "s", {"config"}, "", {}, &MorvSvc_adaptor::save_config},
-        {"read_config", "", {}, "s", {"config"}, &MorvSvc_adaptor::read_config},
-        {"reboot", "", {}, "", {}, &MorvSvc_adaptor::reboot},
-        {"create_dir", "sb", {"path", "interactive"}, "", {}, &MorvSvc_adaptor::create_dir},
-        {"set_permissions", "sib", {"path", "permissions", "interactive"}, "", {}, &MorvSvc_adaptor::set_permissions},
-        {"write_file", "sbay", {"file_name", "interactive", "file_data"}, "", {}, &MorvSvc_adaptor::write_file},
-        {"read_file", "sb", {"file_name", "interactive"}, "ay", {"file_data"}, &MorvSvc_adaptor::read_file},
-        {"remove_path", "sb", {"path", "interactive"}, "", {}, &MorvSvc_adaptor::remove_path},
-    };
-    for (const Method& m : methods) {
-        object_.registerMethod(INTERFACE_NAME, m.name, m.inSignature, m.inNames, m.outSignature, m.outNames,
-                               [this, operation = m.operation](sdbus::MethodCall call) {
-                                   (this->*operation)(std::move(call));
-                               });
+MorvSvc_adaptor::MorvSvc_adaptor(BusConnection& connection, std::string objectPath)
+    : connection_(connection), objectPath_(std::move(objectPath)) {}
+
+template <void (MorvSvc_adaptor::*Operation)(sd_bus_message*)>
+int MorvSvc_adaptor::dispatch(sd_bus_message* call, void* adaptor, sd_bus_error* error) {
+    try {
+        (static_cast<MorvSvc_adaptor*>(adaptor)->*Operation)(call);
+        // Answered, or to be answered once the caller is checked.
+        return 1;
+    } catch (const std::exception& e) {
+        logLine(LOG_ERR, "Can't serve %s: %s", sd_bus_message_get_member(call), e.what());
+        return sd_bus_error_set(error, kServiceErrorName, e.what());
     }
 }
+
+void MorvSvc_adaptor::registerAdaptor() {
+    // Anyone may call; the service decides who may change what. In table
+    // order, which introspection keeps.
+    constexpr auto kAnyone = SD_BUS_VTABLE_UNPRIVILEGED;
+    static const sd_bus_vtable vtable[] = {
+        SD_BUS_VTABLE_START(0),
+        SD_BUS_METHOD_WITH_ARGS("save_config", SD_BUS_ARGS("s", config), SD_BUS_NO_RESULT,
+                                &dispatch<&MorvSvc_adaptor::save_config>, kAnyone),
+        SD_BUS_METHOD_WITH_ARGS("read_config", SD_BUS_NO_ARGS, SD_BUS_RESULT("s", config),
+                                &dispatch<&MorvSvc_adaptor::read_config>, kAnyone),
+        SD_BUS_METHOD_WITH_ARGS("reboot", SD_BUS_NO_ARGS, SD_BUS_NO_RESULT, &dispatch<&MorvSvc_adaptor::reboot>,
+                                kAnyone),
+        SD_BUS_METHOD_WITH_ARGS("create_dir", SD_BUS_ARGS("s", path, "b", interactive), SD_BUS_NO_RESULT,
+                                &dispatch<&MorvSvc_adaptor::create_dir>, kAnyone),
+        SD_BUS_METHOD_WITH_ARGS("set_permissions", SD_BUS_ARGS("s", path, "i", permissions, "b", interactive),
+                                SD_BUS_NO_RESULT, &dispatch<&MorvSvc_adaptor::set_permissions>, kAnyone),
+        SD_BUS_METHOD_WITH_ARGS("write_file", SD_BUS_ARGS("s", file_name, "b", interactive, "ay", file_data),
+                                SD_BUS_NO_RESULT, &dispatch<&MorvSvc_adaptor::write_file>, kAnyone),
+        SD_BUS_METHOD_WITH_ARGS("read_file", SD_BUS_ARGS("s", file_name, "b", interactive),
+                                SD_BUS_RESULT("ay", file_data), &dispatch<&MorvSvc_adaptor::read_file>, kAnyone),
+        SD_BUS_METHOD_WITH_ARGS("remove_path", SD_BUS_ARGS("s", path, "b", interactive), SD_BUS_NO_RESULT,
+                                &dispatch<&MorvSvc_adaptor::remove_path>, kAnyone),
+        SD_BUS_VTABLE_END,
+    };
+    registration_ = connection_.addObject(objectPath_.c_str(), INTERFACE_NAME, vtable, this);
+}
+
+void MorvSvc_adaptor::unregisterAdaptor() { registration_ = BusSlot(); }
 
 }  // namespace com::tavolab

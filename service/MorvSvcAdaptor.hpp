@@ -1,9 +1,12 @@
 #pragma once
 
-#include <sdbus-c++/IObject.h>
-#include <sdbus-c++/Message.h>
+#include <systemd/sd-bus.h>
 
+#include <string>
+
+#include "BusConnection.hpp"
 #include "morvsvc/WireNames.hpp"
+
 
 namespace com::tavolab {
 
@@ -17,24 +20,34 @@ public:
     static constexpr const char* INTERFACE_NAME = kServiceInterfaceName;
 
 protected:
-    explicit MorvSvc_adaptor(sdbus::IObject& object);
+    MorvSvc_adaptor(BusConnection& connection, std::string objectPath);
     ~MorvSvc_adaptor() = default;
 
     MorvSvc_adaptor(const MorvSvc_adaptor&) = delete;
     MorvSvc_adaptor& operator=(const MorvSvc_adaptor&) = delete;
 
+    // Publishes the interface; calls reach the operations from then on.
+    void registerAdaptor();
+    // No call reaches the operations any more.
+    void unregisterAdaptor();
+
 private:
     // Each operation answers its call itself, now or later.
-    virtual void save_config(sdbus::MethodCall call) = 0;
-    virtual void read_config(sdbus::MethodCall call) = 0;
-    virtual void reboot(sdbus::MethodCall call) = 0;
-    virtual void create_dir(sdbus::MethodCall call) = 0;
-    virtual void set_permissions(sdbus::MethodCall call) = 0;
-    virtual void write_file(sdbus::MethodCall call) = 0;
-    virtual void read_file(sdbus::MethodCall call) = 0;
-    virtual void remove_path(sdbus::MethodCall call) = 0;
+    virtual void save_config(sd_bus_message* call) = 0;
+    virtual void read_config(sd_bus_message* call) = 0;
+    virtual void reboot(sd_bus_message* call) = 0;
+    virtual void create_dir(sd_bus_message* call) = 0;
+    virtual void set_permissions(sd_bus_message* call) = 0;
+    virtual void write_file(sd_bus_message* call) = 0;
+    virtual void read_file(sd_bus_message* call) = 0;
+    virtual void remove_path(sd_bus_message* call) = 0;
 
-    sdbus::IObject& object_;
+    template <void (MorvSvc_adaptor::*Operation)(sd_bus_message*)>
+    static int dispatch(sd_bus_message* call, void* adaptor, sd_bus_error* error);
+
+    BusConnection& connection_;
+    std::string objectPath_;
+    BusSlot registration_;
 };
 
 }  // namespace com::tavolab

@@ -1,6 +1,7 @@
 #include "MorvSvcServer.hpp"
 
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 #include "LoginCtl.hpp"
@@ -10,8 +11,8 @@
 
 namespace com::tavolab {
 
-MorvSvcServer::MorvSvcServer(sdbus::IConnection& connection, std::string objectPath)
-    : AdaptorInterfaces(connection, std::move(objectPath)),
+MorvSvcServer::MorvSvcServer(BusConnection& connection, std::string objectPath)
+    : MorvSvc_adaptor(connection, std::move(objectPath)),
       connection_(connection),
       config_(ServiceSettings::current().configDir),
       files_(ServiceSettings::current().dataRoot, ServiceSettings::current().adminGid),
@@ -33,10 +34,24 @@ MorvSvcServer::MorvSvcServer(sdbus::IConnection& connection, std::string objectP
             onPrepareForShutdown(start);
         }
     });
+    lostConnection_ = logind.connectionLost.connect([this, gate = shutdownGate_] {
+        std::lock_guard<std::mutex> guard(gate->mutex);
+        if (!gate->objectGone) {
+            onLogindLost();
+        }
+    });
+    // Lost before the handler was there: nobody would hear the shutdown.
+    if (logind.connectionIsLost()) {
+        shutdownGate_->objectGone = true;
+        shutdownConnection_.disconnect();
+        lostConnection_.disconnect();
+        throw std::runtime_error("the connection to logind broke");
+    }
 }
 
 MorvSvcServer::~MorvSvcServer() {
     shutdownConnection_.disconnect();
+    lostConnection_.disconnect();
     {
         // Waits for a handler still running in logind's thread.
         std::lock_guard<std::mutex> guard(shutdownGate_->mutex);
@@ -56,6 +71,13 @@ void MorvSvcServer::onPrepareForShutdown(bool start) {
     }
     shutdownGate_->started = true;
     shutdownWorker_ = std::thread([this] { finishShutdown(); });
+}
+
+void MorvSvcServer::onLogindLost() {
+    // Deaf to logind, the service would let every shutdown pass without the
+    // seats: it ends instead, with a failure, and is started again.
+    shutdownGate_->lostLogind = true;
+    connection_.leaveEventLoop();
 }
 
 void MorvSvcServer::finishShutdown() {
@@ -96,22 +118,22 @@ std::string readPath(CallMessage& message) {
 
 }  // namespace
 
-void MorvSvcServer::serveChecked(sdbus::MethodCall call, const std::function<Checked(CallMessage&)>& read) {
+void MorvSvcServer::serveChecked(sd_bus_message* call, const std::function<Checked(CallMessage&)>& read) {
     // Shared: the message is kept while the caller is checked, the call answered once.
     auto message = std::make_shared<CallMessage>(call);
     authorizer_.checkPrivileged(message->sender(), [this, message, read](const sdbus::Error* failure,
-                                                                          bool privileged) {
+                                                                          const CallerAuthorizer::Caller& caller) {
         if (failure != nullptr) {
             message->replyError(*failure);
             return;
         }
         answerFailures(*message, [&] {
             Checked checked = read(*message);
-            if (privileged) {
+            if (caller.privileged) {
                 checked.work(*message);
                 return;
             }
-            authorizer_.askPolkit(message->sender(), checked.interactive,
+            authorizer_.askPolkit(message->sender(), caller, checked.interactive,
                                   [message, work = std::move(checked.work)](const std::optional<sdbus::Error>& refusal) {
                                       if (refusal) {
                                           message->replyError(*refusal);
@@ -123,8 +145,8 @@ void MorvSvcServer::serveChecked(sdbus::MethodCall call, const std::function<Che
     });
 }
 
-void MorvSvcServer::save_config(sdbus::MethodCall call) {
-    serveChecked(std::move(call), [this](CallMessage& message) {
+void MorvSvcServer::save_config(sd_bus_message* call) {
+    serveChecked(call, [this](CallMessage& message) {
         const std::string_view config = message.readString();
         ConfigStore::checkConfigSize(config.size());
         return Checked{false, [this, config](const CallMessage& m) {
@@ -134,13 +156,13 @@ void MorvSvcServer::save_config(sdbus::MethodCall call) {
     });
 }
 
-void MorvSvcServer::read_config(sdbus::MethodCall call) {
+void MorvSvcServer::read_config(sd_bus_message* call) {
     const CallMessage message(call);
     answerFailures(message, [&] { message.replyString(config_.readConfig()); });
 }
 
-void MorvSvcServer::reboot(sdbus::MethodCall call) {
-    serveChecked(std::move(call), [this](CallMessage&) {
+void MorvSvcServer::reboot(sd_bus_message* call) {
+    serveChecked(call, [this](CallMessage&) {
         return Checked{false, [this](const CallMessage& m) {
                            // logind's own errors reach the caller under their own names.
                            attacher_.attachDevices([] { LoginCtl::instance().reboot(); });
@@ -149,8 +171,8 @@ void MorvSvcServer::reboot(sdbus::MethodCall call) {
     });
 }
 
-void MorvSvcServer::create_dir(sdbus::MethodCall call) {
-    serveChecked(std::move(call), [this](CallMessage& message) {
+void MorvSvcServer::create_dir(sd_bus_message* call) {
+    serveChecked(call, [this](CallMessage& message) {
         std::string path = readPath(message);
         const bool interactive = message.readBool();
         return Checked{interactive, [this, path = std::move(path)](const CallMessage& m) {
@@ -160,8 +182,8 @@ void MorvSvcServer::create_dir(sdbus::MethodCall call) {
     });
 }
 
-void MorvSvcServer::set_permissions(sdbus::MethodCall call) {
-    serveChecked(std::move(call), [this](CallMessage& message) {
+void MorvSvcServer::set_permissions(sd_bus_message* call) {
+    serveChecked(call, [this](CallMessage& message) {
         std::string path = readPath(message);
         const std::int32_t permissions = message.readInt32();
         const bool interactive = message.readBool();
@@ -172,8 +194,8 @@ void MorvSvcServer::set_permissions(sdbus::MethodCall call) {
     });
 }
 
-void MorvSvcServer::write_file(sdbus::MethodCall call) {
-    serveChecked(std::move(call), [this](CallMessage& message) {
+void MorvSvcServer::write_file(sd_bus_message* call) {
+    serveChecked(call, [this](CallMessage& message) {
         std::string path = readPath(message);
         const bool interactive = message.readBool();
         const ByteRange data = message.readBytes();
@@ -185,8 +207,8 @@ void MorvSvcServer::write_file(sdbus::MethodCall call) {
     });
 }
 
-void MorvSvcServer::read_file(sdbus::MethodCall call) {
-    serveChecked(std::move(call), [this](CallMessage& message) {
+void MorvSvcServer::read_file(sd_bus_message* call) {
+    serveChecked(call, [this](CallMessage& message) {
         std::string path = readPath(message);
         const bool interactive = message.readBool();
         return Checked{interactive, [this, path = std::move(path)](const CallMessage& m) {
@@ -195,8 +217,8 @@ void MorvSvcServer::read_file(sdbus::MethodCall call) {
     });
 }
 
-void MorvSvcServer::remove_path(sdbus::MethodCall call) {
-    serveChecked(std::move(call), [this](CallMessage& message) {
+void MorvSvcServer::remove_path(sd_bus_message* call) {
+    serveChecked(call, [this](CallMessage& message) {
         std::string path = readPath(message);
         const bool interactive = message.readBool();
         return Checked{interactive, [this, path = std::move(path)](const CallMessage& m) {

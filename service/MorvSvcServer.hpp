@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -7,8 +8,8 @@
 #include <thread>
 
 #include <boost/signals2/connection.hpp>
-#include <sdbus-c++/sdbus-c++.h>
 
+#include "BusConnection.hpp"
 #include "CallMessage.hpp"
 #include "CallerAuthorizer.hpp"
 #include "ConfigStore.hpp"
@@ -23,10 +24,14 @@ namespace com::tavolab {
 // The service object on "/com/tavolab/morvsvc". Constructing it publishes
 // the interface, connects the logind client, takes the shutdown delay lock
 // and subscribes to logind's shutdown notification.
-class MorvSvcServer final : public sdbus::AdaptorInterfaces<MorvSvc_adaptor> {
+class MorvSvcServer final : public MorvSvc_adaptor {
 public:
-    MorvSvcServer(sdbus::IConnection& connection, std::string objectPath);
+    MorvSvcServer(BusConnection& connection, std::string objectPath);
     ~MorvSvcServer();
+
+    // Whether the loop was left because logind's connection broke: the
+    // service then ends with a failure, so that it is started again.
+    bool lostLogind() const { return shutdownGate_->lostLogind; }
 
     MorvSvcServer(const MorvSvcServer&) = delete;
     MorvSvcServer& operator=(const MorvSvcServer&) = delete;
@@ -34,19 +39,21 @@ public:
 private:
     // Every method but read_config answers once its caller is authorized,
     // which for callers that need polkit is after the method returns.
-    void save_config(sdbus::MethodCall call) override;
-    void read_config(sdbus::MethodCall call) override;
-    void reboot(sdbus::MethodCall call) override;
-    void create_dir(sdbus::MethodCall call) override;
-    void set_permissions(sdbus::MethodCall call) override;
-    void write_file(sdbus::MethodCall call) override;
-    void read_file(sdbus::MethodCall call) override;
-    void remove_path(sdbus::MethodCall call) override;
+    void save_config(sd_bus_message* call) override;
+    void read_config(sd_bus_message* call) override;
+    void reboot(sd_bus_message* call) override;
+    void create_dir(sd_bus_message* call) override;
+    void set_permissions(sd_bus_message* call) override;
+    void write_file(sd_bus_message* call) override;
+    void read_file(sd_bus_message* call) override;
+    void remove_path(sd_bus_message* call) override;
 
     // Runs in the logind client's thread. The work itself goes to a thread
     // of its own: the logind thread must stay free to deliver the replies
     // that a `reboot` running in the main thread is waiting for.
     void onPrepareForShutdown(bool start);
+    // Runs in the logind client's thread when its connection broke.
+    void onLogindLost();
     // Attaches the devices, releases the delay lock once and ends the loop.
     void finishShutdown();
     // What a method does once its caller may: answers the call (the views
@@ -62,7 +69,7 @@ private:
     // and the message kept meanwhile; then the work, once the caller may. A
     // refused caller gets AccessDenied and nothing runs. All of it happens in
     // the event-loop thread.
-    void serveChecked(sdbus::MethodCall call, const std::function<Checked(CallMessage&)>& read);
+    void serveChecked(sd_bus_message* call, const std::function<Checked(CallMessage&)>& read);
 
     // Shared with the slot, so that a notification already on its way when
     // the object is destroyed finds the object marked gone instead of freed.
@@ -70,15 +77,17 @@ private:
         std::mutex mutex;
         bool objectGone = false;
         bool started = false;
+        std::atomic<bool> lostLogind{false};
     };
 
-    sdbus::IConnection& connection_;
+    BusConnection& connection_;
     ConfigStore config_;
     ConfinedFiles files_;
     CallerAuthorizer authorizer_;
     SeatAttacher attacher_;
     std::shared_ptr<ShutdownGate> shutdownGate_ = std::make_shared<ShutdownGate>();
     boost::signals2::connection shutdownConnection_;
+    boost::signals2::connection lostConnection_;
     UniqueFd delayLock_;
     std::thread shutdownWorker_;
 };

@@ -8,9 +8,9 @@
 
 namespace com::tavolab {
 
-// Error names of other replies; the service's own is kServiceErrorName, and a
-// refused caller's kAccessDeniedErrorName (morvsvc/WireNames.hpp).
-inline constexpr const char* kLoginCtlErrorName = "com.tavolab.LoginCtl.Error";
+// The error name of calls that lack arguments; the service's own is
+// kServiceErrorName, and a refused caller's kAccessDeniedErrorName
+// (morvsvc/WireNames.hpp).
 inline constexpr const char* kInvalidArgsErrorName = "org.freedesktop.DBus.Error.InvalidArgs";
 
 // The error named "com.tavolab.MorvSvc" with the text as message; every

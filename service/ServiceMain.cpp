@@ -1,7 +1,8 @@
 #include "ServiceMain.hpp"
 
-#include <sdbus-c++/sdbus-c++.h>
+#include <malloc.h>
 
+#include "BusConnection.hpp"
 #include "ConfigStore.hpp"
 #include "ConfinedFiles.hpp"
 #include "InstanceLock.hpp"
@@ -14,12 +15,22 @@
 namespace com::tavolab {
 namespace {
 
-// What sd-bus makes of EEXIST, which it returns when another connection owns the name.
-constexpr const char* kNameTakenErrorName = "org.freedesktop.DBus.Error.FileExists";
+// Each call is read into one buffer of its size, up to the bus's 32 MiB.
+// Left to malloc's own thresholds, a large buffer is mapped for its message
+// and unmapped after it, and the next message pays the page faults again: a
+// flood of refused calls then costs the service more than it costs the bus
+// to carry it. Served from the heap and not handed back at once, the memory
+// of one message is ready for the next.
+void keepLargeBuffersInTheHeap() {
+    constexpr int kLargestMessage = 32 << 20;
+    mallopt(M_MMAP_THRESHOLD, kLargestMessage);
+    mallopt(M_TRIM_THRESHOLD, 2 * kLargestMessage);
+}
 
 }  // namespace
 
 int runService() {
+    keepLargeBuffersInTheHeap();
     TerminationWatcher terminationWatcher;
 
     openServiceLog();
@@ -34,11 +45,11 @@ int runService() {
     // decides, so that the segment is there before the name, which systemd
     // and the clients take as the sign that the service has started.
     InstanceLock instanceLock;
-    switch (instanceLock.take(settings.configDir)) {
+    switch (instanceLock.take(settings.runtimeDir)) {
         case InstanceLock::Outcome::Taken:
             break;
         case InstanceLock::Outcome::HeldByAnother:
-            logLine(LOG_ERR, "morvsvc runs already for %s. Exiting", settings.configDir.c_str());
+            logLine(LOG_ERR, "morvsvc runs already (%s is locked). Exiting", instanceLock.path().c_str());
             return 1;
         case InstanceLock::Outcome::Failed:
             logLine(LOG_ERR, "Can't lock %s. Exiting", instanceLock.error().c_str());
@@ -53,18 +64,19 @@ int runService() {
     }
     logLine(LOG_INFO, "Shm created OK");
 
-    std::unique_ptr<sdbus::IConnection> connection;
+    std::unique_ptr<BusConnection> connection;
     try {
-        connection = sdbus::createSystemBusConnection();
-        connection->requestName(kServiceBusName);
-    } catch (const std::exception& e) {
-        const auto* busError = dynamic_cast<const sdbus::Error*>(&e);
-        if (busError != nullptr && busError->getName() == kNameTakenErrorName) {
+        connection = std::make_unique<BusConnection>(BusConnection::Descriptors::Refused);
+        if (connection->requestName(kServiceBusName) == BusConnection::NameRequest::TakenByAnother) {
             logLine(LOG_ERR, "Bus name %s is taken. Exiting", kServiceBusName);
-        } else {
-            logLine(LOG_ERR, "System bus: %s", e.what());
-            logLine(LOG_ERR, "Can't create system bus connection.Exiting");
+            connection.reset();
         }
+    } catch (const std::exception& e) {
+        logLine(LOG_ERR, "System bus: %s", e.what());
+        logLine(LOG_ERR, "Can't create system bus connection.Exiting");
+        connection.reset();
+    }
+    if (!connection) {
         destroy_shm_objects(std::move(shm));
         return 1;
     }
@@ -90,6 +102,9 @@ int runService() {
         logLine(LOG_INFO, "Out of event loop");
     } catch (const std::exception& e) {
         logLine(LOG_ERR, "Event loop has raised exception: %s", e.what());
+        status = 2;
+    }
+    if (server->lostLogind()) {
         status = 2;
     }
 

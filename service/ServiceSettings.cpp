@@ -23,6 +23,7 @@ ServiceSettings ServiceSettings::fromEnvironment() {
     s.configDir = envOr("MORVSVC_CONFIG_DIR", "/etc/morvsvc");
     s.dataRoot = envOr("MORVSVC_DATA_ROOT", "/etc/tavolabs/orvelmultiseat");
     s.shmName = envOr("MORVSVC_SHM_NAME", kDefaultShmName);
+    s.runtimeDir = envOr("MORVSVC_RUNTIME_DIR", "/run/morvsvc");
     s.adminGroup = envOr("MORVSVC_ADMIN_GROUP", "");
     if (s.adminGroup.empty()) {
         s.adminGroup = defaultAdminGroup();

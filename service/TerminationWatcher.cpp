@@ -2,7 +2,7 @@
 
 #include <pthread.h>
 
-#include <sdbus-c++/IConnection.h>
+#include "BusConnection.hpp"
 
 namespace com::tavolab {
 
@@ -23,7 +23,7 @@ void TerminationWatcher::stop() {
     }
 }
 
-void TerminationWatcher::watch(sdbus::IConnection& connection) {
+void TerminationWatcher::watch(BusConnection& connection) {
     thread_ = std::thread([this, &connection] {
         int received = 0;
         while (sigwait(&signals_, &received) == 0) {

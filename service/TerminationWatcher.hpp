@@ -5,11 +5,9 @@
 #include <atomic>
 #include <thread>
 
-namespace sdbus {
-class IConnection;
-}
-
 namespace com::tavolab {
+
+class BusConnection;
 
 // Turns SIGTERM and SIGINT into leaving the bus event loop, so that the
 // service tears down (object, connection, segment) instead of dying.
@@ -22,7 +20,7 @@ public:
 
     // Starts watching; a signal that came earlier is still pending and ends
     // the loop as soon as it is entered.
-    void watch(sdbus::IConnection& connection);
+    void watch(BusConnection& connection);
     // Ends the watching; call it before the connection goes away.
     void stop();
 

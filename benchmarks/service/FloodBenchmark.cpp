@@ -1,11 +1,13 @@
 // How long root waits for read_config while unprivileged clients flood the
 // service with write_file calls beyond its size limit, and what the flood
-// costs the service (CPU per answered call, peak memory). Run by hand:
+// costs the service (CPU and page faults per answered call, peak memory).
+// Run by hand:
 //
 //   tests/harness/with-private-bus.sh -- build-bench/benchmarks/service/service_flood_benchmark [CLIENTS] [MIB] [SAMPLES] [MORVSVC]
 //
 // Defaults: 8 clients, 30 MiB per call, 200 samples of root's read_config
-// (60 s at most), first on an idle service, then under the flood; the morvsvc
+// (60 s at most), first on an idle service, then under the flood (for 10 s
+// at least, so that a hundred calls or so are counted); the morvsvc
 // built beside it (another build's binary can be given to compare). The
 // flooding clients run as nobody, each with a bus connection of its own and
 // one call at a time. The same flood then goes to a plain peer on the same
@@ -13,7 +15,6 @@
 // carry the flood, which no service can go below.
 
 #include <fcntl.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -24,8 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,27 +33,23 @@
 #include <systemd/sd-bus.h>
 
 #include "Harness.hpp"
+#include "BenchmarkProcesses.hpp"
 #include "SafeEnvironment.hpp"
 #include "morvsvc/WireNames.hpp"
 
 using namespace orvel::test;
+using namespace orvel::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
 constexpr const char* kPeerName = "com.tavolab.bench.peer";
 
 // One flooding client: as nobody, write_file of `bytes` bytes to
 // `destination` again and again until killed. Each answered call writes one
 // byte to countFd.
 [[noreturn]] void flood(const char* destination, std::size_t bytes, int countFd) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-        setresuid(kNobody, kNobody, kNobody) != 0) {
-        std::perror("dropping to nobody");
-        _exit(1);
-    }
+    becomeNobody();
     sd_bus* bus = nullptr;
     if (const int r = sd_bus_open_system(&bus); r < 0) {
         std::fprintf(stderr, "flooding client: no system bus: %s\n", std::strerror(-r));
@@ -115,33 +110,6 @@ long drainCount(int fd) {
     return count;
 }
 
-// utime + stime of a process, in seconds.
-double cpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long utime = 0;
-    unsigned long stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stoul(field);
-        if (i == 15) stime = std::stoul(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// The largest resident set the process had so far, in MiB.
-double peakMiB(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
-        }
-    }
-    return 0;
-}
-
 struct Latencies {
     std::vector<double> ms;
     double at(double quantile) const {
@@ -168,7 +136,7 @@ public:
         connection->setMethodCallTimeout(std::chrono::seconds(120));
         auto root = sdbus::createProxy(*connection, target.busName, com::tavolab::kServiceObjectPath);
         std::printf("%s\n", target.title);
-        printRow("  idle", sample(*root));
+        printRow("  idle", sample(*root, std::chrono::seconds(0)));
 
         int counts[2];
         if (pipe(counts) != 0) {
@@ -189,27 +157,33 @@ public:
         // meanwhile is not counted.
         std::this_thread::sleep_for(std::chrono::seconds(1));
         drainCount(counts[0]);
-        const double cpuBefore = cpuSeconds(target.pid);
+        const Usage before = usageOf(target.pid);
         const auto start = Clock::now();
-        printRow("  under the flood", sample(*root));
+        // Long enough for about a hundred calls, whatever the samples take.
+        printRow("  under the flood", sample(*root, std::chrono::seconds(10)));
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const double cpu = cpuSeconds(target.pid) - cpuBefore;
+        const Usage after = usageOf(target.pid);
+        const double cpu = after.cpuSeconds - before.cpuSeconds;
+        const auto faults = static_cast<double>(after.minorFaults - before.minorFaults);
         for (pid_t pid : flooders) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
         const long answered = drainCount(counts[0]);
         close(counts[0]);
-        std::printf("  flood: %ld calls answered in %.1f s; CPU %.2f s (%.1f ms per call); peak RSS %.0f MiB\n\n",
-                    answered, seconds, cpu, answered > 0 ? 1000.0 * cpu / static_cast<double>(answered) : 0.0,
-                    peakMiB(target.pid));
+        const double calls = answered > 0 ? static_cast<double>(answered) : 1.0;
+        std::printf("  flood: %ld calls answered in %.1f s; CPU %.2f s (%.1f ms per call, %.0f page faults per call); "
+                    "peak RSS %.0f MiB\n\n",
+                    answered, seconds, cpu, 1000.0 * cpu / calls, faults / calls, peakMiB(target.pid));
     }
 
 private:
-    Latencies sample(sdbus::IProxy& root) {
+    // At least the samples asked for and at least `minimum` long, at most a minute.
+    Latencies sample(sdbus::IProxy& root, std::chrono::seconds minimum) {
         Latencies result;
-        const auto end = Clock::now() + std::chrono::seconds(60);
-        for (int i = 0; i < samples_ && Clock::now() < end; ++i) {
+        const auto start = Clock::now();
+        const auto end = start + std::chrono::seconds(60);
+        for (int i = 0; (i < samples_ || Clock::now() < start + minimum) && Clock::now() < end; ++i) {
             const auto start = Clock::now();
             try {
                 std::string config;

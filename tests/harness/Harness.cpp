@@ -125,11 +125,18 @@ bool ChildProcess::waitForOutput(const std::string& text, std::chrono::milliseco
     return true;
 }
 
+namespace {
+
+std::unique_ptr<sdbus::IProxy> busDaemon(sdbus::IConnection& connection) {
+    return sdbus::createProxy(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+}
+
+}  // namespace
+
 bool busNameHasOwner(const std::string& name) {
     auto connection = sdbus::createSystemBusConnection();
-    auto proxy = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
     bool owned = false;
-    proxy->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(owned);
+    busDaemon(*connection)->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(owned);
     return owned;
 }
 
@@ -139,6 +146,42 @@ bool waitForBusName(const std::string& name, std::chrono::milliseconds timeout) 
         if (busNameHasOwner(name)) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(5ms);
+    }
+}
+
+std::vector<std::string> busNamesOfProcess(pid_t pid) {
+    auto connection = sdbus::createSystemBusConnection();
+    auto daemon = busDaemon(*connection);
+    std::vector<std::string> names;
+    daemon->callMethod("ListNames").onInterface("org.freedesktop.DBus").storeResultsTo(names);
+    std::vector<std::string> owned;
+    for (const auto& name : names) {
+        if (name.rfind(":", 0) != 0) {
+            continue;
+        }
+        try {
+            std::uint32_t owner = 0;
+            daemon->callMethod("GetConnectionUnixProcessID").onInterface("org.freedesktop.DBus").withArguments(name)
+                .storeResultsTo(owner);
+            if (static_cast<pid_t>(owner) == pid) {
+                owned.push_back(name);
+            }
+        } catch (const sdbus::Error&) {
+            // Gone since it was listed.
+        }
+    }
+    return owned;
+}
+
+pid_t processOwning(const std::string& busName) {
+    auto connection = sdbus::createSystemBusConnection();
+    try {
+        std::uint32_t owner = 0;
+        busDaemon(*connection)->callMethod("GetConnectionUnixProcessID").onInterface("org.freedesktop.DBus")
+            .withArguments(busName).storeResultsTo(owner);
+        return static_cast<pid_t>(owner);
+    } catch (const sdbus::Error&) {
+        return -1;
     }
 }
 

@@ -52,6 +52,10 @@ private:
 // Polls the bus until the name has an owner.
 bool waitForBusName(const std::string& name, std::chrono::milliseconds timeout = 10s);
 bool busNameHasOwner(const std::string& name);
+// The unique names of every bus connection the process holds.
+std::vector<std::string> busNamesOfProcess(pid_t pid);
+// The process that owns the bus name, or -1.
+pid_t processOwning(const std::string& busName);
 
 // Folder of the running test's temporary files (the wrapper's ORVEL_TEST_TMP).
 std::string testTmp();

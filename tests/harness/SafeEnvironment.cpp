@@ -51,6 +51,9 @@ std::string unsafeEnvironmentReason() {
     const std::string shm = env("MORVSVC_SHM_NAME");
     if (shm.empty() || shm == "morvsvc_shm")
         return "MORVSVC_SHM_NAME is unset or the real segment name";
+    const std::string runtime = env("MORVSVC_RUNTIME_DIR");
+    if (runtime.empty() || startsWith(runtime, "/run") || startsWith(runtime, "/var/run"))
+        return "MORVSVC_RUNTIME_DIR is unset or under /run";
     const std::string install = env("ORVEL_INSTALL_ROOT");
     if (install.empty() || startsWith(install, "/opt/tavolabs"))
         return "ORVEL_INSTALL_ROOT is unset or the real installation folder";

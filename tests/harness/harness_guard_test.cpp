@@ -31,6 +31,7 @@ TEST(SafeEnvironment, RefusesTheRealBusAndPaths) {
         {"MORVSVC_CONFIG_DIR", "/etc/morvsvc"},
         {"MORVSVC_DATA_ROOT", "/etc/tavolabs/orvelmultiseat"},
         {"MORVSVC_SHM_NAME", "morvsvc_shm"},
+        {"MORVSVC_RUNTIME_DIR", "/run/morvsvc"},
         {"ORVEL_INSTALL_ROOT", "/opt/tavolabs/orvelmultiseat"},
         {"SITE_TAVO_URL", "https://site.example.invalid/guirq"},
         {"SITE_TAVO_URL", "http://127.evil.example/guirq"},

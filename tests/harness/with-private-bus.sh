@@ -70,6 +70,7 @@ export MORVSVC_CONFIG_DIR="$tmp/etc/morvsvc"
 # service must serve that same folder.
 export MORVSVC_DATA_ROOT="$tmp/install"
 export MORVSVC_SHM_NAME="$shm_name"
+export MORVSVC_RUNTIME_DIR="$tmp/run/morvsvc"
 export MORVSVC_LOG_STDERR=1
 export ORVEL_INSTALL_ROOT="$MORVSVC_DATA_ROOT"
 export XDG_RUNTIME_DIR="$tmp/run"

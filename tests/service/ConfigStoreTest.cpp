@@ -169,14 +169,31 @@ TEST_F(ConfigStoreTest, TextsUpToTheLimitAreStoredAndNothingLargerIsStoredOrRead
               "Configuration is too large: 4194305 bytes, at most 4194304");
     EXPECT_EQ(readWholeFile(settings()).size(), limit);
 
-    // Stored small, but longer than the limit once every password is masked:
-    // each mask is 23 bytes longer than the one-letter password.
+    // Small, but longer than the limit once every password is masked (each
+    // mask is 23 bytes longer than the one-letter password): nobody could
+    // read it back, so it is not stored, and when it is, it is not read.
     const std::size_t lengthening = std::string(kPasswordMask).size() - 1;
     std::string text = R"({"Terminals":[)";
-    for (std::size_t i = 0; text.size() + i * lengthening <= limit; ++i) {
-        text += (i ? "," : "") + std::string(R"({"DefaultPassword":"a"})");
+    std::size_t entries = 0;
+    for (; text.size() + entries * lengthening <= limit; ++entries) {
+        text += (entries ? "," : "") + std::string(R"({"DefaultPassword":"a"})");
     }
+    text += "]}";
     ASSERT_LT(text.size(), limit);
-    std::ofstream(settings()) << text + "]}";
+    EXPECT_EQ(serviceErrorOf([&] { store_->saveConfig(text); }),
+              "Configuration is too large: " + std::to_string(text.size() + entries * lengthening) +
+                  " bytes with its passwords masked, at most 4194304");
+    EXPECT_EQ(readWholeFile(settings()).size(), limit);
+    std::ofstream(settings()) << text;
     EXPECT_EQ(serviceErrorOf([&] { store_->readConfig(); }).rfind("Configuration is too large: ", 0), 0u);
+}
+
+// The flag is written first, and a flag that can't be written stops the
+// save: new settings are never stored without what applies them.
+TEST_F(ConfigStoreTest, NewSettingsAreStoredOnlyOnceTheirFlagIs) {
+    const std::string stored = R"({"MaxTerminals":3})";
+    fs::create_directories(flag() / "in the way");
+    std::ofstream(settings()) << stored;
+    EXPECT_EQ(serviceErrorOf([&] { store_->saveConfig(R"({"MaxTerminals":2})"); }), "Error writing " + flag().string());
+    EXPECT_EQ(readWholeFile(settings()), stored);
 }

@@ -1,6 +1,7 @@
-// Losing the system bus under a running service: the loop's exception ends
-// it with status 2 after a full teardown. Kills this test's bus, so it has a
-// program of its own.
+// Losing the system bus under a running service: the exception of the loop
+// that notices first (the service's own or the logind client's) ends it with
+// status 2 after a full teardown. Kills this test's bus, so it has a program
+// of its own.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,8 @@ TEST(ServiceBusLoss, LoopExceptionGivesStatusTwoAndRemovesTheSegment) {
     EXPECT_EQ(service.process().wait(), 2) << service.process().output();
     const auto lines = service.logLines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.rfind("Event loop has raised exception: ", 0) == 0;
+        return l.rfind("Event loop has raised exception: ", 0) == 0 ||
+               l.rfind("LoginCtl: event loop has raised exception: ", 0) == 0;
     })) << service.process().output();
     EXPECT_FALSE(shmExists());
 }

@@ -76,11 +76,7 @@ TEST(ServiceLifecycle, StartsInOrderTakesOneDelayLockAndPublishesTheInterface) {
         "read_file in file_name s in interactive b out file_data ay",
         "remove_path in path s in interactive b",
     };
-    // The adaptor registers in the order above, but sdbus-c++ keeps an
-    // object's methods in a map, so the introspection lists them by name.
-    auto sortedExpected = expectedMethods;
-    std::sort(sortedExpected.begin(), sortedExpected.end());
-    EXPECT_EQ(introspectedMethods(xml), sortedExpected) << xml;
+    EXPECT_EQ(introspectedMethods(xml), expectedMethods) << xml;
 }
 
 TEST(ServiceLifecycle, ShutdownNotificationReleasesTheLockOnceAndEndsTheService) {
@@ -202,7 +198,7 @@ TEST(ServiceLifecycle, APrepareForShutdownFromAnyoneButLogindIsIgnored) {
 // Of several starts at once, one serves; the others leave before they touch
 // the segment, and so does a start while it serves.
 TEST(ServiceLifecycle, OnlyOneOfSeveralStartsMakesTheSegment) {
-    const std::string configDir = std::getenv("MORVSVC_CONFIG_DIR");
+    const std::string runtimeDir = std::getenv("MORVSVC_RUNTIME_DIR");
     LogindStandin logind;
     std::vector<std::unique_ptr<ServiceProcess>> starts;
     for (int i = 0; i < 5; ++i) {
@@ -218,7 +214,7 @@ TEST(ServiceLifecycle, OnlyOneOfSeveralStartsMakesTheSegment) {
         }
         EXPECT_EQ(start->process().wait(), 1) << start->process().output();
         const auto lines = start->logLines();
-        EXPECT_TRUE(containsLine(lines, "morvsvc runs already for " + configDir + ". Exiting"));
+        EXPECT_TRUE(containsLine(lines, "morvsvc runs already (" + runtimeDir + "/morvsvc.lock is locked). Exiting"));
         EXPECT_FALSE(containsLine(lines, "Creating Shm"));
     }
     ASSERT_NE(serving, nullptr);
@@ -236,6 +232,53 @@ TEST(ServiceLifecycle, OnlyOneOfSeveralStartsMakesTheSegment) {
     serving->process().signal(SIGTERM);
     EXPECT_EQ(serving->process().wait(), 0);
     EXPECT_FALSE(shmExists());
+}
+
+// Nobody can keep the service from starting: not with a lock on what any
+// user can open (the configuration folder), nor with a segment of its own
+// under the service's segment name.
+TEST(ServiceLifecycle, NobodyCanKeepTheServiceFromStarting) {
+    const auto holdLock = [](const std::string& path) {
+        return std::make_unique<ChildProcess>(std::vector<std::string>{
+            "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/flock", "--nonblock",
+            "--no-fork", path, "/bin/sh", "-c", "echo locked; exec sleep 600"});
+    };
+    const auto configLock = holdLock(std::getenv("MORVSVC_CONFIG_DIR"));
+    const auto segment = holdLock(shmPath());
+    ASSERT_TRUE(configLock->waitForOutput("locked")) << configLock->output();
+    ASSERT_TRUE(segment->waitForOutput("locked")) << segment->output();
+    const auto instanceLock = holdLock(std::string(std::getenv("MORVSVC_RUNTIME_DIR")) + "/morvsvc.lock");
+    EXPECT_NE(instanceLock->wait(), 0) << "nobody could open the instance lock";
+
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    struct stat st {};
+    ASSERT_EQ(::stat(shmPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_size, 1048576);
+}
+
+// A second start with folders of its own but the same segment name leaves
+// the running service's segment alone.
+TEST(ServiceLifecycle, ASecondStartWithOtherFoldersLeavesTheRunningSegment) {
+    LogindStandin logind;
+    ServiceProcess first;
+    ASSERT_TRUE(first.waitUntilServing()) << first.process().output();
+    struct stat before {};
+    ASSERT_EQ(::stat(shmPath().c_str(), &before), 0);
+
+    const std::string other = testTmp() + "/other";
+    ServiceProcess second({"MORVSVC_CONFIG_DIR=" + other + "/etc", "MORVSVC_RUNTIME_DIR=" + other + "/run"});
+    EXPECT_EQ(second.process().wait(), 1) << second.process().output();
+    EXPECT_TRUE(containsLine(second.logLines(), "Exception in create_shm_objects: segment /" +
+                                                    std::string(std::getenv("MORVSVC_SHM_NAME")) +
+                                                    " is held by a running morvsvc"))
+        << second.process().output();
+    struct stat after {};
+    ASSERT_EQ(::stat(shmPath().c_str(), &after), 0) << "the running service's segment is gone";
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_TRUE(first.process().running());
 }
 
 // New files of writes that were cut short go at the next start; nothing

@@ -4,25 +4,29 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <regex>
 #include <thread>
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "CallerAuthorizer.hpp"
 #include "Harness.hpp"
 #include "morvsvc/MorvSvcProxy.hpp"
 #include "ServiceTestSupport.hpp"
+#include "UniqueFd.hpp"
 
 using namespace orvel::test;
+using com::tavolab::UniqueFd;
 namespace fs = std::filesystem;
 
 namespace {
@@ -75,56 +79,14 @@ std::vector<MethodCall> changingCalls() {
     };
 }
 
-// polkit's authority holding every CheckAuthorization unanswered until the
-// test calls Answer on it, as a person typing a password holds it. Both are
-// handled in its connection's thread.
-class HeldPolkit {
-public:
-    HeldPolkit()
-        : connection_(sdbus::createSystemBusConnection("org.freedesktop.PolicyKit1")),
-          object_(sdbus::createObject(*connection_, kPath)) {
-        using Subject = sdbus::Struct<std::string, std::map<std::string, sdbus::Variant>>;
-        object_->registerMethod("CheckAuthorization")
-            .onInterface("org.freedesktop.PolicyKit1.Authority")
-            .implementedAs([this](sdbus::Result<AuthResult>&& result, const Subject&, const std::string&,
-                                  const std::map<std::string, std::string>&, uint32_t, const std::string&) {
-                std::lock_guard<std::mutex> hold(mutex_);
-                held_.push_back(std::move(result));
-                changed_.notify_all();
-            });
-        object_->registerMethod("Answer").onInterface(kControl).implementedAs([this](bool allow) {
-            std::lock_guard<std::mutex> hold(mutex_);
-            for (const auto& result : held_) {
-                result.returnResults(AuthResult(allow, false, std::map<std::string, std::string>{}));
-            }
-            held_.clear();
-        });
-        object_->finishRegistration();
-        connection_->enterEventLoopAsync();
-    }
-    ~HeldPolkit() { connection_->leaveEventLoop(); }
-
-    bool waitUntilHolding(std::size_t calls) {
-        std::unique_lock<std::mutex> hold(mutex_);
-        return changed_.wait_for(hold, 10s, [&] { return held_.size() >= calls; });
-    }
-    // From a connection of the caller's own, as any other client.
-    static void answer(bool allow) {
-        auto proxy = sdbus::createProxy("org.freedesktop.PolicyKit1", kPath);
-        proxy->callMethod("Answer").onInterface(kControl).withArguments(allow);
-    }
-
-private:
-    using AuthResult = sdbus::Struct<bool, bool, std::map<std::string, std::string>>;
-    static constexpr const char* kPath = "/org/freedesktop/PolicyKit1/Authority";
-    static constexpr const char* kControl = "com.tavolab.test.HeldPolkit";
-
-    std::unique_ptr<sdbus::IConnection> connection_;
-    std::unique_ptr<sdbus::IObject> object_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<sdbus::Result<AuthResult>> held_;
-};
+// dbus-send's write_file of one byte as the user, in no group, left running.
+std::unique_ptr<ChildProcess> startWriteAs(uid_t uid, const std::string& path) {
+    const std::string id = std::to_string(uid);
+    return std::make_unique<ChildProcess>(std::vector<std::string>{
+        "/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "/usr/bin/dbus-send", "--system",
+        "--print-reply", "--dest=com.tavolab.morvsvc", "/com/tavolab/morvsvc", "com.tavolab.MorvSvc.write_file",
+        "string:" + path, "boolean:true", "array:byte:65"});
+}
 
 void plantFiles() {
     fs::create_directories(dataRoot() + "/present");
@@ -219,12 +181,7 @@ TEST(ServiceMethods, ACallerWaitingForPolkitHoldsUpNobodyElse) {
     ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
     const std::string file = dataRoot() + "/asked-for";
 
-    const auto writeAsNobody = [&](const std::string& path) {
-        return std::make_unique<ChildProcess>(std::vector<std::string>{
-            "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/dbus-send", "--system",
-            "--print-reply", "--dest=com.tavolab.morvsvc", "/com/tavolab/morvsvc", "com.tavolab.MorvSvc.write_file",
-            "string:" + path, "boolean:true", "array:byte:65"});
-    };
+    const auto writeAsNobody = [](const std::string& path) { return startWriteAs(65534, path); };
 
     auto waiting = writeAsNobody(file);
     ASSERT_TRUE(polkit.waitUntilHolding(1));
@@ -250,6 +207,56 @@ TEST(ServiceMethods, ACallerWaitingForPolkitHoldsUpNobodyElse) {
     waiting->wait();
     EXPECT_NE(waiting->output().find("Error"), std::string::npos) << waiting->output();
     EXPECT_FALSE(fs::exists(late));
+}
+
+// A call that waits for polkit keeps its message in memory: a few per user
+// and a few users' worth in all. Beyond that a caller hears at once that the
+// service is busy; root is served all the while.
+TEST(ServiceMethods, CallsWaitingForPolkitAreBoundedPerUserAndInAll) {
+    using com::tavolab::CallerAuthorizer;
+    constexpr std::size_t kPerUser = CallerAuthorizer::kPolkitChecksPerUser;
+    constexpr std::size_t kInAll = CallerAuthorizer::kPolkitChecksInAll;
+    LogindStandin logind;
+    HeldPolkit polkit;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    // nobody, lp, mail, news and uucp: users of every Debian system, none an administrator.
+    const std::vector<uid_t> users{65534, 7, 8, 9, 10};
+    ASSERT_GT(users.size() * kPerUser, kInAll);
+
+    std::vector<std::unique_ptr<ChildProcess>> waiting;
+    for (std::size_t n = 0; n < kInAll; ++n) {
+        waiting.push_back(startWriteAs(users[n / kPerUser], dataRoot() + "/written-" + std::to_string(n)));
+    }
+    ASSERT_TRUE(polkit.waitUntilHolding(kInAll)) << polkit.holding();
+
+    const std::vector<std::pair<uid_t, std::string>> refused{
+        {users.front(), "Service is busy: " + std::to_string(kPerUser) + " calls of this user wait for authorization"},
+        {users[kInAll / kPerUser], "Service is busy: " + std::to_string(kInAll) + " calls wait for authorization"},
+    };
+    for (const auto& [uid, text] : refused) {
+        SCOPED_TRACE(uid);
+        auto busy = startWriteAs(uid, dataRoot() + "/refused");
+        ASSERT_TRUE(busy->wait(20s)) << "held instead of refused";
+        EXPECT_NE(busy->output().find("com.tavolab.MorvSvc"), std::string::npos) << busy->output();
+        EXPECT_NE(busy->output().find(text), std::string::npos) << busy->output();
+    }
+    EXPECT_EQ(polkit.holding(), kInAll);
+    com::tavolab::MorvSvcProxy client;
+    ASSERT_NO_THROW(client.save_config(R"({"MaxTerminals":3})"));
+
+    HeldPolkit::answer(true);
+    for (std::size_t n = 0; n < waiting.size(); ++n) {
+        waiting[n]->wait();
+        EXPECT_EQ(waiting[n]->output().find("Error"), std::string::npos) << waiting[n]->output();
+    }
+    EXPECT_FALSE(fs::exists(dataRoot() + "/refused"));
+    // Answered checks count no more.
+    auto later = startWriteAs(users.front(), dataRoot() + "/later");
+    ASSERT_TRUE(polkit.waitUntilHolding(1));
+    HeldPolkit::answer(true);
+    later->wait();
+    EXPECT_EQ(readWholeFile(dataRoot() + "/later"), "A");
 }
 
 TEST(ServiceMethods, AdminGroupMembersNeedNoPolkitAndWithoutPolkitOthersAreRefused) {
@@ -314,6 +321,48 @@ TEST(ServiceMethods, KilledDuringABurstOfSavesLeavesOneWholeText) {
         << "stored " << stored.size() << " bytes: " << stored.substr(0, 40);
 }
 
+// A crash right after the new settings took the old ones' place must leave
+// their flag beside them: without it the next shutdown would not attach them.
+TEST(ServiceMethods, KilledAsTheNewSettingsTakeTheirPlaceLeavesThemFlagged) {
+    LogindStandin logind;
+    PolkitStandin polkit(true);
+    const std::string settings = configDir() + "/morvqv_settings.json";
+    const std::string flag = configDir() + "/seat_info_updated";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::ofstream(settings) << R"({"MaxTerminals":2})";
+        fs::remove(flag);
+        ServiceProcess service;
+        ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+        const UniqueFd watch(inotify_init1(IN_CLOEXEC));
+        ASSERT_GE(inotify_add_watch(watch.get(), configDir().c_str(), IN_MOVED_TO), 0);
+
+        const std::string saved = R"({"MaxTerminals":)" + std::to_string(3 + round) + "}";
+        ChildProcess save({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/dbus-send",
+                           "--system", "--print-reply", "--dest=com.tavolab.morvsvc", "/com/tavolab/morvsvc",
+                           "com.tavolab.MorvSvc.save_config", "string:" + saved});
+        // Killed the moment the settings file is renamed into place.
+        bool renamed = false;
+        for (pollfd p{watch.get(), POLLIN, 0}; !renamed && ::poll(&p, 1, 20000) > 0;) {
+            alignas(inotify_event) char events[4096];
+            const ssize_t n = ::read(watch.get(), events, sizeof events);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                renamed = renamed || (event->len > 0 && std::string(event->name) == "morvqv_settings.json");
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+            if (renamed) {
+                service.process().signal(SIGKILL);
+            }
+        }
+        ASSERT_TRUE(renamed) << save.output() << service.process().output();
+        service.process().wait();
+        save.wait();
+        EXPECT_EQ(readWholeFile(settings), saved);
+        EXPECT_TRUE(fs::exists(flag));
+    }
+}
+
 namespace {
 
 // bulk_call (beside this test) as the identity: "reply <bytes>" or "error <name>: <message>".
@@ -342,7 +391,8 @@ std::string shortPasswords(std::size_t bytes) {
 }  // namespace
 
 // What the bus can't carry is refused with a clear error before anything is
-// unpacked, kept or sent; the service goes on serving. (The sizes at the
+// unpacked, kept or sent, and a text that read_config could not give back
+// is not stored; the service goes on serving. (The sizes at the
 // limits themselves are shown on ConfinedFiles and ConfigStore: a message of
 // many MiB takes sd-bus seconds to read under the sanitizers.)
 TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn) {
@@ -353,6 +403,8 @@ TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn
     const std::string root = dataRoot();
     constexpr std::size_t kMiB = 1 << 20;
     sparseFile(root + "/beyond-the-bus", 33 * kMiB);
+    const std::string longOnceMasked = testTmp() + "/short-passwords.json";
+    std::ofstream(longOnceMasked) << shortPasswords(3 * kMiB);
     std::ofstream(configDir() + "/morvqv_settings.json") << shortPasswords(3 * kMiB);
 
     struct Case {
@@ -369,6 +421,8 @@ TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn
          "error com.tavolab.MorvSvc: File '" + root + "/beyond-the-bus' is too large: 34603008 bytes"},
         {"save_config beyond the limit", {}, {"save_config", std::to_string(4 * kMiB + 1)},
          "error com.tavolab.MorvSvc: Configuration is too large: 4194305 bytes, at most 4194304"},
+        {"save_config that masking would lengthen beyond it, by nobody", kNobody,
+         {"save_config_file", longOnceMasked}, "error com.tavolab.MorvSvc: Configuration is too large: "},
         {"read_config that masking lengthens beyond it, by nobody", kNobody, {"read_config"},
          "error com.tavolab.MorvSvc: Configuration is too large"},
     };
@@ -379,8 +433,11 @@ TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn
         ASSERT_TRUE(service.process().running()) << service.process().output();
     }
     EXPECT_FALSE(fs::exists(root + "/refused"));
-    // nobody's oversized call was refused before polkit was asked and the message kept meanwhile.
-    EXPECT_TRUE(polkit.control().calls().empty());
+    EXPECT_EQ(readWholeFile(configDir() + "/morvqv_settings.json"), shortPasswords(3 * kMiB));
+    // nobody's oversized write was refused before polkit was asked and the
+    // message kept meanwhile; only the save, whose text is within the limit
+    // until it is masked, was worth asking about.
+    EXPECT_EQ(polkit.control().calls("CheckAuthorization").size(), 1u);
     com::tavolab::MorvSvcProxy client;
     client.save_config(R"({"MaxTerminals":2})");
     EXPECT_EQ(client.read_config(), R"({"MaxTerminals":2})");
@@ -412,6 +469,28 @@ TEST(ServiceMethods, AKeyGivenTwiceNeitherShowsAPasswordNorIsStored) {
                   "Key '" + key + "' appears twice in the workplace records");
         EXPECT_EQ(readWholeFile(settings), R"({"MaxTerminals":2})");
     }
+}
+
+// A tree as deep as a path allows, made by create_dir, is removed whole by
+// a service that may hold far fewer descriptors than the tree has levels.
+TEST(ServiceMethods, ATreeAsDeepAsAPathAllowsIsRemovedWithAFewDescriptors) {
+    LogindStandin logind;
+    PolkitStandin polkit(true);
+    ServiceProcess service({}, 256u);
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    const std::string top = dataRoot() + "/deep";
+    std::string deepest = top;
+    while (deepest.size() + 2 < PATH_MAX) {
+        deepest += "/d";
+    }
+    std::string out = callAs(kNobody, "create_dir", {"string:" + deepest, "boolean:false"});
+    ASSERT_EQ(out.find("Error"), std::string::npos) << out.substr(0, 300);
+    ASSERT_TRUE(fs::is_directory(deepest));
+
+    out = callAs(kNobody, "remove_path", {"string:" + top, "boolean:false"});
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out.substr(0, 300);
+    EXPECT_FALSE(fs::exists(top));
+    EXPECT_TRUE(service.process().running());
 }
 
 // A second name for a file elsewhere, made inside the data root by an

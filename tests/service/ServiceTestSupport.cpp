@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
+#include <stdexcept>
 #include <sstream>
 #include <thread>
 
@@ -70,50 +72,6 @@ std::string runAs(const std::vector<std::string>& identity, const std::vector<st
     return child.output();
 }
 
-namespace {
-
-std::unique_ptr<sdbus::IProxy> busDaemon(sdbus::IConnection& connection) {
-    return sdbus::createProxy(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-}
-
-}  // namespace
-
-std::vector<std::string> busNamesOfProcess(pid_t pid) {
-    auto connection = sdbus::createSystemBusConnection();
-    auto daemon = busDaemon(*connection);
-    std::vector<std::string> names;
-    daemon->callMethod("ListNames").onInterface("org.freedesktop.DBus").storeResultsTo(names);
-    std::vector<std::string> owned;
-    for (const auto& name : names) {
-        if (name.rfind(":", 0) != 0) {
-            continue;
-        }
-        try {
-            std::uint32_t owner = 0;
-            daemon->callMethod("GetConnectionUnixProcessID").onInterface("org.freedesktop.DBus").withArguments(name)
-                .storeResultsTo(owner);
-            if (static_cast<pid_t>(owner) == pid) {
-                owned.push_back(name);
-            }
-        } catch (const sdbus::Error&) {
-            // Gone since it was listed.
-        }
-    }
-    return owned;
-}
-
-pid_t processOwning(const std::string& busName) {
-    auto connection = sdbus::createSystemBusConnection();
-    try {
-        std::uint32_t owner = 0;
-        busDaemon(*connection)->callMethod("GetConnectionUnixProcessID").onInterface("org.freedesktop.DBus")
-            .withArguments(busName).storeResultsTo(owner);
-        return static_cast<pid_t>(owner);
-    } catch (const sdbus::Error&) {
-        return -1;
-    }
-}
-
 unsigned waitForReleases(StandinControl& logind, unsigned count) {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     unsigned released = logind.releases();
@@ -131,11 +89,76 @@ bool shmExists() {
     return ::stat(shmPath().c_str(), &st) == 0;
 }
 
-ServiceProcess::ServiceProcess(std::vector<std::string> extraEnv)
-    : process_(std::make_unique<ChildProcess>(std::vector<std::string>{MORVSVC_BINARY}, std::move(extraEnv))) {}
+unsigned unitDescriptorLimit() {
+    const std::string unit = readWholeFile(MORVSVC_UNIT_TEMPLATE);
+    std::smatch limit;
+    if (!std::regex_search(unit, limit, std::regex(R"(\nLimitNOFILE=(\d+)\n)"))) {
+        throw std::runtime_error(std::string("no LimitNOFILE in ") + MORVSVC_UNIT_TEMPLATE);
+    }
+    return static_cast<unsigned>(std::stoul(limit[1]));
+}
+
+namespace {
+
+std::vector<std::string> serviceCommand(std::optional<unsigned> descriptorLimit) {
+    if (!descriptorLimit) {
+        return {MORVSVC_BINARY};
+    }
+    const std::string limit = std::to_string(*descriptorLimit);
+    // prlimit executes the service in its own place: same process, same pid.
+    return {"/usr/bin/prlimit", "--nofile=" + limit + ":" + limit, "--", MORVSVC_BINARY};
+}
+
+constexpr const char* kPolkitPath = "/org/freedesktop/PolicyKit1/Authority";
+constexpr const char* kHeldPolkitControl = "com.tavolab.test.HeldPolkit";
+
+}  // namespace
+
+ServiceProcess::ServiceProcess(std::vector<std::string> extraEnv, std::optional<unsigned> descriptorLimit)
+    : process_(std::make_unique<ChildProcess>(serviceCommand(descriptorLimit), std::move(extraEnv))) {}
 
 bool ServiceProcess::waitUntilServing(std::chrono::milliseconds timeout) {
     return process_->waitForOutput("Enterind event loop", timeout) && waitForBusName(com::tavolab::kServiceBusName, timeout);
+}
+
+HeldPolkit::HeldPolkit()
+    : connection_(sdbus::createSystemBusConnection("org.freedesktop.PolicyKit1")),
+      object_(sdbus::createObject(*connection_, kPolkitPath)) {
+    using Subject = sdbus::Struct<std::string, std::map<std::string, sdbus::Variant>>;
+    object_->registerMethod("CheckAuthorization")
+        .onInterface("org.freedesktop.PolicyKit1.Authority")
+        .implementedAs([this](sdbus::Result<AuthResult>&& result, const Subject&, const std::string&,
+                              const std::map<std::string, std::string>&, uint32_t, const std::string&) {
+            std::lock_guard<std::mutex> hold(mutex_);
+            held_.push_back(std::move(result));
+            changed_.notify_all();
+        });
+    object_->registerMethod("Answer").onInterface(kHeldPolkitControl).implementedAs([this](bool allow) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (const auto& result : held_) {
+            result.returnResults(AuthResult(allow, false, std::map<std::string, std::string>{}));
+        }
+        held_.clear();
+    });
+    object_->finishRegistration();
+    connection_->enterEventLoopAsync();
+}
+
+HeldPolkit::~HeldPolkit() { connection_->leaveEventLoop(); }
+
+bool HeldPolkit::waitUntilHolding(std::size_t calls) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    return changed_.wait_for(hold, 10s, [&] { return held_.size() >= calls; });
+}
+
+std::size_t HeldPolkit::holding() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return held_.size();
+}
+
+void HeldPolkit::answer(bool allow) {
+    auto proxy = sdbus::createProxy("org.freedesktop.PolicyKit1", kPolkitPath);
+    proxy->callMethod("Answer").onInterface(kHeldPolkitControl).withArguments(allow);
 }
 
 StderrCapture::StderrCapture() : file_(testTmp() + "/stderr-" + std::to_string(getpid()) + ".txt") {

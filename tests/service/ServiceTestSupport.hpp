@@ -3,10 +3,16 @@
 // Starting the real morvsvc on the private bus and reading what it logs.
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <sdbus-c++/sdbus-c++.h>
 
 #include "Harness.hpp"
 
@@ -31,11 +37,6 @@ extern const std::vector<std::string> kNobody;
 // and returns its output once it has ended.
 std::string runAs(const std::vector<std::string>& identity, const std::vector<std::string>& argv);
 
-// The unique names of every bus connection the process holds.
-std::vector<std::string> busNamesOfProcess(pid_t pid);
-// The process that owns the bus name, or -1.
-pid_t processOwning(const std::string& busName);
-
 // logind's count of released delay locks once it has reached `count` (or
 // after 5 s): the stand-in notices a closed lock a moment after the service
 // closed it, which may be after the service has ended.
@@ -45,10 +46,15 @@ unsigned waitForReleases(StandinControl& logind, unsigned count);
 std::string shmPath();
 bool shmExists();
 
+// The descriptor limit that the packaging's unit gives the service.
+unsigned unitDescriptorLimit();
+
 // One morvsvc process; the destructor kills it when it still runs.
 class ServiceProcess {
 public:
-    explicit ServiceProcess(std::vector<std::string> extraEnv = {});
+    // With a descriptor limit, the service runs under it (soft and hard).
+    explicit ServiceProcess(std::vector<std::string> extraEnv = {},
+                            std::optional<unsigned> descriptorLimit = std::nullopt);
     // Waits until the service serves its name on the bus.
     bool waitUntilServing(std::chrono::milliseconds timeout = 10s);
     ChildProcess& process() { return *process_; }
@@ -56,6 +62,29 @@ public:
 
 private:
     std::unique_ptr<ChildProcess> process_;
+};
+
+// polkit's authority holding every CheckAuthorization unanswered until the
+// test calls Answer on it, as a person typing a password holds it. Both are
+// handled in its connection's thread.
+class HeldPolkit {
+public:
+    HeldPolkit();
+    ~HeldPolkit();
+
+    bool waitUntilHolding(std::size_t calls);
+    std::size_t holding();
+    // From a connection of the caller's own, as any other client.
+    static void answer(bool allow);
+
+private:
+    using AuthResult = sdbus::Struct<bool, bool, std::map<std::string, std::string>>;
+
+    std::unique_ptr<sdbus::IConnection> connection_;
+    std::unique_ptr<sdbus::IObject> object_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<sdbus::Result<AuthResult>> held_;
 };
 
 // Redirects this process's standard error into a file while it lives.

@@ -6,6 +6,7 @@
 //   bulk_call write_file PATH BYTES
 //   bulk_call read_file PATH
 //   bulk_call save_config BYTES     a JSON text of that many bytes
+//   bulk_call save_config_file PATH the text the file holds
 //   bulk_call read_config
 
 #include <systemd/sd-bus.h>
@@ -13,12 +14,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bulk_call write_file PATH BYTES | read_file PATH | save_config BYTES | read_config\n");
+        std::fprintf(stderr, "usage: bulk_call write_file PATH BYTES | read_file PATH | save_config BYTES | "
+                             "save_config_file PATH | read_config\n");
         return 2;
     }
     const std::string method = argv[1];
@@ -28,8 +32,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     sd_bus_message* call = nullptr;
+    const std::string member = method == "save_config_file" ? "save_config" : method;
     sd_bus_message_new_method_call(bus, &call, "com.tavolab.morvsvc", "/com/tavolab/morvsvc", "com.tavolab.MorvSvc",
-                                   method.c_str());
+                                   member.c_str());
     int r = 0;
     if (method == "write_file" && argc == 4) {
         const std::vector<std::uint8_t> data(std::strtoull(argv[3], nullptr, 10), 'x');
@@ -43,6 +48,10 @@ int main(int argc, char** argv) {
     } else if (method == "save_config" && argc == 3) {
         const std::size_t size = std::strtoull(argv[2], nullptr, 10);
         const std::string text = "{\"Pad\":\"" + std::string(size - 10, 'x') + "\"}";
+        r = sd_bus_message_append(call, "s", text.c_str());
+    } else if (method == "save_config_file" && argc == 3) {
+        std::ifstream in(argv[2], std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
         r = sd_bus_message_append(call, "s", text.c_str());
     } else {
         std::fprintf(stderr, "unknown call %s\n", method.c_str());

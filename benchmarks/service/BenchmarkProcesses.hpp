@@ -1,0 +1,66 @@
+#pragma once
+
+// The processes of the service benchmarks: what the one measured has used
+// so far (from /proc), and the flooding clients' identity.
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace orvel::bench {
+
+struct Usage {
+    double cpuSeconds = 0;  // utime + stime
+    unsigned long minorFaults = 0;
+};
+
+inline Usage usageOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long utime = 0;
+    unsigned long stime = 0;
+    Usage usage;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 10) usage.minorFaults = std::stoul(field);
+        if (i == 14) utime = std::stoul(field);
+        if (i == 15) stime = std::stoul(field);
+    }
+    usage.cpuSeconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return usage;
+}
+
+// The largest resident set the process had so far, in MiB.
+inline double peakMiB(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// For a forked flooding client: ends with the benchmark, runs as nobody in no group.
+inline void becomeNobody() {
+    constexpr uid_t kNobody = 65534;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+        setresuid(kNobody, kNobody, kNobody) != 0) {
+        std::perror("dropping to nobody");
+        _exit(1);
+    }
+}
+
+}  // namespace orvel::bench

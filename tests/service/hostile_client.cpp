@@ -1,0 +1,240 @@
+// A local user's client that sends the service what no honest client does.
+// Prints "sent <count>" once everything is on its way.
+//
+//   hostile_client calls DEST COUNT       write_file calls that carry 16 unix
+//                                         descriptors beside their arguments,
+//                                         none awaited, over several connections
+//   hostile_client signals DEST COUNT DESCRIPTORS
+//                                         PrepareForShutdown(true), each with
+//                                         that many descriptors (at most 16),
+//                                         sent to DEST alone
+//   hostile_client owner DEST             NameOwnerChanged that names this
+//                                         client logind's owner, then a
+//                                         PrepareForShutdown(true), both to DEST
+//
+// sd-bus puts a descriptor only where the signature has an "h", and the
+// service checks signatures; the calls are therefore written byte by byte,
+// with the descriptors outside the body, as the bus daemon lets through.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kDescriptorsPerMessage = 16;
+// The bus daemon lets a connection wait for at most 128 replies.
+constexpr long kCallsPerConnection = 100;
+
+[[noreturn]] void fail(const char* what, int error) {
+    std::fprintf(stderr, "hostile_client: %s: %s\n", what, std::strerror(error));
+    std::exit(1);
+}
+
+sd_bus* connect() {
+    sd_bus* bus = nullptr;
+    if (const int r = sd_bus_open_system(&bus); r < 0) {
+        fail("no system bus", -r);
+    }
+    const char* unique = nullptr;
+    if (const int r = sd_bus_get_unique_name(bus, &unique); r < 0) {
+        fail("no unique name", -r);
+    }
+    return bus;
+}
+
+// A little-endian D-Bus message, laid out by hand.
+class RawMessage {
+public:
+    void byte(std::uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
+    void uint32(std::uint32_t value) {
+        align(4);
+        bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    void string(const std::string& text) {
+        uint32(static_cast<std::uint32_t>(text.size()));
+        bytes_ += text;
+        byte(0);
+    }
+    void signature(const std::string& text) {
+        byte(static_cast<std::uint8_t>(text.size()));
+        bytes_ += text;
+        byte(0);
+    }
+    // A header field: its code, then a variant of one basic type.
+    template <typename Write>
+    void field(std::uint8_t code, const char* type, Write write) {
+        align(8);
+        byte(code);
+        signature(type);
+        write();
+    }
+    void align(std::size_t to) {
+        while (bytes_.size() % to != 0) {
+            byte(0);
+        }
+    }
+    std::string& bytes() { return bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+std::string writeFileCall(std::uint32_t serial, const std::string& destination, std::uint32_t descriptors) {
+    RawMessage body;
+    body.string(std::string(std::getenv("MORVSVC_DATA_ROOT")) + "/hostile");
+    body.uint32(0);           // interactive: false
+    body.uint32(1);           // file_data: one byte
+    body.byte('x');
+
+    RawMessage m;
+    m.byte('l');
+    m.byte(1);                // method call
+    m.byte(0);
+    m.byte(1);                // protocol version
+    m.uint32(static_cast<std::uint32_t>(body.bytes().size()));
+    m.uint32(serial);
+    m.uint32(0);              // length of the header fields, set below
+    m.field(1, "o", [&] { m.string("/com/tavolab/morvsvc"); });
+    m.field(2, "s", [&] { m.string("com.tavolab.MorvSvc"); });
+    m.field(3, "s", [&] { m.string("write_file"); });
+    m.field(6, "s", [&] { m.string(destination); });
+    m.field(8, "g", [&] { m.signature("sbay"); });
+    m.field(9, "u", [&] { m.uint32(descriptors); });
+    const auto fieldsLength = static_cast<std::uint32_t>(m.bytes().size() - 16);
+    std::memcpy(&m.bytes()[12], &fieldsLength, sizeof fieldsLength);
+    m.align(8);
+    return m.bytes() + body.bytes();
+}
+
+void sendWithDescriptors(int socket, const std::string& bytes, const std::vector<int>& fds) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        iovec iov{const_cast<char*>(bytes.data() + sent), bytes.size() - sent};
+        msghdr header{};
+        header.msg_iov = &iov;
+        header.msg_iovlen = 1;
+        std::vector<char> control;
+        if (sent == 0) {
+            control.resize(CMSG_SPACE(sizeof(int) * fds.size()));
+            header.msg_control = control.data();
+            header.msg_controllen = control.size();
+            cmsghdr* rights = CMSG_FIRSTHDR(&header);
+            rights->cmsg_level = SOL_SOCKET;
+            rights->cmsg_type = SCM_RIGHTS;
+            rights->cmsg_len = CMSG_LEN(sizeof(int) * fds.size());
+            std::memcpy(CMSG_DATA(rights), fds.data(), sizeof(int) * fds.size());
+        }
+        const ssize_t n = ::sendmsg(socket, &header, MSG_NOSIGNAL);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd p{socket, POLLOUT, 0};
+            ::poll(&p, 1, 1000);
+            continue;
+        }
+        if (n < 0) {
+            fail("sendmsg", errno);
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+std::vector<int> spareDescriptors() {
+    std::vector<int> fds;
+    for (int i = 0; i < kDescriptorsPerMessage; ++i) {
+        fds.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    }
+    return fds;
+}
+
+void calls(const std::string& destination, long count) {
+    const std::vector<int> fds = spareDescriptors();
+    // Kept open to the end, so that the calls stay pending.
+    std::vector<sd_bus*> connections;
+    for (long i = 0; i < count; ++i) {
+        if (i % kCallsPerConnection == 0) {
+            connections.push_back(connect());
+        }
+        // sd-bus has sent Hello and waits for nothing: the socket is ours.
+        sendWithDescriptors(sd_bus_get_fd(connections.back()),
+                            writeFileCall(static_cast<std::uint32_t>(1000 + i), destination, kDescriptorsPerMessage),
+                            fds);
+    }
+    std::printf("sent %ld\n", count);
+    std::fflush(stdout);
+    ::pause();
+}
+
+void sendSignal(sd_bus* bus, const std::string& destination, const char* path, const char* interface,
+                const char* member, const std::function<int(sd_bus_message*)>& append) {
+    sd_bus_message* m = nullptr;
+    int r = sd_bus_message_new_signal(bus, &m, path, interface, member);
+    if (r >= 0) r = sd_bus_message_set_destination(m, destination.c_str());
+    if (r >= 0) r = append(m);
+    if (r >= 0) r = sd_bus_send(bus, m, nullptr);
+    sd_bus_message_unref(m);
+    if (r < 0) {
+        fail(member, -r);
+    }
+}
+
+void signals(const std::string& destination, long count, int descriptors) {
+    std::vector<int> fds = spareDescriptors();
+    fds.resize(static_cast<std::size_t>(std::clamp(descriptors, 0, kDescriptorsPerMessage)));
+    sd_bus* bus = connect();
+    for (long i = 0; i < count; ++i) {
+        sendSignal(bus, destination, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                   "PrepareForShutdown", [&](sd_bus_message* m) {
+                       int r = sd_bus_message_append(m, "b", 1);
+                       for (int fd : fds) {
+                           if (r >= 0) r = sd_bus_message_append_basic(m, 'h', &fd);
+                       }
+                       return r;
+                   });
+        if (i % 64 == 63) {
+            sd_bus_flush(bus);
+        }
+    }
+    sd_bus_flush_close_unref(bus);
+    std::printf("sent %ld\n", count);
+}
+
+void owner(const std::string& destination) {
+    sd_bus* bus = connect();
+    const char* self = nullptr;
+    sd_bus_get_unique_name(bus, &self);
+    sendSignal(bus, destination, "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+               [&](sd_bus_message* m) { return sd_bus_message_append(m, "sss", "org.freedesktop.login1", "", self); });
+    sendSignal(bus, destination, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForShutdown",
+               [](sd_bus_message* m) { return sd_bus_message_append(m, "b", 1); });
+    sd_bus_flush_close_unref(bus);
+    std::printf("sent 2\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 2 ? argv[1] : "";
+    if (mode == "calls" && argc == 4) {
+        calls(argv[2], std::strtol(argv[3], nullptr, 10));
+    } else if (mode == "signals" && argc == 5) {
+        signals(argv[2], std::strtol(argv[3], nullptr, 10), std::atoi(argv[4]));
+    } else if (mode == "owner" && argc == 3) {
+        owner(argv[2]);
+    } else {
+        std::fprintf(stderr, "usage: hostile_client calls DEST COUNT | signals DEST COUNT DESCRIPTORS | owner DEST\n");
+        return 2;
+    }
+    return 0;
+}

@@ -47,6 +47,7 @@ DevIfcPtr DevEnumerator::createDevice(const ORVEL_DEVICE* constRecord) {
         return dev;
     }
 
+    dev->setBeingBuilt(true);
     trace("DevEnumerator::createDevice setOrvelDevice");
     dev->setOrvelDevice(record);
     ORVEL_DEVICE* parent = record->Parent;
@@ -130,6 +131,7 @@ DevIfcPtr DevEnumerator::createDevice(const ORVEL_DEVICE* constRecord) {
     }
 
     trace("DevEnumerator::createDevice done");
+    dev->setBeingBuilt(false);
     devices_.insert(key, dev);
     if (built_)
         built_->append(dev);
@@ -164,6 +166,7 @@ void DevEnumerator::initDeviceList() {
         trace("DevEnumerator::initDeviceList initialized.return");
         return;
     }
+    const VideoCard::ReconfigurationHold hold;
     initOrvelDeviceListFirst();
     OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
     if (engine->DeviceListFirst()) {
@@ -219,6 +222,7 @@ void DevEnumerator::checkDevChanges() {
         initDeviceList();
         return;
     }
+    const VideoCard::ReconfigurationHold hold;
     OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
     ORVEL_DEVICE* added = nullptr;
     ORVEL_DEVICE* removed = nullptr;

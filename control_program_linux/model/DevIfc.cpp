@@ -44,13 +44,20 @@ QString classTableText(const QUuid& classGuid, bool translated, bool standard) {
     return translated ? QCoreApplication::translate("QObject", text) : QString::fromLatin1(text);
 }
 
+quint64 g_masksVersion = 0;
+
 }  // namespace
+
+quint64 DevIfc::masksVersion() { return g_masksVersion; }
+
+void DevIfc::masksMayHaveChanged() { ++g_masksVersion; }
 
 DevIfc::DevIfc(const QString& key) : hubText_(QLatin1String("")), key_(key) {
     setProperty("helpctx", QStringLiteral("glo_device"));
 }
 
-DevIfc::~DevIfc() = default;
+// The devices below a hub that goes count for their own masks from now on.
+DevIfc::~DevIfc() { masksMayHaveChanged(); }
 
 QString DevIfc::description() { return className(classGuid(), true) + QStringLiteral(": ") + name(); }
 
@@ -83,6 +90,7 @@ QString DevIfc::classWhatsThis(const QString& translatedHeader) const {
 
 void DevIfc::setStationMask(std::uint32_t mask, bool toEngine) {
     ownStationMask_ = mask;
+    effectiveMaskChanged();
     if (toEngine)
         writeStationMaskToEngine();
     emit sigNameChanged();
@@ -227,6 +235,7 @@ void DevIfc::slotTimer() { setActivity(!active_); }
 
 void DevIfc::setParentDevice(DevIfcPtr node) {
     parentDevice_ = node;
+    effectiveMaskChanged();
     emit sigNameChanged();
 }
 

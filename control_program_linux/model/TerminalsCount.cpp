@@ -1,12 +1,18 @@
 #include "model/TerminalsCount.h"
 
+#include "model/DevIfc.h"
+
 namespace {
 
 int g_terminalsCount = 12;
 
 }  // namespace
 
-void setTerminalsCount(int count) { g_terminalsCount = count; }
+// The mask of all workplaces changes with it, and with it what counts as shared.
+void setTerminalsCount(int count) {
+    g_terminalsCount = count;
+    DevIfc::masksMayHaveChanged();
+}
 
 int terminalsCount() { return g_terminalsCount; }
 

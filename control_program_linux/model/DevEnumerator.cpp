@@ -133,6 +133,7 @@ DevIfcPtr DevEnumerator::createDevice(const ORVEL_DEVICE* constRecord) {
     trace("DevEnumerator::createDevice done");
     dev->setBeingBuilt(false);
     devices_.insert(key, dev);
+    activityIndexStale_ = true;
     if (built_)
         built_->append(dev);
     trace("DevEnumerator::createDevice pre deviceConstructed");
@@ -149,7 +150,9 @@ void DevEnumerator::initOrvelDeviceListFirst() {
     trace("DevEnumerator::initOrvelDeviceListFirst DeviceListFirst==0");
     ORVEL_DEVICE* added = nullptr;
     ORVEL_DEVICE* removed = nullptr;
-    if (engine->QueryDeviceListUpdates(&added, &removed) && removed) {
+    const bool changed = engine->QueryDeviceListUpdates(&added, &removed);
+    activityIndexStale_ = activityIndexStale_ || changed;
+    if (changed && removed) {
         trace("DevEnumerator::initOrvelDeviceListFirst has outDev. deleting");
         while (removed) {
             ORVEL_DEVICE* next = removed->Next;
@@ -227,6 +230,7 @@ void DevEnumerator::checkDevChanges() {
     ORVEL_DEVICE* added = nullptr;
     ORVEL_DEVICE* removed = nullptr;
     if (engine->QueryDeviceListUpdates(&added, &removed)) {
+        activityIndexStale_ = true;
         // Removals first: a device that left and came back in the same poll
         // is let go and then built anew.
         while (removed) {
@@ -304,17 +308,39 @@ void DevEnumerator::removeDevice(DevIfcPtr dev) {
     emit sigDevRemoved(dev);
 }
 
+// The records are compared by address only: one the engine freed is never
+// read.
+bool DevEnumerator::activityIndexCurrent() const {
+    if (activityIndexStale_)
+        return false;
+    int i = 0;
+    for (const ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
+         record = record->Next, ++i) {
+        if (i >= activityIndex_.size() || activityIndex_[i].record != record)
+            return false;
+    }
+    return i == activityIndex_.size();
+}
+
 void DevEnumerator::checkDevActivity() {
     OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
     const std::uint32_t now = engine->OqvGetTickCount();
-    for (const ORVEL_DEVICE* record = engine->DeviceListFirst(); record; record = record->Next) {
-        const DevIfcPtr dev = deviceFor(record);
-        if (!dev)
+    if (!activityIndexCurrent()) {
+        activityIndex_.clear();
+        for (const ORVEL_DEVICE* record = engine->DeviceListFirst(); record; record = record->Next)
+            activityIndex_.append({record, deviceFor(record)});
+        activityIndexStale_ = false;
+    }
+    // A copy, shared until the index is built anew: what a device's activity
+    // sets off cannot pull the list from under this loop.
+    const QVector<RecordObject> index = activityIndex_;
+    for (const RecordObject& entry : index) {
+        if (!entry.dev)
             continue;
-        const std::uint32_t tick = record->LastActivityTick;
+        const std::uint32_t tick = entry.record->LastActivityTick;
         const bool active = tick != 0 && std::uint32_t(now - tick) < 5;
-        if (active != dev->active())
-            dev->setActivity(active);
+        if (active != entry.dev->active())
+            entry.dev->setActivity(active);
     }
 }
 

@@ -13,7 +13,7 @@
 #include "foundation/widgets/NoAgainMsgBox.h"
 #include "mainwindow/MonitorConnection.h"
 #include "model/DevEnumerator.h"
-#include "support/SupportRequest.h"
+#include "support/SupportModule.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -61,7 +61,8 @@ void switchMultiseatMode(ControlForm& window) {
     const bool rebootNow = answer == 1;
     if (!enabled) {
         GuiLog::Log(GuiLog::debug) << "ControlForm::slotStartStopService enable report";
-        SupportRequest::saveEnableReport(false, QString());
+        if (const SupportEntries* support = SupportModule::entries())
+            support->saveEnableReport(false, QString());
     }
     if (window.startVariantForced) {
         // The start variant forced at construction is stored with the mode it

@@ -37,6 +37,8 @@ check_root() {
   has_file "$root$polkit_dir/com.tavolab.morvsvc.policy"
   has_file "$root$program_dir/orvelctl"
   has_file "$root$program_dir/libmorvqv.so"
+  # The support request's module, which orvelctl loads from its own folder.
+  has_file "$root$program_dir/liborvelctl_support.so"
   # orvelctl runs it as root through pkexec: root's alone to change.
   local dump=$root$program_dir/dump_system_logs.sh
   has_file "$dump"

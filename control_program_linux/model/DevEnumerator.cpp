@@ -308,40 +308,39 @@ void DevEnumerator::removeDevice(DevIfcPtr dev) {
     emit sigDevRemoved(dev);
 }
 
-// The records are compared by address only: one the engine freed is never
-// read.
-bool DevEnumerator::activityIndexCurrent() const {
-    if (activityIndexStale_)
-        return false;
-    int i = 0;
-    for (const ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
-         record = record->Next, ++i) {
-        if (i >= activityIndex_.size() || activityIndex_[i].record != record)
-            return false;
-    }
-    return i == activityIndex_.size();
-}
-
 void DevEnumerator::checkDevActivity() {
-    OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
-    const std::uint32_t now = engine->OqvGetTickCount();
-    if (!activityIndexCurrent()) {
+    const std::uint32_t now = OrvelqvLibSingleton::getInstance()->OqvGetTickCount();
+    if (activityIndexStale_ || !pollActivity(now)) {
         activityIndex_.clear();
-        for (const ORVEL_DEVICE* record = engine->DeviceListFirst(); record; record = record->Next)
+        for (const ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
+             record = record->Next)
             activityIndex_.append({record, deviceFor(record)});
         activityIndexStale_ = false;
+        pollActivity(now);
     }
+}
+
+// One walk of the engine's list, each record read once: the index is only
+// compared with it by address, so a record the engine freed is never read.
+// False, at the first record the index does not have in that place.
+bool DevEnumerator::pollActivity(std::uint32_t now) {
     // A copy, shared until the index is built anew: what a device's activity
     // sets off cannot pull the list from under this loop.
     const QVector<RecordObject> index = activityIndex_;
-    for (const RecordObject& entry : index) {
-        if (!entry.dev)
+    int i = 0;
+    for (const ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
+         record = record->Next, ++i) {
+        if (i >= index.size() || index[i].record != record)
+            return false;
+        const DevIfcPtr& dev = index[i].dev;
+        if (!dev)
             continue;
-        const std::uint32_t tick = entry.record->LastActivityTick;
+        const std::uint32_t tick = record->LastActivityTick;
         const bool active = tick != 0 && std::uint32_t(now - tick) < 5;
-        if (active != entry.dev->active())
-            entry.dev->setActivity(active);
+        if (active != dev->active())
+            dev->setActivity(active);
     }
+    return i == index.size();
 }
 
 bool DevEnumerator::checkStationMask(DevIfc* dev, std::uint32_t mask, bool wholeConfig, bool* needReboot) {

@@ -86,8 +86,9 @@ private:
     // the objects built, parents first. Each is to be announced once.
     DevIfcList buildWithParents(const ORVEL_DEVICE* record);
     void refreshChangedRecords();
-    // Whether activityIndex_ still lists the engine's records, in order.
-    bool activityIndexCurrent() const;
+    // Refreshes the activity of the indexed devices; false when the index no
+    // longer lists the engine's records in order.
+    bool pollActivity(std::uint32_t now);
 
     QHash<QString, std::uint32_t> savedMasks_;
     // Objects createDevice built while a pass collects them.

@@ -81,15 +81,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execv(argv[4], argv + 4);
-        _exit(127);
-    }
-    const xcb_window_t window = x11WaitForFirstPaint(c, argv[3], pid, timeout);
+    pid_t pid = 0;
+    const xcb_window_t window = x11StartAndWaitForFirstPaint(c, argv[3], argv + 4, timeout, &pid);
     if (window == XCB_WINDOW_NONE) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
         return 1;
     }
     std::this_thread::sleep_for(kSettle);

@@ -12,10 +12,6 @@
 
 #include "X11Window.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,15 +27,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execv(argv[3], argv + 3);
-        _exit(127);
-    }
-    const xcb_window_t window = x11WaitForFirstPaint(c, argv[2], pid, timeout);
+    pid_t pid = 0;
+    const xcb_window_t window = x11StartAndWaitForFirstPaint(c, argv[2], argv + 3, timeout, &pid);
     if (window == XCB_WINDOW_NONE) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
         return 1;
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -133,6 +133,24 @@ inline xcb_window_t x11WaitForFirstPaint(xcb_connection_t* c, const char* title,
     return window;
 }
 
+// Starts argv[0] with its arguments and waits for its window as
+// x11WaitForFirstPaint does; when that gives up, the program is killed and
+// waited for. *pid is the program's.
+inline xcb_window_t x11StartAndWaitForFirstPaint(xcb_connection_t* c, const char* title, char** argv,
+                                                 int timeoutSeconds, pid_t* pid) {
+    *pid = fork();
+    if (*pid == 0) {
+        execv(argv[0], argv);
+        _exit(127);
+    }
+    const xcb_window_t window = x11WaitForFirstPaint(c, title, *pid, timeoutSeconds);
+    if (window == XCB_WINDOW_NONE) {
+        kill(*pid, SIGKILL);
+        waitpid(*pid, nullptr, 0);
+    }
+    return window;
+}
+
 // Closes the program's window as a user would and waits for the program to
 // end, for five seconds before it is killed.
 inline void x11CloseAndWait(xcb_connection_t* c, xcb_window_t window, pid_t pid) {

@@ -120,25 +120,19 @@ TEST_F(DevLayoutTest, TheNextInsertionSortsByWhatIsSharedNow) {
         std::function<void(DevIfcList& kept, DevImage* picture)> share;
     };
     const int workplaces = terminalsCount();
+    // A keyboard of every workplace below a hub of workplace 1.
+    const auto keyboardBelowHub = [](DevIfcList& kept) {
+        kept << device(UUID_DEVINTERFACE_USB_HUB, QStringLiteral("hub"), 0b1);
+        const DevIfcPtr keyboard = device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("k"), 0b111);
+        plug(kept.first(), keyboard);
+        return keyboard;
+    };
     const Case cases[] = {
         {"its own mask", [](DevIfcList&) { return device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("k"), 0b1); },
          [](DevIfcList&, DevImage* picture) { picture->devices.first()->setStationMask(0b111, false); }},
-        {"the mask of its hub",
-         [](DevIfcList& kept) {
-             kept << device(UUID_DEVINTERFACE_USB_HUB, QStringLiteral("hub"), 0b1);
-             const DevIfcPtr keyboard = device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("k"), 0b111);
-             plug(kept.first(), keyboard);
-             return keyboard;
-         },
+        {"the mask of its hub", keyboardBelowHub,
          [](DevIfcList& kept, DevImage*) { kept.first()->setStationMask(0b111, false); }},
-        {"its hub gone",
-         [](DevIfcList& kept) {
-             kept << device(UUID_DEVINTERFACE_USB_HUB, QStringLiteral("hub"), 0b1);
-             const DevIfcPtr keyboard = device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("k"), 0b111);
-             plug(kept.first(), keyboard);
-             return keyboard;
-         },
-         [](DevIfcList& kept, DevImage*) { kept.clear(); }},
+        {"its hub gone", keyboardBelowHub, [](DevIfcList& kept, DevImage*) { kept.clear(); }},
         {"the number of workplaces",
          [](DevIfcList&) { return device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("k"), 0b11); },
          [](DevIfcList&, DevImage*) { setTerminalsCount(2); }},

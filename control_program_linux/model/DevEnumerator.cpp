@@ -327,11 +327,19 @@ bool DevEnumerator::pollActivity(std::uint32_t now) {
     // A copy, shared until the index is built anew: what a device's activity
     // sets off cannot pull the list from under this loop.
     const QVector<RecordObject> index = activityIndex_;
+    // The records and objects lie all over the heap, and the list is walked
+    // one link after the other: those a few places ahead are fetched while
+    // this one is looked at. A hint only, never a read.
+    constexpr int kAhead = 8;
     int i = 0;
     for (const ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
          record = record->Next, ++i) {
         if (i >= index.size() || index[i].record != record)
             return false;
+        if (i + kAhead < index.size()) {
+            __builtin_prefetch(index[i + kAhead].record);
+            __builtin_prefetch(index[i + kAhead].dev.data());
+        }
         const DevIfcPtr& dev = index[i].dev;
         if (!dev)
             continue;

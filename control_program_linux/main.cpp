@@ -9,8 +9,8 @@
 #include "foundation/brand/Resources.h"
 #include "foundation/service/ServiceAccess.h"
 #include "mainwindow/ControlForm.h"
-#include "support/BestConnectionMethod.h"
 #include "support/PrivateTempFolder.h"
+#include "support/SupportModule.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -36,11 +36,6 @@ void addProgramPluginPaths() {
 int runMainWindow(QApplication& app) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     trace("Pre ControlForm");
-    bestConnectionMethod() = new BestConnectionMethod(nullptr);
-    // The race runs while the window comes up, so the way to the site is
-    // known by the time a support request is sent: without its result every
-    // request is refused.
-    bestConnectionMethod()->whenReady([] { GuiLog::Log(GuiLog::debug) << "main: the way to the site is known"; });
     ControlForm window(nullptr);
     trace("Post ControlForm");
     trace("Pre check hideToTrayOnStart");
@@ -52,6 +47,10 @@ int runMainWindow(QApplication& app) {
         window.show();
         trace("Post Show ControlForm");
     }
+    // The way to the site must be known by the time a support request is
+    // sent: without it every request is refused. The race for it starts once
+    // the window is up, far within its own time-out.
+    SupportModule::startConnectionRaceAfterFirstPaint(&window);
     trace("Pre app->exec()");
     // The window handle exists only once the window was shown.
     if (QWindow* handle = window.windowHandle()) {

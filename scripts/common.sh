@@ -47,12 +47,18 @@ on_bus() {
   dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner string:"$1" 2>/dev/null | grep -q "boolean true"
 }
+# wait_for_name NAME [PID]: for 20 s at most, and no longer than process PID,
+# which is to take the name, runs.
 wait_for_name() {
   local i
-  for i in $(seq 100); do
+  for i in $(seq 400); do
     on_bus "$1" && return 0
+    if [ -n "${2:-}" ] && ! kill -0 "$2" 2>/dev/null; then
+      echo "$1 did not appear on the bus: its process ended" >&2
+      return 1
+    fi
     sleep 0.05
   done
-  echo "$1 did not appear on the bus" >&2
+  echo "$1 did not appear on the bus within 20 s" >&2
   return 1
 }

@@ -8,6 +8,8 @@
 //
 //   tests/harness/with-private-bus.sh -- umockdev-wrapper
 //       build/benchmarks/enumerator_benchmark tests/fixtures/sample-pc.umockdev [ROUNDS]
+// A folder in place of the .umockdev file loads every .umockdev file in it,
+// in name order (the split machines of build/benchmarks/beds).
 //
 // Heap allocations, process starts and file opens are counted by wrapping
 // the C library's functions in this program, so build it without sanitizers.
@@ -186,11 +188,31 @@ std::size_t recordCount(const ORVEL_DEVICE* d) {
     return n;
 }
 
+// The bed's files: the file itself, or the .umockdev files of a folder in
+// name order.
+std::vector<std::string> bedFiles(const std::string& bed) {
+    DIR* folder = opendir(bed.c_str());
+    if (!folder) {
+        return {bed};
+    }
+    std::vector<std::string> files;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        const std::string suffix = ".umockdev";
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            files.push_back(bed + "/" + name);
+        }
+    }
+    closedir(folder);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s TESTBED.umockdev [ROUNDS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s TESTBED.umockdev|FOLDER [ROUNDS]\n", argv[0]);
         return 2;
     }
     const char* privateBus = std::getenv("ORVEL_PRIVATE_BUS");
@@ -200,10 +222,12 @@ int main(int argc, char** argv) {
     }
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
     UMockdevTestbed* testbed = umockdev_testbed_new();
-    GError* error = nullptr;
-    if (!umockdev_testbed_add_from_file(testbed, argv[1], &error)) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], error ? error->message : "cannot load");
-        return 1;
+    for (const std::string& file : bedFiles(argv[1])) {
+        GError* error = nullptr;
+        if (!umockdev_testbed_add_from_file(testbed, file.c_str(), &error)) {
+            std::fprintf(stderr, "%s: %s\n", file.c_str(), error ? error->message : "cannot load");
+            return 1;
+        }
     }
     if (!umockdev_in_mock_environment()) {
         std::fprintf(stderr, "run me under umockdev-wrapper\n");

@@ -20,6 +20,7 @@
 #include "mainwindow/SetTermToDev.h"
 #include "mainwindow/TermsViewSettings.h"
 #include "model/DisplayIfc.h"
+#include "support/SupportModule.h"
 #include "support/SupportRequest.h"
 #include "views/DevContainersLayout.h"
 #include "views/DevImage.h"
@@ -320,16 +321,24 @@ QString ControlForm::terminalUserName(const TerminalPtr& terminal) {
 }
 
 // One support-request window serves every request of the session; it keeps
-// what the administrator typed between showings.
+// what the administrator typed between showings. Its module is loaded now.
 void ControlForm::openSupportRequest() {
-    supportRequest = new SupportRequest(this);
-    supportRequest->setRequestType(4);
+    QString error;
+    const SupportEntries* support = SupportModule::entries(&error);
+    if (!support) {
+        QMessageBox::critical(this, tr("Support Request"),
+                              tr("The support request cannot be opened:\n%1").arg(error), QMessageBox::Ok);
+        return;
+    }
+    supportRequest = support->createRequest(this, SupportRequest::OtherIssues);
     supportRequest->setWindowIcon(windowIcon());
 }
 
 void ControlForm::slotSupportRequest() {
     if (!supportRequest)
         openSupportRequest();
+    if (!supportRequest)
+        return;
     supportRequest->show();
     supportRequest->raise();
     supportRequest->activateWindow();

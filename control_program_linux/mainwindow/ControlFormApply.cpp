@@ -12,7 +12,8 @@
 #include "foundation/widgets/MsgBoxSupport.h"
 #include "foundation/widgets/NoAgainMsgBox.h"
 #include "mainwindow/MonitorConnection.h"
-#include "support/SupportRequest.h"
+#include "model/DevEnumerator.h"
+#include "support/SupportModule.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -49,7 +50,8 @@ void switchMultiseatMode(ControlForm& window) {
     const bool rebootNow = answer == 1;
     if (!enabled) {
         GuiLog::Log(GuiLog::debug) << "ControlForm::slotStartStopService enable report";
-        SupportRequest::saveEnableReport(false, QString());
+        if (const SupportEntries* support = SupportModule::entries())
+            support->saveEnableReport(false, QString());
     }
     if (window.startVariantForced) {
         // The start variant forced at construction is stored with the mode it

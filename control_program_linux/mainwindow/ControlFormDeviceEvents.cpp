@@ -38,7 +38,7 @@ void ControlForm::slotDevAdded(DevIfcPtr dev, bool flash) {
     const std::uint32_t all = Terminal::allStationsMask();
     const std::uint32_t mask = dev->stationMask() & all;
     const bool everywhere = all != 0 && mask == all;
-    for (DevContainer* container : findChildren<DevContainer*>()) {
+    for (DevContainer* container : DevContainer::containersBelow(this)) {
         const TerminalPtr terminal = container->terminal();
         if (!terminal)
             continue;
@@ -59,7 +59,7 @@ void ControlForm::slotDevAdded(DevIfcPtr dev, bool flash) {
 }
 
 void ControlForm::slotDevRemoved(DevIfcPtr dev) {
-    for (DevContainer* container : findChildren<DevContainer*>()) {
+    for (DevContainer* container : DevContainer::containersBelow(this)) {
         if (const TerminalPtr terminal = container->terminal())
             terminal->removeDevice(dev);
     }
@@ -132,7 +132,7 @@ void ControlForm::slotVisibleTermMask(bool vis) {
         else
             visibleTermMask &= ~(1u << position);
     }
-    for (DevContainer* container : findChildren<DevContainer*>()) {
+    for (DevContainer* container : DevContainer::containersBelow(this)) {
         if (container->terminal().data() != terminal)
             continue;
         // Container, viewport, scroll area, view.
@@ -153,7 +153,7 @@ void ControlForm::slotShowHideOneMoreTerminal() {
 }
 
 void ControlForm::slotShowHideNonConnectedDisplays(bool show) {
-    for (DevContainer* container : findChildren<DevContainer*>())
+    for (DevContainer* container : DevContainer::containersBelow(this))
         container->slotShowHideDisplaysWithoutMonitors(show);
 }
 

@@ -41,7 +41,7 @@ void setPicturesDefaultZoom(int zoom) { DevImage::setDefaultZoom(zoom); }
 
 // Gives every workplace view's pictures this zoom.
 void zoomWorkplaceViews(ControlForm& window, int zoom) {
-    for (DevContainer* container : window.findChildren<DevContainer*>())
+    for (DevContainer* container : DevContainer::containersBelow(&window))
         container->setZoom(zoom);
 }
 

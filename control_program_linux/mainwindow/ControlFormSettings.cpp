@@ -126,7 +126,7 @@ void ControlForm::writeSettings() {
     setValue(QStringLiteral("sharedShownInWorkplaces"), ViewOptions::sharedShownInWorkplaces);
     setValue(QStringLiteral("adjustTermIconsSizes"), adjustTermIconsSizes);
     setValue(QStringLiteral("DevContainersLayout_EvenLayout"), evenLayout);
-    for (const DevContainer* container : findChildren<DevContainer*>()) {
+    for (const DevContainer* container : DevContainer::containersBelow(this)) {
         if (container->terminal()) {
             setValue(QStringLiteral("sharedHideoutShown_") + QString::number(container->terminal()->number),
                      sharedHideoutExpanded(*container));

@@ -47,6 +47,7 @@ DevIfcPtr DevEnumerator::createDevice(const ORVEL_DEVICE* constRecord) {
         return dev;
     }
 
+    dev->setBeingBuilt(true);
     trace("DevEnumerator::createDevice setOrvelDevice");
     dev->setOrvelDevice(record);
     ORVEL_DEVICE* parent = record->Parent;
@@ -130,7 +131,9 @@ DevIfcPtr DevEnumerator::createDevice(const ORVEL_DEVICE* constRecord) {
     }
 
     trace("DevEnumerator::createDevice done");
+    dev->setBeingBuilt(false);
     devices_.insert(key, dev);
+    activityIndexStale_ = true;
     if (built_)
         built_->append(dev);
     trace("DevEnumerator::createDevice pre deviceConstructed");
@@ -147,7 +150,9 @@ void DevEnumerator::initOrvelDeviceListFirst() {
     trace("DevEnumerator::initOrvelDeviceListFirst DeviceListFirst==0");
     ORVEL_DEVICE* added = nullptr;
     ORVEL_DEVICE* removed = nullptr;
-    if (engine->QueryDeviceListUpdates(&added, &removed) && removed) {
+    const bool changed = engine->QueryDeviceListUpdates(&added, &removed);
+    activityIndexStale_ = activityIndexStale_ || changed;
+    if (changed && removed) {
         trace("DevEnumerator::initOrvelDeviceListFirst has outDev. deleting");
         while (removed) {
             ORVEL_DEVICE* next = removed->Next;
@@ -164,6 +169,7 @@ void DevEnumerator::initDeviceList() {
         trace("DevEnumerator::initDeviceList initialized.return");
         return;
     }
+    const VideoCard::ReconfigurationHold hold;
     initOrvelDeviceListFirst();
     OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
     if (engine->DeviceListFirst()) {
@@ -219,10 +225,12 @@ void DevEnumerator::checkDevChanges() {
         initDeviceList();
         return;
     }
+    const VideoCard::ReconfigurationHold hold;
     OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
     ORVEL_DEVICE* added = nullptr;
     ORVEL_DEVICE* removed = nullptr;
     if (engine->QueryDeviceListUpdates(&added, &removed)) {
+        activityIndexStale_ = true;
         // Removals first: a device that left and came back in the same poll
         // is let go and then built anew.
         while (removed) {
@@ -301,10 +309,38 @@ void DevEnumerator::removeDevice(DevIfcPtr dev) {
 }
 
 void DevEnumerator::checkDevActivity() {
-    OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
-    const std::uint32_t now = engine->OqvGetTickCount();
-    for (const ORVEL_DEVICE* record = engine->DeviceListFirst(); record; record = record->Next) {
-        const DevIfcPtr dev = deviceFor(record);
+    const std::uint32_t now = OrvelqvLibSingleton::getInstance()->OqvGetTickCount();
+    if (activityIndexStale_ || !pollActivity(now)) {
+        activityIndex_.clear();
+        for (const ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
+             record = record->Next)
+            activityIndex_.append({record, deviceFor(record)});
+        activityIndexStale_ = false;
+        pollActivity(now);
+    }
+}
+
+// One walk of the engine's list, each record read once: the index is only
+// compared with it by address, so a record the engine freed is never read.
+// False, at the first record the index does not have in that place.
+bool DevEnumerator::pollActivity(std::uint32_t now) {
+    // A copy, shared until the index is built anew: what a device's activity
+    // sets off cannot pull the list from under this loop.
+    const QVector<RecordObject> index = activityIndex_;
+    // The records and objects lie all over the heap, and the list is walked
+    // one link after the other: those a few places ahead are fetched while
+    // this one is looked at. A hint only, never a read.
+    constexpr int kAhead = 8;
+    int i = 0;
+    for (const ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
+         record = record->Next, ++i) {
+        if (i >= index.size() || index[i].record != record)
+            return false;
+        if (i + kAhead < index.size()) {
+            __builtin_prefetch(index[i + kAhead].record);
+            __builtin_prefetch(index[i + kAhead].dev.data());
+        }
+        const DevIfcPtr& dev = index[i].dev;
         if (!dev)
             continue;
         const std::uint32_t tick = record->LastActivityTick;
@@ -312,6 +348,7 @@ void DevEnumerator::checkDevActivity() {
         if (active != dev->active())
             dev->setActivity(active);
     }
+    return i == index.size();
 }
 
 bool DevEnumerator::checkStationMask(DevIfc* dev, std::uint32_t mask, bool wholeConfig, bool* needReboot) {

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QObject>
 #include <QStringList>
+#include <QVector>
 
 #include <cstdint>
 
@@ -86,6 +87,9 @@ private:
     // the objects built, parents first. Each is to be announced once.
     DevIfcList buildWithParents(const ORVEL_DEVICE* record);
     void refreshChangedRecords();
+    // Refreshes the activity of the indexed devices; false when the index no
+    // longer lists the engine's records in order.
+    bool pollActivity(std::uint32_t now);
 
     QHash<QString, std::uint32_t> savedMasks_;
     // Objects createDevice built while a pass collects them.
@@ -93,6 +97,17 @@ private:
 
     QMap<QString, DevIfcPtr> devices_;
     bool initialized_ = false;
+
+    // The object of each engine record, in list order, for the activity
+    // poll, which runs ten times a second: looking each record's object up
+    // by its key every time costs more than all else the window does while
+    // idle. Built anew when the records or the objects have changed.
+    struct RecordObject {
+        const ORVEL_DEVICE* record;
+        DevIfcPtr dev;
+    };
+    QVector<RecordObject> activityIndex_;
+    bool activityIndexStale_ = true;
 };
 
 // The text lines that describe one engine record in reports: none so far.

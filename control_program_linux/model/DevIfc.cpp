@@ -44,13 +44,29 @@ QString classTableText(const QUuid& classGuid, bool translated, bool standard) {
     return translated ? QCoreApplication::translate("QObject", text) : QString::fromLatin1(text);
 }
 
+quint64 g_masksVersion = 0;
+
 }  // namespace
+
+// The mask of all workplaces follows the workplace count, and with it what
+// counts as shared: a count other than the last one seen is a change too.
+quint64 DevIfc::masksVersion() {
+    static int countSeen = terminalsCount();
+    if (terminalsCount() != countSeen) {
+        countSeen = terminalsCount();
+        masksMayHaveChanged();
+    }
+    return g_masksVersion;
+}
+
+void DevIfc::masksMayHaveChanged() { ++g_masksVersion; }
 
 DevIfc::DevIfc(const QString& key) : hubText_(QLatin1String("")), key_(key) {
     setProperty("helpctx", QStringLiteral("glo_device"));
 }
 
-DevIfc::~DevIfc() = default;
+// The devices below a hub that goes count for their own masks from now on.
+DevIfc::~DevIfc() { masksMayHaveChanged(); }
 
 QString DevIfc::description() { return className(classGuid(), true) + QStringLiteral(": ") + name(); }
 
@@ -83,6 +99,7 @@ QString DevIfc::classWhatsThis(const QString& translatedHeader) const {
 
 void DevIfc::setStationMask(std::uint32_t mask, bool toEngine) {
     ownStationMask_ = mask;
+    effectiveMaskChanged();
     if (toEngine)
         writeStationMaskToEngine();
     emit sigNameChanged();
@@ -227,6 +244,7 @@ void DevIfc::slotTimer() { setActivity(!active_); }
 
 void DevIfc::setParentDevice(DevIfcPtr node) {
     parentDevice_ = node;
+    effectiveMaskChanged();
     emit sigNameChanged();
 }
 

@@ -74,6 +74,14 @@ public:
     // Effective mask: what the device counts for, taking the hubs above it
     // into account.
     std::uint32_t stationMask();
+    // Moves whenever the effective mask of any device may have changed (an
+    // own mask, a hub link, the number of workplaces, a device gone), so that
+    // what was worked out from the masks can be kept until it does.
+    static quint64 masksVersion();
+    static void masksMayHaveChanged();
+    // While the enumerator builds a device, nothing shows it or a device
+    // below it yet: its own mask and hub link change no mask anyone has seen.
+    void setBeingBuilt(bool on) { beingBuilt_ = on; }
     void writeStationMaskToEngine();
     void restoreStationMask();
 
@@ -112,9 +120,17 @@ public slots:
 protected:
     // "<b>class</b><br>" style help of a subclass followed by the general help.
     QString classWhatsThis(const QString& translatedHeader) const;
-    void setOwnStationMask(std::uint32_t mask) { ownStationMask_ = mask; }
+    void setOwnStationMask(std::uint32_t mask) {
+        ownStationMask_ = mask;
+        effectiveMaskChanged();
+    }
 
 private:
+    void effectiveMaskChanged() {
+        if (!beingBuilt_)
+            masksMayHaveChanged();
+    }
+
     QString hubText_;
     const QString key_;
     QString shortName_;
@@ -130,6 +146,7 @@ private:
     ORVEL_DEVICE* orvelDevice_ = nullptr;
     QWeakPointer<DevIfc> parentDevice_;
     std::uint32_t devAddress_ = 0;
+    bool beingBuilt_ = false;
 };
 
 Q_DECLARE_METATYPE(DevIfcPtr)

@@ -4,8 +4,14 @@
 #include "model/MonitorIfc.h"
 
 #include <QMap>
+#include <QPointer>
+
+#include <utility>
 
 namespace {
+
+int g_reconfigurationHolds = 0;
+QList<QPointer<VideoCard>> g_heldCards;
 
 bool countsFor(const DevIfcPtr& dev, std::uint16_t surface, bool actualOnly) {
     auto* monitor = qobject_cast<MonitorIfc*>(dev.data());
@@ -91,7 +97,32 @@ bool VideoCard::isSharedBetweenWorkplaces() const {
     return countBits(workplaces) >= 2;
 }
 
+VideoCard::ReconfigurationHold::ReconfigurationHold() { ++g_reconfigurationHolds; }
+
+VideoCard::ReconfigurationHold::~ReconfigurationHold() {
+    if (--g_reconfigurationHolds > 0)
+        return;
+    const QList<QPointer<VideoCard>> cards = std::exchange(g_heldCards, {});
+    for (const QPointer<VideoCard>& card : cards) {
+        if (card) {
+            card->reconfigurationHeld_ = false;
+            card->reconfigureOutputs();
+        }
+    }
+}
+
 void VideoCard::slotMonitorChanged() {
+    if (g_reconfigurationHolds > 0) {
+        if (!reconfigurationHeld_) {
+            reconfigurationHeld_ = true;
+            g_heldCards.append(this);
+        }
+        return;
+    }
+    reconfigureOutputs();
+}
+
+void VideoCard::reconfigureOutputs() {
     const DevIfcList displays = displays_;
     for (const DevIfcPtr& dev : displays) {
         if (auto* display = qobject_cast<DisplayIfc*>(dev.data()))

@@ -38,13 +38,30 @@ public:
     // The outputs' effective masks together name two or more workplaces.
     bool isSharedBetweenWorkplaces() const;
 
+    // While one is alive, a card only notes that its monitors changed, and
+    // has its outputs take that in once when the last one ends: a pass of the
+    // enumerator that brings a card's monitors one by one would otherwise
+    // redo every output of the card for each of them.
+    class ReconfigurationHold {
+    public:
+        ReconfigurationHold();
+        ~ReconfigurationHold();
+        ReconfigurationHold(const ReconfigurationHold&) = delete;
+        ReconfigurationHold& operator=(const ReconfigurationHold&) = delete;
+    };
+
 public slots:
+    // Has every output take in the card's monitors, now or, under a hold,
+    // when the hold ends.
     void slotMonitorChanged();
 
 private:
     friend struct VideoCardRegistry;
 
+    void reconfigureOutputs();
+
     const int cardId_;
     DevIfcList displays_;
     DevIfcList monitors_;
+    bool reconfigurationHeld_ = false;
 };

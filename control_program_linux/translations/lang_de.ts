@@ -449,6 +449,16 @@ Möchten Sie die Änderungen speichern?</translation>
         <source>eula.rtf</source>
         <translation>eula.rtf</translation>
     </message>
+    <message>
+        <source>Support Request</source>
+        <translation>Support-Anfrage</translation>
+    </message>
+    <message>
+        <source>The support request cannot be opened:
+%1</source>
+        <translation>Die Support-Anfrage kann nicht geöffnet werden:
+%1</translation>
+    </message>
 </context>
 <context>
     <name>DevContainer</name>

@@ -43,6 +43,34 @@ QString commonHelpTail() {
                "right' order.");
 }
 
+// Invalidates every layout below `object`. A container's children are its
+// device pictures, by far the most widgets of the window and walked at every
+// insertion: they have no layout of their own but for the shared-devices
+// expander, so they are not walked one by one.
+void invalidateLayoutsBelow(const QObject* object) {
+    for (QObject* child : object->children()) {
+        if (child->isWidgetType()) {
+            if (QLayout* layout = static_cast<QWidget*>(child)->layout())
+                layout->invalidate();
+            if (auto* container = qobject_cast<DevContainer*>(child)) {
+                if (SharedDevicesHideout* hideout = container->sharedHideout(); hideout && hideout->layout())
+                    hideout->layout()->invalidate();
+                continue;
+            }
+        }
+        invalidateLayoutsBelow(child);
+    }
+}
+
+void collectContainers(const QObject* object, QList<DevContainer*>& found) {
+    for (QObject* child : object->children()) {
+        if (auto* container = qobject_cast<DevContainer*>(child))
+            found.append(container);
+        else
+            collectContainers(child, found);
+    }
+}
+
 }  // namespace
 
 DevContainer::DevContainer(QWidget* parent) : QFrame(parent), enumerator(DevEnumerator::instance()) {}
@@ -128,10 +156,14 @@ void DevContainer::invalidateWindowLayouts() {
     QWidget* top = window();
     if (QLayout* own = top->layout())
         own->invalidate();
-    for (QWidget* widget : top->findChildren<QWidget*>()) {
-        if (QLayout* layout = widget->layout())
-            layout->invalidate();
-    }
+    invalidateLayoutsBelow(top);
+}
+
+// Containers hold no containers: their many pictures are not looked into.
+QList<DevContainer*> DevContainer::containersBelow(const QObject* top) {
+    QList<DevContainer*> found;
+    collectContainers(top, found);
+    return found;
 }
 
 bool DevContainer::acceptsDevice(const DevIfcPtr& dev) {
@@ -226,9 +258,9 @@ void DevContainer::updateSharedHideoutVisibility() {
     if (!sharedHideout_)
         return;
     bool needed = !sharedHideout_->devices.isEmpty();
-    for (DevImage* picture : pictures()) {
-        if (picture != sharedHideout_ && picture->hasDeviceOnAllWorkplaces())
-            needed = true;
+    for (int i = 0; !needed && i < layout()->count(); ++i) {
+        auto* picture = qobject_cast<DevImage*>(layout()->itemAt(i)->widget());
+        needed = picture && picture != sharedHideout_ && picture->hasDeviceOnAllWorkplaces();
     }
     if (needed && sharedHideout_->isHidden())
         sharedHideout_->show();
@@ -456,14 +488,26 @@ void DevContainer::recalcTermState() {
     const int n = terminal_->number;
     if (n >= 1) {
         termState_ = TermState::compute(devices_);
-        if (stateIndicator)
-            stateIndicator->setIcon(QIcon(DevLayoutTables::workplaceStatePictures().value(termState_->state)));
+        if (stateIndicator) {
+            const QIcon& icon = stateIcon(termState_->state);
+            if (stateIndicator->icon().cacheKey() != icon.cacheKey())
+                stateIndicator->setIcon(icon);
+        }
     } else {
         termState_.reset();
     }
     if (stateIndicator)
         stateIndicator->setToolTip(termStateText());
     setHelpTexts();
+}
+
+// Each read once: building an icon from its file costs more than all else an
+// insertion does.
+const QIcon& DevContainer::stateIcon(int state) {
+    auto it = stateIcons.find(state);
+    if (it == stateIcons.end())
+        it = stateIcons.insert(state, QIcon(DevLayoutTables::workplaceStatePictures().value(state)));
+    return *it;
 }
 
 void DevContainer::setHelpTexts() {

@@ -5,6 +5,8 @@
 #include "views/TermState.h"
 
 #include <QFrame>
+#include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -52,6 +54,8 @@ public:
 
     // Has every widget of the window recompute its size.
     void invalidateWindowLayouts();
+    // The containers below a widget, in the order of QObject::findChildren.
+    static QList<DevContainer*> containersBelow(const QObject* top);
 
     // Public so that the workplace's header button takes drops exactly as
     // its container does.
@@ -111,6 +115,8 @@ private:
     // window has the normal texts back when the drag ends.
     void showRefusal(const QStringList& reasons);
     void setHelpTexts();
+    // The indicator's picture of a workplace state.
+    const QIcon& stateIcon(int state);
 
     std::optional<TermState> termState_;
     DevIfcList devices_;
@@ -120,4 +126,5 @@ private:
     bool showDisplaysWithoutMonitors = false;
     QPointer<SharedDevicesHideout> sharedHideout_;
     QPointer<QAbstractButton> stateIndicator;
+    QHash<int, QIcon> stateIcons;
 };

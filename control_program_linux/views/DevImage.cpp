@@ -25,6 +25,7 @@
 namespace {
 
 int g_defaultZoom = 10;
+quint64 g_placedKindsVersion = 0;
 unsigned g_insertFlashTicks = 21;
 
 // The sign pictures of one size type: shared, detect (activity), plugged
@@ -259,11 +260,14 @@ void DevImage::addDevice(DevIfcPtr dev) {
     if (!dev || devices.contains(dev))
         return;
     deviceAdded(dev);
+    const bool wasShared = parentWidget() && hasDeviceOnAllWorkplaces();
     connect(dev.data(), &DevIfc::sigActivityChanged, this, &DevImage::slotChangePictureRequired);
     connect(dev.data(), &DevIfc::sigStateChanged, this, &DevImage::slotChangePictureRequired);
     connect(dev.data(), &DevIfc::sigRemoved, this, &DevImage::slotChangePictureRequired);
     connect(dev.data(), &DevIfc::sigNameChanged, this, &DevImage::slotNameChanged);
     devices.append(dev);
+    if (parentWidget() && hasDeviceOnAllWorkplaces() != wasShared)
+        ++g_placedKindsVersion;
     updateTips();
     if (devices.size() == 1) {
         // The tool tip is plain text here, so the names in it get escaped.
@@ -278,11 +282,16 @@ void DevImage::removeDevice(DevIfcPtr dev) {
     const int index = devices.indexOf(dev);
     if (index < 0)
         return;
+    const bool wasShared = parentWidget() && hasDeviceOnAllWorkplaces();
     devices.removeAt(index);
+    if (parentWidget() && hasDeviceOnAllWorkplaces() != wasShared)
+        ++g_placedKindsVersion;
     disconnect(dev.data(), nullptr, this, nullptr);
     updateTips();
     updatePictureAndNotify();
 }
+
+quint64 DevImage::placedKindsVersion() { return g_placedKindsVersion; }
 
 bool DevImage::containsDevice(DevIfcPtr dev) const {
     if (!dev)

@@ -76,6 +76,10 @@ public:
 
     void addDevice(DevIfcPtr dev);
     void removeDevice(DevIfcPtr dev);
+    // Moves whenever a picture that sits in a widget, and so may be in a
+    // layout that ordered it by its kind, gains or loses a device in a way
+    // that changes whether it shows a device of every workplace.
+    static quint64 placedKindsVersion();
     // A device with the same engine record is shown.
     bool containsDevice(DevIfcPtr dev) const;
     bool hasDeviceOnAllWorkplaces() const;

@@ -32,12 +32,45 @@ DevLayout::DevOrderInfo DevLayout::orderInfo(const DevImage* picture) {
     return {it->first, it->second, it->third};
 }
 
+// Sorted by the kind order, stably: pictures of one kind stay in the order
+// they came. A picture's order follows its devices' masks, which may have
+// changed since the last insertion; only then is the whole list sorted again,
+// each order taken once. Otherwise the list is still sorted, and the new item
+// goes behind the last of its order, where the stable sort would put it.
 void DevLayout::addItem(QLayoutItem* item) {
+    const int order = orderInfo(pictureOf(item)).order;
+    if (ordersCurrent()) {
+        const int at = int(std::upper_bound(orders.cbegin(), orders.cend(), order) - orders.cbegin());
+        items.insert(at, item);
+        orders.insert(at, order);
+        return;
+    }
     items.append(item);
-    // Stable: pictures of one kind stay in the order they came.
-    std::stable_sort(items.begin(), items.end(), [](QLayoutItem* a, QLayoutItem* b) {
-        return orderInfo(pictureOf(a)).order < orderInfo(pictureOf(b)).order;
-    });
+    QVector<QPair<int, QLayoutItem*>> keyed;
+    keyed.reserve(items.size());
+    for (QLayoutItem* each : qAsConst(items))
+        keyed.append({each == item ? order : orderInfo(pictureOf(each)).order, each});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const QPair<int, QLayoutItem*>& a, const QPair<int, QLayoutItem*>& b) { return a.first < b.first; });
+    orders.resize(keyed.size());
+    for (int i = 0; i < keyed.size(); ++i) {
+        orders[i] = keyed[i].first;
+        items[i] = keyed[i].second;
+    }
+    ordersMasksVersion = DevIfc::masksVersion();
+    ordersKindsVersion = DevImage::placedKindsVersion();
+    ordersTaken = true;
+}
+
+bool DevLayout::ordersCurrent() const {
+    return ordersTaken && ordersMasksVersion == DevIfc::masksVersion() &&
+           ordersKindsVersion == DevImage::placedKindsVersion();
+}
+
+QLayoutItem* DevLayout::takeAt(int index) {
+    if (index >= 0 && index < orders.size())
+        orders.remove(index);
+    return FlowLayout2::takeAt(index);
 }
 
 QSize DevLayout::minimumSize() const {

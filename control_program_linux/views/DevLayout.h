@@ -3,6 +3,8 @@
 #include "views/DevLayoutTables.h"
 #include "views/FlowLayout2.h"
 
+#include <QVector>
+
 class DevContainer;
 class DevImage;
 
@@ -32,6 +34,7 @@ public:
     static DevOrderInfo orderInfo(const DevImage* picture);
 
     void addItem(QLayoutItem* item) override;
+    QLayoutItem* takeAt(int index) override;
     QSize minimumSize() const override;
     QSize maximumSize() const override;
     QSize sizeHint() const override;
@@ -40,5 +43,14 @@ protected:
     int doLayout(const QRect& rect, bool testOnly) const override;
 
 private:
+    // Whether every item's order is still the one in `orders`: no mask and
+    // no placed picture's kind changed since they were taken.
+    bool ordersCurrent() const;
+
     DevContainer* container;
+    // The order of each item, in item order, as taken at the last insertion.
+    QVector<int> orders;
+    quint64 ordersMasksVersion = 0;
+    quint64 ordersKindsVersion = 0;
+    bool ordersTaken = false;
 };

@@ -23,23 +23,34 @@ bool reaches(const QMap<QUuid, int>& levels, const QMap<QUuid, int>& rules) {
 
 }  // namespace
 
+// Called at every insertion, over all the container's devices: each device
+// is only compared with the four deciding classes, and an output is asked
+// for its monitors only while no output with one was found.
 TermState TermState::compute(const DevIfcList& devices) {
-    TermState result;
-    for (const QUuid& id : {UUID_DEVINTERFACE_DISPLAY_ADAPTER, UUID_DEVINTERFACE_KEYBOARD, UUID_DEVINTERFACE_MOUSE,
-                            UUID_DEVINTERFACE_HID})
-        result.levels.insert(id, 0);
+    int display = 0;
+    bool keyboard = false;
+    bool mouse = false;
+    bool hid = false;
     for (const DevIfcPtr& dev : devices) {
         const QUuid id = dev->classGuid();
-        auto it = result.levels.find(id);
-        if (it == result.levels.end())
-            continue;
         if (id == UUID_DEVINTERFACE_DISPLAY_ADAPTER) {
-            const auto* display = qobject_cast<const DisplayIfc*>(dev.data());
-            *it = std::max(*it, display && display->hasMonitors(false) ? 2 : 1);
-        } else {
-            *it = 2;
+            if (display < 2) {
+                const auto* output = qobject_cast<const DisplayIfc*>(dev.data());
+                display = std::max(display, output && output->hasMonitors(false) ? 2 : 1);
+            }
+        } else if (id == UUID_DEVINTERFACE_KEYBOARD) {
+            keyboard = true;
+        } else if (id == UUID_DEVINTERFACE_MOUSE) {
+            mouse = true;
+        } else if (id == UUID_DEVINTERFACE_HID) {
+            hid = true;
         }
     }
+    TermState result;
+    result.levels = {{UUID_DEVINTERFACE_DISPLAY_ADAPTER, display},
+                     {UUID_DEVINTERFACE_KEYBOARD, keyboard ? 2 : 0},
+                     {UUID_DEVINTERFACE_MOUSE, mouse ? 2 : 0},
+                     {UUID_DEVINTERFACE_HID, hid ? 2 : 0}};
     if (reaches(result.levels, rulesMouse()) || reaches(result.levels, rulesHid()))
         result.state = 2;
     else

@@ -54,6 +54,8 @@ check_root() {
   for source in "$source_dir"/control_program_linux/skins/*.qss; do
     has_file "$root$program_dir/Skins/$(basename "$source")"
   done
+  # The support request's module, which orvelctl loads from its own folder.
+  has_file "$root$program_dir/liborvelctl_support.so"
   links_to "$root$prefix/bin/orvelctl" "$program_dir/orvelctl"
   local desktop=$root$prefix/share/applications/orvelctl.desktop
   has_file "$desktop"

@@ -6,7 +6,9 @@
 // window is then closed as a user would (WM_DELETE_WINDOW); the process's
 // peak resident memory is read just before.
 //
-//   idle_meter SECONDS TITLE PROGRAM [ARGS...]
+//   idle_meter TIMEOUT_SECONDS SECONDS TITLE PROGRAM [ARGS...]
+// Gives up, with a message, when the window is not painted within the
+// time-out.
 
 #include "X11Window.h"
 
@@ -68,30 +70,21 @@ long peakResidentKiB(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s SECONDS TITLE PROGRAM [ARGS...]\n", argv[0]);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s TIMEOUT_SECONDS SECONDS TITLE PROGRAM [ARGS...]\n", argv[0]);
         return 2;
     }
-    const int seconds = std::atoi(argv[1]);
+    const int timeout = std::atoi(argv[1]);
+    const int seconds = std::atoi(argv[2]);
     xcb_connection_t* c = x11ConnectWatchingWindows();
     if (c == nullptr) {
         return 1;
     }
 
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execv(argv[3], argv + 3);
-        _exit(127);
-    }
-    const xcb_window_t window = x11WaitForMappedWindow(c, argv[2]);
+    pid_t pid = 0;
+    const xcb_window_t window = x11StartAndWaitForFirstPaint(c, argv[3], argv + 4, timeout, &pid);
     if (window == XCB_WINDOW_NONE) {
-        std::fprintf(stderr, "no window\n");
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
         return 1;
-    }
-    while (!x11Painted(c, window)) {
-        usleep(1000);
     }
     std::this_thread::sleep_for(kSettle);
 

@@ -101,6 +101,38 @@ TEST_F(VideoCardTest, MonitorChangesRenameTheOutputsOnce) {
     EXPECT_EQ(out->name(), QStringLiteral("Display 1 on one"));
 }
 
+// While the enumerator brings a card's monitors one by one, its outputs take
+// them in once, when the last hold ends; what they show is then as if each
+// change had been taken in at once.
+TEST_F(VideoCardTest, UnderAHoldTheOutputsTakeInTheMonitorsOnceAtTheEnd) {
+    const VideoCardPtr card = VideoCard::findOrCreate(104);
+    const DevIfcPtr one = output(card, 1, QStringLiteral("one"));
+    const DevIfcPtr two = output(card, 2, QStringLiteral("two"));
+    QSignalSpy states(one.data(), &DevIfc::sigStateChanged);
+    QSignalSpy names(two.data(), &DevIfc::sigNameChanged);
+    DevIfcPtr gone;
+    {
+        const VideoCard::ReconfigurationHold outer;
+        {
+            const VideoCard::ReconfigurationHold inner;
+            monitor(card, QStringLiteral("M1"), 1, 0);
+            monitor(card, QStringLiteral("M2"), 2, 0);
+            gone = monitor(card, QStringLiteral("M3"), 2, 0);
+        }
+        card->removeMonitor(gone);
+        EXPECT_EQ(states.count(), 0);
+        EXPECT_EQ(names.count(), 0);
+    }
+    EXPECT_EQ(states.count(), 1);
+    EXPECT_EQ(names.count(), 1);
+    EXPECT_EQ(one->name(), QStringLiteral("M1 on one"));
+    EXPECT_EQ(two->name(), QStringLiteral("M2 on two"));
+
+    // Without a hold, at once.
+    card->addMonitor(gone);
+    EXPECT_EQ(states.count(), 2);
+}
+
 TEST_F(VideoCardTest, CardIsSharedWhenItsOutputsServeTwoWorkplaces) {
     struct Case {
         int cardId;

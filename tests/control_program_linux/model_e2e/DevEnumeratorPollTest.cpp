@@ -248,6 +248,47 @@ TEST_F(PollTest, ActivityFollowsTheLastActivityTick) {
     }
 }
 
+// The activity poll keeps each record's object from one run to the next: it
+// follows the objects that came and went since, and never reads a record
+// that went (AddressSanitizer watches the freed ones).
+TEST_F(PollTest, ActivityFollowsDevicesThatCameAndWentBetweenPolls) {
+    DevEnumerator* enumerator = DevEnumerator::instance();
+    fakeEngineSetTickCount(100);
+    ORVEL_DEVICE* mouse = arriving("UUID_DEVINTERFACE_MOUSE", "mouse");
+    ORVEL_DEVICE* keyboard = arriving("UUID_DEVINTERFACE_KEYBOARD", "keyboard");
+    enumerator->checkDevChanges();
+    const DevIfcPtr mouseDev = enumerator->deviceFor(mouse);
+    const DevIfcPtr keyboardDev = enumerator->deviceFor(keyboard);
+    mouse->LastActivityTick = 99;
+    enumerator->checkDevActivity();
+    ASSERT_TRUE(mouseDev->active());
+    ASSERT_FALSE(keyboardDev->active());
+
+    // The mouse goes; the keyboard leaves and comes back as a new object;
+    // a hub arrives.
+    fakeEngineQueueRemoved(mouse);
+    fakeEngineQueueRemoved(keyboard);
+    ORVEL_DEVICE* keyboardAgain = arriving("UUID_DEVINTERFACE_KEYBOARD", "keyboard");
+    ORVEL_DEVICE* hub = arriving("UUID_DEVINTERFACE_USB_HUB", "hub");
+    enumerator->checkDevChanges();
+    const DevIfcPtr keyboardAgainDev = enumerator->deviceFor(keyboardAgain);
+    const DevIfcPtr hubDev = enumerator->deviceFor(hub);
+    ASSERT_NE(keyboardAgainDev, keyboardDev);
+    keyboardAgain->LastActivityTick = 98;
+    hub->LastActivityTick = 97;
+    enumerator->checkDevActivity();
+    EXPECT_TRUE(keyboardAgainDev->active());
+    EXPECT_TRUE(hubDev->active());
+    EXPECT_FALSE(keyboardDev->active());
+    // Gone from the engine's list, the mouse is polled no more.
+    EXPECT_TRUE(mouseDev->active());
+
+    fakeEngineSetTickCount(200);
+    enumerator->checkDevActivity();
+    EXPECT_FALSE(keyboardAgainDev->active());
+    EXPECT_FALSE(hubDev->active());
+}
+
 bool refuseWorkplace2(const ORVEL_DEVICE*, std::uint32_t mask) { return (mask & 2u) == 0; }
 
 TEST_F(PollTest, StationMaskCheckLeavesTheRecordAsItWas) {

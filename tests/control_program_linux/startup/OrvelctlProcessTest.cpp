@@ -191,6 +191,9 @@ TEST(OrvelctlProcessTest, OnTheSamplePcTheWindowOpensAndClosingItEndsTheProgramW
         "Post check hideToTrayOnStart. Pre Show ControlForm",
         "Post Show ControlForm",
         "Pre app->exec()",
+        // The support request's module, with the race for the way to the
+        // site, only once the window is up.
+        "SupportModule: loaded",
         "Post app->exec()",
         "Pre OrvelqvLibSingleton::getInstance().OqvUninitialize()",
         "Pre OrvelqvLibSingleton::getInstance().shutdown()",

@@ -5,8 +5,10 @@
 
 #include <xcb/xcb.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -63,26 +65,6 @@ inline xcb_connection_t* x11ConnectWatchingWindows() {
     return c;
 }
 
-// The next top-level window mapped whose title holds `title`, as the root
-// reports them once watched; XCB_WINDOW_NONE when the connection ends.
-inline xcb_window_t x11WaitForMappedWindow(xcb_connection_t* c, const char* title) {
-    xcb_window_t window = XCB_WINDOW_NONE;
-    while (window == XCB_WINDOW_NONE) {
-        xcb_generic_event_t* event = xcb_wait_for_event(c);
-        if (event == nullptr) {
-            return XCB_WINDOW_NONE;
-        }
-        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
-            auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-            if (!map->override_redirect && x11WindowTitle(c, map->window).find(title) != std::string::npos) {
-                window = map->window;
-            }
-        }
-        std::free(event);
-    }
-    return window;
-}
-
 // Pixel (8, 8) of the window is no longer black: on a server whose root is
 // black, the window has been painted.
 inline bool x11Painted(xcb_connection_t* c, xcb_window_t window) {
@@ -94,6 +76,79 @@ inline bool x11Painted(xcb_connection_t* c, xcb_window_t window) {
     const bool any = xcb_get_image_data_length(image) >= 3 && (data[0] | data[1] | data[2]) != 0;
     std::free(image);
     return any;
+}
+
+// The process has ended; it is left to be waited for.
+inline bool x11ProcessEnded(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// The first top-level window mapped, once watched, whose title holds `title`,
+// as soon as it has been painted (see x11Painted). A window of another title
+// (a splash screen, a message box) does not count. Gives up with a message,
+// returning XCB_WINDOW_NONE, when process `pid` ends first or after
+// timeoutSeconds: a program that shows a message box instead of its window
+// must not keep a benchmark waiting forever.
+inline xcb_window_t x11WaitForFirstPaint(xcb_connection_t* c, const char* title, pid_t pid, int timeoutSeconds) {
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    const double deadline = now() + timeoutSeconds;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    while (window == XCB_WINDOW_NONE || !x11Painted(c, window)) {
+        if (x11ProcessEnded(pid)) {
+            std::fprintf(stderr, "the program ended before its window \"%s\" was painted\n", title);
+            return XCB_WINDOW_NONE;
+        }
+        if (now() > deadline) {
+            std::fprintf(stderr,
+                         "no painted window \"%s\" within %d s: is the program showing a message box instead "
+                         "(is the service running)?\n",
+                         title, timeoutSeconds);
+            return XCB_WINDOW_NONE;
+        }
+        if (window != XCB_WINDOW_NONE) {
+            usleep(200);
+            continue;
+        }
+        pollfd readable{xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&readable, 1, 50);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && window == XCB_WINDOW_NONE) {
+                auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+                if (!map->override_redirect && x11WindowTitle(c, map->window).find(title) != std::string::npos) {
+                    window = map->window;
+                }
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(c)) {
+            std::fprintf(stderr, "the X connection was lost\n");
+            return XCB_WINDOW_NONE;
+        }
+    }
+    return window;
+}
+
+// Starts argv[0] with its arguments and waits for its window as
+// x11WaitForFirstPaint does; when that gives up, the program is killed and
+// waited for. *pid is the program's.
+inline xcb_window_t x11StartAndWaitForFirstPaint(xcb_connection_t* c, const char* title, char** argv,
+                                                 int timeoutSeconds, pid_t* pid) {
+    *pid = fork();
+    if (*pid == 0) {
+        execv(argv[0], argv);
+        _exit(127);
+    }
+    const xcb_window_t window = x11WaitForFirstPaint(c, title, *pid, timeoutSeconds);
+    if (window == XCB_WINDOW_NONE) {
+        kill(*pid, SIGKILL);
+        waitpid(*pid, nullptr, 0);
+    }
+    return window;
 }
 
 // Closes the program's window as a user would and waits for the program to

@@ -6,6 +6,7 @@
 #include "ViewsEnvironment.h"
 
 #include "foundation/engine/DeviceClassIds.h"
+#include "foundation/engine/TerminalsCount.h"
 #include "model/DisplayIfc.h"
 #include "model/MonitorIfc.h"
 #include "model/VideoCard.h"
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 using namespace DevClassIds;
@@ -104,6 +106,70 @@ TEST_F(DevLayoutTest, PicturesFollowTheKindTableSharedOnesAfterTheToggleInTheirO
     EXPECT_EQ(strange.order, 0);
     EXPECT_EQ(strange.group, 0);
     EXPECT_EQ(strange.flags, 0);
+}
+
+// The list is sorted at each insertion by what the pictures show now: a
+// keyboard that became shared since it came moves behind the devices of
+// the workplace with the next insertion, wherever the change came from.
+TEST_F(DevLayoutTest, TheNextInsertionSortsByWhatIsSharedNow) {
+    using testdevices::plug;
+    struct Case {
+        const char* change;
+        // The keyboard's picture, not yet shared; what it needs kept alive.
+        std::function<DevIfcPtr(DevIfcList& kept)> keyboard;
+        std::function<void(DevIfcList& kept, DevImage* picture)> share;
+    };
+    const int workplaces = terminalsCount();
+    // A keyboard of every workplace below a hub of workplace 1.
+    const auto keyboardBelowHub = [](DevIfcList& kept) {
+        kept << device(UUID_DEVINTERFACE_USB_HUB, QStringLiteral("hub"), 0b1);
+        const DevIfcPtr keyboard = device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("k"), 0b111);
+        plug(kept.first(), keyboard);
+        return keyboard;
+    };
+    const Case cases[] = {
+        {"its own mask", [](DevIfcList&) { return device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("k"), 0b1); },
+         [](DevIfcList&, DevImage* picture) { picture->devices.first()->setStationMask(0b111, false); }},
+        {"the mask of its hub", keyboardBelowHub,
+         [](DevIfcList& kept, DevImage*) { kept.first()->setStationMask(0b111, false); }},
+        {"its hub gone", keyboardBelowHub, [](DevIfcList& kept, DevImage*) { kept.clear(); }},
+        {"the number of workplaces",
+         [](DevIfcList&) { return device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("k"), 0b11); },
+         [](DevIfcList&, DevImage*) { setTerminalsCount(2); }},
+        {"a device more on its picture",
+         [](DevIfcList&) { return device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("k"), 0b1); },
+         [](DevIfcList& kept, DevImage* picture) {
+             kept << device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("k2"), 0b111);
+             picture->addDevice(kept.last());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        DevIfcList kept;
+        DevContainer box;
+        auto* boxLayout = new DevLayout(&box);
+        box.setLayout(boxLayout);
+        const auto place = [&](const DevIfcPtr& dev) {
+            DevImage* picture = pictureFor(dev, &box);
+            boxLayout->addWidget(picture);
+            return picture;
+        };
+        // The pictures in layout order, by the name of their first device.
+        const auto names = [&] {
+            QStringList result;
+            for (int i = 0; i < boxLayout->count(); ++i)
+                result << qobject_cast<DevImage*>(boxLayout->itemAt(i)->widget())->devices.first()->name();
+            return result;
+        };
+        DevImage* keyboard = place(c.keyboard(kept));
+        place(device(UUID_DEVINTERFACE_MOUSE, QStringLiteral("m"), 0b1));
+        ASSERT_EQ(names(), (QStringList{"k", "m"}));
+        c.share(kept, keyboard);
+        ASSERT_TRUE(keyboard->hasDeviceOnAllWorkplaces());
+        place(device(UUID_DEVINTERFACE_HID, QStringLiteral("h"), 0b1));
+        EXPECT_EQ(names(), (QStringList{"m", "h", "k"}));
+        setTerminalsCount(workplaces);
+    }
 }
 
 TEST_F(DevLayoutTest, LinesBreakAtAnotherGroupAHiddenPictureTakesNoRoom) {

@@ -114,7 +114,7 @@ ControlForm::ControlForm(QWidget* parent) : QWidget(parent), ui(std::make_unique
     termFrameMenu = new QMenu(this);
     termFrameMenu->setObjectName(QStringLiteral("termFrameMenu"));
     commonMenu = new QMenu(this);
-    termFrameMenu->addAction(QIcon(QStringLiteral(":/images/ui/help.png")), tr("Info"), this,
+    termFrameMenu->addAction(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/help.png")), tr("Info"), this,
                              &ControlForm::slotWhatsThis);
 
     step("sysFrame layout");
@@ -265,7 +265,7 @@ void ControlForm::showTerminals() {
                                << "term quantity = " << terminals.size();
     if (visibleTermMask == 0)
         visibleTermMask = 15;
-    commonMenu->addAction(QIcon(QStringLiteral(":/images/ui/help.png")), tr("Info"), this, &ControlForm::slotWhatsThis);
+    commonMenu->addAction(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/help.png")), tr("Info"), this, &ControlForm::slotWhatsThis);
 
     step("createTerminals");
     for (int i = 0; i < terminals.size(); ++i) {

@@ -134,7 +134,10 @@ ControlForm::ControlForm(QWidget* parent) : QWidget(parent), ui(std::make_unique
     showTerminals();
 
     step("enumDevices");
-    DevEnumerator::instance()->enumDevices(QUuid());
+    {
+        const DevImage::UpdateHold pictures;
+        DevEnumerator::instance()->enumDevices(QUuid());
+    }
     step("usbTreeModel");
     auto* usbTree = new UsbTreeModel(this, true);
     UsbTreeModel::setInstance(usbTree);

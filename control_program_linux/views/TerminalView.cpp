@@ -16,6 +16,7 @@ TerminalView::TerminalView(QWidget* parent) : QFrame(parent), ui(std::make_uniqu
     // Set here rather than in the form: the form would read the picture anew
     // for every view, and look its name up in the MIME database first.
     ui->workplaceStatus->setIcon(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/TERMINAL_STATE_NOTUSABLE")));
+    setButtonIcons(ui->btnUp, ui->btnDown, ui->workplaceTools);
 }
 
 TerminalView::~TerminalView() = default;

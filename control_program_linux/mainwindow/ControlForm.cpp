@@ -268,7 +268,8 @@ void ControlForm::showTerminals() {
                                << "term quantity = " << terminals.size();
     if (visibleTermMask == 0)
         visibleTermMask = 15;
-    commonMenu->addAction(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/help.png")), tr("Info"), this, &ControlForm::slotWhatsThis);
+    commonMenu->addAction(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/help.png")), tr("Info"), this,
+                          &ControlForm::slotWhatsThis);
 
     step("createTerminals");
     for (int i = 0; i < terminals.size(); ++i) {

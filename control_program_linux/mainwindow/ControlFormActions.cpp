@@ -175,7 +175,8 @@ QMenu* ControlForm::createDeviceMenu(DevImage* devImage) {
         cursor->setEnabled(
             MonitorConnection::setDisplayFlags(devices.first(), withHardwarePointer(surface, !on), false, nullptr, true));
     }
-    menu->addAction(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/help.png")), tr("Info"), this, &ControlForm::slotWhatsThisDevice);
+    menu->addAction(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/help.png")), tr("Info"), this,
+                    &ControlForm::slotWhatsThisDevice);
     whatsThisImage = devImage;
     return menu;
 }

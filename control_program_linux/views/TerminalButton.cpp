@@ -29,7 +29,8 @@ void TerminalButton::setTerminal(DevContainer* container) {
 
     menu_ = new QMenu(this);
     connect(menu_, &QMenu::triggered, this, &TerminalButton::slotMenuAction);
-    editNameAction = menu_->addAction(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/filling_form.png")), tr("Edit name"));
+    editNameAction =
+        menu_->addAction(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/filling_form.png")), tr("Edit name"));
     addAction(editNameAction);
 
     OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();

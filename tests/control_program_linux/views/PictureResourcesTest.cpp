@@ -75,13 +75,12 @@ TEST_F(PictureResourcesTest, EveryFormOfAPathNamesTheSamePicture) {
 
 TEST_F(PictureResourcesTest, APictureIconIsReadOnceForEveryFormOfItsPath) {
     for (const char* name : {"images/TERMINAL_STATE_OK", "images/ui/help.png"}) {
-        const QIcon icon = SomeGuiUtils::pictureIcon(QStringLiteral(":%1").arg(QLatin1String(name)));
+        const auto form = [name](const char* prefix) { return QString::fromLatin1(prefix) + QLatin1String(name); };
+        const QIcon icon = SomeGuiUtils::pictureIcon(form(":"));
         ASSERT_FALSE(icon.isNull()) << name;
-        EXPECT_EQ(SomeGuiUtils::pictureIcon(QStringLiteral(":/%1").arg(QLatin1String(name))).cacheKey(), icon.cacheKey())
-            << name;
-        EXPECT_EQ(SomeGuiUtils::pictureIcon(QStringLiteral("://%1").arg(QLatin1String(name))).cacheKey(), icon.cacheKey())
-            << name;
-        const QImage picture = QPixmap(QStringLiteral(":/%1").arg(QLatin1String(name))).toImage();
+        EXPECT_EQ(SomeGuiUtils::pictureIcon(form(":/")).cacheKey(), icon.cacheKey()) << name;
+        EXPECT_EQ(SomeGuiUtils::pictureIcon(form("://")).cacheKey(), icon.cacheKey()) << name;
+        const QImage picture = QPixmap(form(":/")).toImage();
         EXPECT_EQ(icon.pixmap(picture.size()).toImage(), picture) << name;
     }
     EXPECT_TRUE(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/no_such_picture.png")).isNull());

@@ -105,6 +105,10 @@ int main(int argc, char** argv) {
     } else {
         trace("Post OrvelqvLibSingleton::getInstance().OqvInitialize()");
         trace("Pre Create QApplication");
+        // No widget of the program draws with OpenGL; without this the first
+        // window loads the GL driver stack (tens of milliseconds) only so
+        // that an OpenGL child could be added later.
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
         app = std::make_unique<QApplication>(argc, argv);
         trace("GUI initialization");
 

@@ -114,7 +114,7 @@ ControlForm::ControlForm(QWidget* parent) : QWidget(parent), ui(std::make_unique
     termFrameMenu = new QMenu(this);
     termFrameMenu->setObjectName(QStringLiteral("termFrameMenu"));
     commonMenu = new QMenu(this);
-    termFrameMenu->addAction(QIcon(QStringLiteral(":/images/ui/help.png")), tr("Info"), this,
+    termFrameMenu->addAction(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/help.png")), tr("Info"), this,
                              &ControlForm::slotWhatsThis);
 
     step("sysFrame layout");
@@ -134,7 +134,10 @@ ControlForm::ControlForm(QWidget* parent) : QWidget(parent), ui(std::make_unique
     showTerminals();
 
     step("enumDevices");
-    DevEnumerator::instance()->enumDevices(QUuid());
+    {
+        const DevImage::UpdateHold pictures;
+        DevEnumerator::instance()->enumDevices(QUuid());
+    }
     step("usbTreeModel");
     auto* usbTree = new UsbTreeModel(this, true);
     UsbTreeModel::setInstance(usbTree);
@@ -265,7 +268,8 @@ void ControlForm::showTerminals() {
                                << "term quantity = " << terminals.size();
     if (visibleTermMask == 0)
         visibleTermMask = 15;
-    commonMenu->addAction(QIcon(QStringLiteral(":/images/ui/help.png")), tr("Info"), this, &ControlForm::slotWhatsThis);
+    commonMenu->addAction(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/help.png")), tr("Info"), this,
+                          &ControlForm::slotWhatsThis);
 
     step("createTerminals");
     for (int i = 0; i < terminals.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "foundation/engine/DeviceClassIds.h"
 #include "foundation/engine/OrvelqvLibSingleton.h"
 #include "foundation/log/Bypass.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 #include "mainwindow/GuiLogFiltersSetup.h"
 #include "mainwindow/InputDevSwitcher.h"
 #include "mainwindow/LoginInfo.h"
@@ -68,7 +69,7 @@ enum DeviceMenuCode {
 const char kMenuIdentifier[] = "MenuIdentifier";
 
 QAction* addDeviceEntry(QMenu* menu, const char* icon, const QString& text, int code) {
-    QAction* action = menu->addAction(QIcon(QString::fromLatin1(icon)), text);
+    QAction* action = menu->addAction(SomeGuiUtils::pictureIcon(QString::fromLatin1(icon)), text);
     action->setProperty(kMenuIdentifier, code);
     return action;
 }
@@ -174,7 +175,8 @@ QMenu* ControlForm::createDeviceMenu(DevImage* devImage) {
         cursor->setEnabled(
             MonitorConnection::setDisplayFlags(devices.first(), withHardwarePointer(surface, !on), false, nullptr, true));
     }
-    menu->addAction(QIcon(QStringLiteral(":/images/ui/help.png")), tr("Info"), this, &ControlForm::slotWhatsThisDevice);
+    menu->addAction(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/help.png")), tr("Info"), this,
+                    &ControlForm::slotWhatsThisDevice);
     whatsThisImage = devImage;
     return menu;
 }
@@ -301,7 +303,7 @@ void ControlForm::slotUserClicked() {
     if (terminal->userName.isEmpty() && terminal->domainName.isEmpty())
         button->setIcon(QIcon());
     else
-        button->setIcon(QIcon(QStringLiteral(":/images/ui/users.png")));
+        button->setIcon(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/users.png")));
     workplaceEdited(*ui);
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/log/Bypass.h"
 #include "foundation/store/ProgDataFile.h"
 #include "model/DevEnumerator.h"
+#include "views/DevImage.h"
 #include "views/TerminalButton.h"
 
 #include <QTimer>
@@ -35,7 +36,10 @@ void ControlForm::slotCheckDevChanges() {
     const std::uint32_t started = OrvelqvLibSingleton::getInstance()->getStartedStationsMask();
     if (started != startedStationsMask)
         slotStartedStationsMaskChanged(started);
-    DevEnumerator::instance()->checkDevChanges();
+    {
+        const DevImage::UpdateHold pictures;
+        DevEnumerator::instance()->checkDevChanges();
+    }
     QTimer::singleShot(kDevChangesPeriodMs, this, &ControlForm::slotCheckDevChanges);
 }
 

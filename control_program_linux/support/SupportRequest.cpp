@@ -138,7 +138,7 @@ void SupportRequest::resetRequest() {
 }
 
 void SupportRequest::addFileRow(const QString& path, bool deleteOnClose, const QString& displayName) {
-    auto* remove = new QPushButton(QIcon(QStringLiteral(":/images/ui/close.png")), QString());
+    auto* remove = new QPushButton(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/close.png")), QString());
     remove->setFlat(true);
     remove->setProperty(kFilePath, path);
     connect(remove, &QPushButton::clicked, this, &SupportRequest::slotDelFile);

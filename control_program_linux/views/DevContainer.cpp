@@ -4,6 +4,7 @@
 #include "foundation/log/Bypass.h"
 #include "foundation/store/GuiDataStore.h"
 #include "foundation/widgets/MsgBoxSupport.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 #include "model/DevEnumerator.h"
 #include "model/DisplayIfc.h"
 #include "views/DevDragData.h"
@@ -489,7 +490,7 @@ void DevContainer::recalcTermState() {
     if (n >= 1) {
         termState_ = TermState::compute(devices_);
         if (stateIndicator) {
-            const QIcon& icon = stateIcon(termState_->state);
+            const QIcon icon = stateIcon(termState_->state);
             if (stateIndicator->icon().cacheKey() != icon.cacheKey())
                 stateIndicator->setIcon(icon);
         }
@@ -501,13 +502,10 @@ void DevContainer::recalcTermState() {
     setHelpTexts();
 }
 
-// Each read once: building an icon from its file costs more than all else an
-// insertion does.
-const QIcon& DevContainer::stateIcon(int state) {
-    auto it = stateIcons.find(state);
-    if (it == stateIcons.end())
-        it = stateIcons.insert(state, QIcon(DevLayoutTables::workplaceStatePictures().value(state)));
-    return *it;
+// Each read once per run: building an icon from its file costs more than all
+// else an insertion does.
+QIcon DevContainer::stateIcon(int state) {
+    return SomeGuiUtils::pictureIcon(DevLayoutTables::workplaceStatePictures().value(state));
 }
 
 void DevContainer::setHelpTexts() {

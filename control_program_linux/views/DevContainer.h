@@ -5,7 +5,6 @@
 #include "views/TermState.h"
 
 #include <QFrame>
-#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QPointer>
@@ -116,7 +115,7 @@ private:
     void showRefusal(const QStringList& reasons);
     void setHelpTexts();
     // The indicator's picture of a workplace state.
-    const QIcon& stateIcon(int state);
+    static QIcon stateIcon(int state);
 
     std::optional<TermState> termState_;
     DevIfcList devices_;
@@ -126,5 +125,4 @@ private:
     bool showDisplaysWithoutMonitors = false;
     QPointer<SharedDevicesHideout> sharedHideout_;
     QPointer<QAbstractButton> stateIndicator;
-    QHash<int, QIcon> stateIcons;
 };

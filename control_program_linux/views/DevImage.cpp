@@ -21,10 +21,13 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 int g_defaultZoom = 10;
+int g_updateHolds = 0;
+QList<QPointer<DevImage>> g_heldPictures;
 quint64 g_placedKindsVersion = 0;
 unsigned g_insertFlashTicks = 21;
 
@@ -341,7 +344,32 @@ bool DevImage::isDragable() {
     return draggable_;
 }
 
+DevImage::UpdateHold::UpdateHold() { ++g_updateHolds; }
+
+DevImage::UpdateHold::~UpdateHold() {
+    if (--g_updateHolds > 0)
+        return;
+    const QList<QPointer<DevImage>> pictures = std::exchange(g_heldPictures, {});
+    for (const QPointer<DevImage>& picture : pictures) {
+        if (!picture)
+            continue;
+        picture->updateHeld_ = false;
+        picture->composePicture();
+        if (std::exchange(picture->notifyHeld_, false))
+            emit picture->sigNeedRedraw();
+    }
+}
+
 void DevImage::updatePicture() {
+    if (g_updateHolds > 0) {
+        if (!std::exchange(updateHeld_, true))
+            g_heldPictures.append(this);
+        return;
+    }
+    composePicture();
+}
+
+void DevImage::composePicture() {
     const QPixmap clean = getCleanPicture();
     cleanPicture = clean;
     if (clean.isNull())
@@ -398,7 +426,10 @@ void DevImage::drawLabel(QPainter& painter, const QString& text, double rx, doub
 
 void DevImage::updatePictureAndNotify() {
     updatePicture();
-    emit sigNeedRedraw();
+    if (updateHeld_)
+        notifyHeld_ = true;
+    else
+        emit sigNeedRedraw();
 }
 
 DevContainer* DevImage::ownerContainer() const {

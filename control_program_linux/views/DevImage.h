@@ -96,6 +96,19 @@ public:
 
     void updatePicture();
     void updatePictureAndNotify();
+
+    // While one lives, pictures only note that they must be drawn again, and
+    // are drawn once when the last one ends: a pass of the enumerator draws
+    // a picture as its device arrives and again as each thing it shows
+    // (monitors, names, state) follows, and a picture costs more than all
+    // else a device does.
+    class UpdateHold {
+    public:
+        UpdateHold();
+        ~UpdateHold();
+        UpdateHold(const UpdateHold&) = delete;
+        UpdateHold& operator=(const UpdateHold&) = delete;
+    };
     // The container a drag starts from; null when there is none.
     DevContainer* ownerContainer() const;
 
@@ -138,6 +151,10 @@ protected:
     QPixmap cleanPicture;
 
 private:
+    void composePicture();
+
+    bool updateHeld_ = false;
+    bool notifyHeld_ = false;
     struct Indicator {
         double x;
         double y;

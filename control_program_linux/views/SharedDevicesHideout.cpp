@@ -1,6 +1,7 @@
 #include "views/SharedDevicesHideout.h"
 
 #include "foundation/engine/DeviceClassIds.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 
 #include <QIcon>
 #include <QPushButton>
@@ -54,11 +55,11 @@ void SharedDevicesHideout::paintEvent(QPaintEvent* event) { QLabel::paintEvent(e
 void SharedDevicesHideout::updateButton() {
     if (expanded) {
         button_->setToolTip(tr("Hide shared devices"));
-        button_->setIcon(QIcon(QStringLiteral(":images/ui/triangl_open.png")));
+        button_->setIcon(SomeGuiUtils::pictureIcon(QStringLiteral(":images/ui/triangl_open.png")));
         button_->setText(tr("Shared devices"));
     } else {
         button_->setToolTip(tr("Show shared devices"));
-        button_->setIcon(QIcon(QStringLiteral(":images/ui/triangl_close.png")));
+        button_->setIcon(SomeGuiUtils::pictureIcon(QStringLiteral(":images/ui/triangl_close.png")));
         button_->setText(tr("Hidden shared devices"));
     }
     layout()->invalidate();

@@ -13,6 +13,7 @@
 
 SystemBlockView::SystemBlockView(QWidget* parent) : QFrame(parent), ui(std::make_unique<Ui::SystemBlockView>()) {
     ui->setupUi(this);
+    setButtonIcons(ui->btnUp, ui->btnDown, ui->buttonOptions);
 }
 
 SystemBlockView::~SystemBlockView() = default;

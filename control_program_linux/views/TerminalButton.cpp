@@ -2,6 +2,7 @@
 
 #include "foundation/engine/OrvelqvLibSingleton.h"
 #include "foundation/store/ProgDataFile.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 #include "model/Terminal.h"
 #include "views/DevContainer.h"
 #include "views/TerminalNameDialog.h"
@@ -28,14 +29,15 @@ void TerminalButton::setTerminal(DevContainer* container) {
 
     menu_ = new QMenu(this);
     connect(menu_, &QMenu::triggered, this, &TerminalButton::slotMenuAction);
-    editNameAction = menu_->addAction(QIcon(QStringLiteral(":/images/ui/filling_form.png")), tr("Edit name"));
+    editNameAction =
+        menu_->addAction(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/filling_form.png")), tr("Edit name"));
     addAction(editNameAction);
 
     OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
     const OQV_STATUS* status = engine->OqvStatus();
     if (n >= 1 && status && (status->CapabilityFlags & OQV_CAPABILITY_WORKPLACE_START)) {
         const bool started = (engine->getStartedStationsMask() >> (n - 1)) & 1u;
-        startAction = menu_->addAction(QIcon(QStringLiteral(":/images/ui/run.png")),
+        startAction = menu_->addAction(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/run.png")),
                                        started ? tr("Force Relogin") : tr("Start Workplace"));
         addAction(startAction);
         startAction->setEnabled(started ? status->TerminalNumber != n : OrvelqvLibSingleton::canStartStations());

@@ -3,6 +3,7 @@
 #include "ui_TerminalView.h"
 
 #include "foundation/log/Bypass.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 #include "mainwindow/ControlForm.h"
 #include "views/DevContainer.h"
 #include "views/DevImage.h"
@@ -12,6 +13,10 @@
 
 TerminalView::TerminalView(QWidget* parent) : QFrame(parent), ui(std::make_unique<Ui::TerminalView>()) {
     ui->setupUi(this);
+    // Set here rather than in the form: the form would read the picture anew
+    // for every view, and look its name up in the MIME database first.
+    ui->workplaceStatus->setIcon(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/TERMINAL_STATE_NOTUSABLE")));
+    setButtonIcons(ui->btnUp, ui->btnDown, ui->workplaceTools);
 }
 
 TerminalView::~TerminalView() = default;
@@ -48,7 +53,7 @@ void TerminalView::initialize(ControlForm* mainWindow, TerminalPtr terminal, boo
 
     QPushButton* status = ui->workplaceStatus;
     status->setObjectName(QStringLiteral("terminalStateIndicator"));
-    status->setIcon(QIcon(QStringLiteral("://images/TERMINAL_STATE_OFF")));
+    status->setIcon(SomeGuiUtils::pictureIcon(QStringLiteral("://images/TERMINAL_STATE_OFF")));
     status->setToolTip(tr("The workplace is switched off"));
     connect(button, &QPushButton::released, button, &TerminalButton::slotSetName);
     if (mainWindow) {

@@ -1,5 +1,6 @@
 #include "views/TerminalsViewItem.h"
 
+#include "foundation/widgets/SomeGuiUtils.h"
 #include "views/DevContainer.h"
 #include "views/DevImage.h"
 
@@ -15,6 +16,13 @@ namespace {
 const QSize kHidden(-1, -1);
 
 }  // namespace
+
+void TerminalsViewItem::setButtonIcons(QAbstractButton* upButton, QAbstractButton* downButton,
+                                       QAbstractButton* menuButton) {
+    upButton->setIcon(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/scroll_up.png")));
+    downButton->setIcon(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/scroll_down.png")));
+    menuButton->setIcon(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/menu_burger.png")));
+}
 
 void TerminalsViewItem::setupScrolling(DevContainer* c, QScrollArea* area, QWidget* v, QAbstractButton* up,
                                        QAbstractButton* down) {

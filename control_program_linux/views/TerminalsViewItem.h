@@ -16,6 +16,10 @@ public:
     // Pixels one arrow press scrolls, in picture cells at the picture zoom.
     static constexpr int kScrollCells = 6;
 
+    // The arrow and menu pictures of a view's buttons. They are given here
+    // rather than in the forms: a form reads its pictures anew for every
+    // view.
+    static void setButtonIcons(QAbstractButton* upButton, QAbstractButton* downButton, QAbstractButton* menuButton);
     void setupScrolling(DevContainer* container, QScrollArea* scrollArea, QWidget* view, QAbstractButton* upButton,
                         QAbstractButton* downButton);
     void updateScrollButtons();

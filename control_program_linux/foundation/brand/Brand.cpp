@@ -7,12 +7,16 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <atomic>
+
 namespace {
 
 QMap<QString, QString>& macroTable() {
     static QMap<QString, QString> table;
     return table;
 }
+
+std::atomic<int> g_macroTableVersion{0};
 
 const QRegularExpression& sitePattern() {
     static const QRegularExpression pattern(QStringLiteral("(http\\:\\/\\/)?(www\\.)?") +
@@ -35,6 +39,7 @@ void fillMacros(bool withLang) {
     table.insert(QStringLiteral("BRAND_SITE_GUIDE"), Brand::userGuideURL());
     table.insert(QStringLiteral("BRAND_PROG_NAME"),
                  Brand::brandNameUpper() + QCoreApplication::translate("QObject", " Control"));
+    ++g_macroTableVersion;
     Q_UNUSED(withLang)
 }
 
@@ -84,6 +89,8 @@ void Brand::expandMacros(QString& text) {
     for (auto it = table.cbegin(); it != table.cend(); ++it)
         text.replace(QStringLiteral("$(%1)").arg(it.key()), it.value());
 }
+
+int Brand::macroTableVersion() { return g_macroTableVersion; }
 
 QString Brand::brandNameUpper() { return fixed("brandNameUpper", QStringLiteral("ORVEL Multiseat")); }
 QString Brand::brandNameLower() { return fixed("brandNameLower", QStringLiteral("ORVEL Multiseat")); }

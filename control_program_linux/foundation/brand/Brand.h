@@ -18,6 +18,9 @@ public:
     static void normalizeBrandWords(QString& text);
     // Normalizes the text, then replaces every macro of the table.
     static void expandMacros(QString& text);
+    // Counts the fillings of the macro table: a text expanded under another
+    // count may hold other values.
+    static int macroTableVersion();
 
     static QString brandNameUpper();
     static QString brandNameLower();

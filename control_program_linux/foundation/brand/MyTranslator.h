@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
 #include <QTranslator>
 
 // The application's translator: every text it hands out, translated or not,
@@ -14,4 +17,12 @@ public:
     // It answers every request even with no language file loaded, so the
     // application must treat it as a full translator.
     bool isEmpty() const override;
+
+private:
+    // A text comes out the same for as long as the language file and the
+    // brand values stay, and expanding the macros costs more than all else
+    // a text does: the many texts the window builds are each made once.
+    mutable QMutex cacheLock_;
+    mutable QHash<QByteArray, QString> cache_;
+    mutable int cacheMacroVersion_ = -1;
 };

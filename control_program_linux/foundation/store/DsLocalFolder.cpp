@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <sys/stat.h>
+
 #include "foundation/store/GuiDataStore.h"
 #include "foundation/service/MorvSvcClient.h"
 #include "foundation/engine/OrvelqvLibSingleton.h"
@@ -47,13 +49,33 @@ QSettings* DsLocalFolder::settings() {
         return new QSettings(QString(), QSettings::IniFormat);
     }
     const QString path = dir.absoluteFilePath(QStringLiteral("wpsettings_%1.ini").arg(currentTerminalNumber()));
-    // Every local user's session writes this file itself.
-    if (QFileInfo::exists(path)) {
-        MorvSvcClient::setPermissions(servicePath(path), kAskForPassword, kSettingsFileMode);
-    } else {
-        MorvSvcClient::createFile(servicePath(path), kAskForPassword, kSettingsFileMode);
+    // Every local user's session writes this file itself. The settings are
+    // opened many times a run: the service is asked once, and again only
+    // when the file no longer has the mode and group it left (QSettings
+    // replaces the file when it writes, but copies its mode).
+    const bool exists = QFileInfo::exists(path);
+    GrantedMode now{};
+    const auto granted = granted_.constFind(path);
+    if (!exists || !currentMode(path, &now) || granted == granted_.constEnd() || !(*granted == now)) {
+        const ServiceErrorText error =
+            exists ? MorvSvcClient::setPermissions(servicePath(path), kAskForPassword, kSettingsFileMode)
+                   : MorvSvcClient::createFile(servicePath(path), kAskForPassword, kSettingsFileMode);
+        if (error.empty() && currentMode(path, &now)) {
+            granted_.insert(path, now);
+        } else {
+            granted_.remove(path);
+        }
     }
     return new QSettings(path, QSettings::IniFormat);
+}
+
+bool DsLocalFolder::currentMode(const QString& path, GrantedMode* mode) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    *mode = GrantedMode{st.st_mode & 07777, st.st_gid};
+    return true;
 }
 
 QString DsLocalFolder::startStationsPath() const { return dir.absoluteFilePath(QStringLiteral("startstations")); }

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QHash>
+
+#include <sys/types.h>
 
 #include "foundation/store/DsIfc.h"
 
@@ -37,7 +40,17 @@ private:
     QString writeRecord(const QByteArray& data, const QString& path, int* code);
     QString removeRecord(const QString& path, int* code);
 
+    // What the service's mode change left on a settings file. While the file
+    // still has it, the change would do nothing: it is not asked for again.
+    struct GrantedMode {
+        mode_t mode;
+        gid_t group;
+        bool operator==(const GrantedMode& other) const { return mode == other.mode && group == other.group; }
+    };
+    static bool currentMode(const QString& path, GrantedMode* mode);
+
     QDir dir;
+    QHash<QString, GrantedMode> granted_;
     bool folderMissing_;
     QString whyNot_;
     int code_;

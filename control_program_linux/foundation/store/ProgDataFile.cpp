@@ -138,6 +138,7 @@ void ProgDataFile::load(const QByteArray& image) {
     changed_ = image.size() >= kHeaderSize && image[0] == '\0' && image[1] == '\0' &&
                (kind == ImageKind::Empty || kind == ImageKind::Damaged);
     loaded_ = message_;
+    loadedInGoodForm_ = image.size() >= kMessageOffset && (kind == ImageKind::Empty || kind == ImageKind::Message);
 }
 
 bool ProgDataFile::save() {
@@ -149,6 +150,13 @@ bool ProgDataFile::save() {
         // erase a record that could merely not be read.
         logSaveFailure(QStringLiteral("the context file could not be read"));
         return false;
+    }
+    // A record without fields is marked changed at every load. When no field
+    // changed and the file was in good form, there is nothing to write: the
+    // file is neither read again nor written at every construction.
+    if (loadedInGoodForm_ && changedFields(message_, loaded_).empty()) {
+        changed_ = false;
+        return true;
     }
     MorvSvcGlobalMutexToken token;
     int code = 0;

@@ -85,6 +85,9 @@ private:
     guipb::LocalDeactData message_;
     // The message as it was read, to tell which fields this record changed.
     guipb::LocalDeactData loaded_;
+    // The image read was in good form: header, filler, and a message that
+    // parses or none.
+    bool loadedInGoodForm_ = false;
 };
 
 ProxyConfig loadProxySettings();

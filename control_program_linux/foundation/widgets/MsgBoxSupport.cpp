@@ -2,6 +2,7 @@
 
 #include "foundation/log/Bypass.h"
 #include "foundation/log/GuiLog.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -10,7 +11,8 @@
 MsgBoxSupport::MsgBoxSupport(QWidget* parent, const MsgBoxData& data) : QMessageBox(parent) {
     Bypass::log(QStringLiteral("MsgBoxSupport::MsgBoxSupport"));
     if (data.supportRequestType) {
-        supportButton_ = new QPushButton(QIcon(QStringLiteral(":/images/ui/sos.png")), tr("Support Request"), this);
+        supportButton_ = new QPushButton(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/sos.png")),
+                                         tr("Support Request"), this);
         connect(supportButton_, &QPushButton::clicked, this, &MsgBoxSupport::slotSupportRequest);
         // Only a button of the box can be its default.
         addButton(supportButton_, QMessageBox::ActionRole);
@@ -18,7 +20,8 @@ MsgBoxSupport::MsgBoxSupport(QWidget* parent, const MsgBoxData& data) : QMessage
     }
     if (data.rebootButton) {
         const QString text = data.runButton ? tr("Enable $(BRANDUP) and Reboot") : tr("Reboot");
-        rebootButton_ = new QPushButton(QIcon(QStringLiteral(":/images/ui/reboot.png")), text, this);
+        rebootButton_ =
+            new QPushButton(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/reboot.png")), text, this);
         addButton(rebootButton_, QMessageBox::ResetRole);
         setDefaultButton(rebootButton_);
     } else if (data.runButton && parent != nullptr) {

@@ -2,6 +2,8 @@
 
 #include "foundation/widgets/GraphicsEffectSplash.h"
 
+#include <QDir>
+#include <QHash>
 #include <QSplashScreen>
 #include <QWidget>
 
@@ -13,6 +15,18 @@ QSplashScreen* createSplashScreen(QWidget* parent, const QPixmap& picture, const
         splash->setParent(parent->window(), splash->windowFlags());
     splash->showMessage(message, Qt::AlignCenter, Qt::black);
     return splash;
+}
+
+QIcon pictureIcon(const QString& path) {
+    // ":images/x", ":/images/x" and "://images/x" name the same picture.
+    const QString key = path.startsWith(QLatin1Char(':'))
+                            ? QLatin1Char(':') + QDir::cleanPath(QLatin1Char('/') + path.mid(1))
+                            : path;
+    static QHash<QString, QIcon> icons;
+    auto it = icons.constFind(key);
+    if (it == icons.constEnd())
+        it = icons.insert(key, QIcon(QPixmap(key)));
+    return *it;
 }
 
 void setWhatIsFromToolTip(QWidget* widget) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,11 @@ namespace SomeGuiUtils {
 // A splash screen over the parent's window with the message centred in
 // black; the caller shows and deletes it.
 QSplashScreen* createSplashScreen(QWidget* parent, const QPixmap& picture, const QString& message);
+
+// The icon of a picture of the program's resources, read once per run and
+// shared by every caller. Unlike QIcon(path) it needs no suffix to know the
+// picture: a name without one is not looked up in the MIME database.
+QIcon pictureIcon(const QString& path);
 
 // Gives every widget of the tree that has a tool tip and no What's This help
 // its tool tip as help; existing help is kept.

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <sys/stat.h>
+
 #include "Harness.hpp"
 #include "ServiceTestSupport.hpp"
 #include "foundation/store/GuiDataStore.h"
@@ -120,6 +122,28 @@ TEST_F(DataStoreServiceTest, SettingsFileIsNamedByTheWorkplaceAndUsesTheVersionG
     EXPECT_EQ(GuiDataStore::value(settings, "locale", "en").toString(), "ru");
 }
 
+TEST_F(DataStoreServiceTest, TheSettingsFileGetsTheServicesModeBackWhenItLosesIt) {
+    const QString path = folder_ + "/wpsettings_3.ini";
+    QFile::remove(path);
+    const auto mode = [&path] {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        return st.st_mode & 07777;
+    };
+    GuiDataStore::openSettings();
+    const mode_t granted = mode();
+    {
+        // QSettings writes a new file in the old one's place.
+        GuiDataStore::SettingsPtr settings = GuiDataStore::openSettings();
+        GuiDataStore::setValue(settings, "locale", "de");
+    }
+    EXPECT_EQ(mode(), granted);
+    ASSERT_NE(granted, 0400u);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0400), 0);
+    GuiDataStore::openSettings();
+    EXPECT_EQ(mode(), granted);
+}
+
 TEST_F(DataStoreServiceTest, StartStationsFile) {
     const QString path = folder_ + "/startstations";
     QFile::remove(path);
@@ -178,6 +202,28 @@ TEST_F(DataStoreServiceTest, ContextFileRoundTripKeepsReservedFields) {
     EXPECT_EQ(reread.terminal_names(0).t_name(), "Reception");
     EXPECT_TRUE(saved.contains(reserved.left(2)));
     EXPECT_TRUE(saved.contains(reserved.mid(2)));
+}
+
+TEST_F(DataStoreServiceTest, ARecordWithoutChangesLeavesOnlyAFileInGoodFormAlone) {
+    guipb::LocalDeactData named;
+    named.add_terminal_names()->set_t_name("Office");
+    struct Case {
+        const char* what;
+        QByteArray image;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"header and filler", QByteArray(18, '\x5a').replace(0, 2, QByteArray(2, '\0')), false},
+        {"a message", imageOf(named), false},
+        {"header only", QByteArray(2, '\0'), true},
+    };
+    for (const Case& c : cases) {
+        writeBytes(contextFile(), c.image);
+        { const ProgDataFile record; }
+        const QByteArray after = readBytes(contextFile());
+        EXPECT_EQ(after != c.image, c.rewritten) << c.what;
+        EXPECT_GE(after.size(), 18) << c.what;
+    }
 }
 
 TEST_F(DataStoreServiceTest, TwoProgramsSavingKeepBothChanges) {

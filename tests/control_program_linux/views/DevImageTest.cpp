@@ -223,6 +223,38 @@ TEST_F(DevImageTest, FlashesRunOnTheirOwnAndAskingAgainStartsOver) {
     EXPECT_LE(picture->ownedFlashCountdown(), DevImage::kOwnedFlashTicks - 1);
 }
 
+TEST_F(DevImageTest, UnderAnUpdateHoldPicturesAreDrawnOnceWhenTheLastHoldEnds) {
+    DevImage::setSecondsToFlashInsertedDevice(4);
+    const auto picture = pictureOf(device(UUID_DEVINTERFACE_MOUSE, QStringLiteral("M")));
+    auto leaving = pictureOf(device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("K")));
+    QSignalSpy redraws(picture.get(), &DevImage::sigNeedRedraw);
+    const qint64 before = picture->pixmap(Qt::ReturnByValue).cacheKey();
+    const QImage unflashed = picture->pixmap(Qt::ReturnByValue).toImage();
+    {
+        const DevImage::UpdateHold outer;
+        {
+            const DevImage::UpdateHold inner;
+            picture->slotFlashInserted();
+            picture->updatePicture();
+            leaving->updatePicture();
+            // A picture that goes while held is not drawn.
+            leaving.reset();
+        }
+        EXPECT_EQ(picture->pixmap(Qt::ReturnByValue).cacheKey(), before);
+        EXPECT_EQ(redraws.count(), 0);
+    }
+    EXPECT_EQ(redraws.count(), 1);
+    // Drawn with the flash that was asked for while held.
+    EXPECT_TRUE(images(picture->getOverlays()).contains(sign("plugged")));
+    EXPECT_NE(picture->pixmap(Qt::ReturnByValue).toImage(), unflashed);
+
+    // Without a hold the picture is drawn at once again.
+    const qint64 held = picture->pixmap(Qt::ReturnByValue).cacheKey();
+    picture->slotInsertedTimer();
+    EXPECT_NE(picture->pixmap(Qt::ReturnByValue).cacheKey(), held);
+    EXPECT_EQ(redraws.count(), 2);
+}
+
 TEST_F(DevImageTest, ADisplayOutputShowsItsShortNameOnItsScreen) {
     // Display outputs are the devices with short names.
     const DevIfcPtr dev = device(UUID_DEVINTERFACE_DISPLAY_ADAPTER, QStringLiteral("Out"));

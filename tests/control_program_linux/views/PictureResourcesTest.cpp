@@ -1,10 +1,13 @@
 // The pictures the views load: each under every form of its path the code
-// uses, the signs of a size type as large as its base pictures.
+// uses, the signs of a size type as large as its base pictures, and the
+// icons made of them.
 
+#include "foundation/widgets/SomeGuiUtils.h"
 #include "support/QtTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 
@@ -68,6 +71,19 @@ TEST_F(PictureResourcesTest, EveryFormOfAPathNamesTheSamePicture) {
         EXPECT_EQ(QPixmap(QStringLiteral(":/%1").arg(QLatin1String(name))).toImage(), plain) << name;
         EXPECT_EQ(QPixmap(QStringLiteral("://%1").arg(QLatin1String(name))).toImage(), plain) << name;
     }
+}
+
+TEST_F(PictureResourcesTest, APictureIconIsReadOnceForEveryFormOfItsPath) {
+    for (const char* name : {"images/TERMINAL_STATE_OK", "images/ui/help.png"}) {
+        const auto form = [name](const char* prefix) { return QString::fromLatin1(prefix) + QLatin1String(name); };
+        const QIcon icon = SomeGuiUtils::pictureIcon(form(":"));
+        ASSERT_FALSE(icon.isNull()) << name;
+        EXPECT_EQ(SomeGuiUtils::pictureIcon(form(":/")).cacheKey(), icon.cacheKey()) << name;
+        EXPECT_EQ(SomeGuiUtils::pictureIcon(form("://")).cacheKey(), icon.cacheKey()) << name;
+        const QImage picture = QPixmap(form(":/")).toImage();
+        EXPECT_EQ(icon.pixmap(picture.size()).toImage(), picture) << name;
+    }
+    EXPECT_TRUE(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/no_such_picture.png")).isNull());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "foundation/brand/PluginPaths.h"
 #include "foundation/brand/Resources.h"
 #include "foundation/service/ServiceAccess.h"
+#include "foundation/widgets/FontConfigWarmUp.h"
 #include "mainwindow/ControlForm.h"
 #include "support/PrivateTempFolder.h"
 #include "support/SupportModule.h"
@@ -65,6 +66,7 @@ int runMainWindow(QApplication& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    FontConfigWarmUp fonts;
     initOrvelctlResources();
     addProgramPluginPaths();
     qInstallMessageHandler(&messageHandler);
@@ -87,6 +89,10 @@ int main(int argc, char** argv) {
     QTranslator interfaceTranslator;
     const QStringList uiLanguages = QLocale::system().uiLanguages();
 
+    // fontconfig is done before the engine starts reading sysfs: the test
+    // beds' stand-in for /sys (umockdev) mixes up the file-system queries of
+    // two threads that ask at once.
+    fonts.wait();
     OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
     trace("Pre OrvelqvLibSingleton::getInstance().initialize()");
     const bool bound = engine->initialize();

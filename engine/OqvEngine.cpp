@@ -51,11 +51,12 @@ OqvEngine* OqvEngine::instance() {
 }
 
 void OqvEngine::discardDeviceList() {
+    // The enumerators must not hand over again, or give as Parent, a record
+    // that is freed here; the udev one first ends a first pass that may
+    // still be reading the list.
+    UdevEnumerator::instance()->deviceListDiscarded();
     freeDeviceChain(DeviceListFirst);
     DeviceListFirst = nullptr;
-    // The enumerators must not hand over again, or give as Parent, a record
-    // that has just been freed.
-    UdevEnumerator::instance()->deviceListDiscarded();
     UsbEnumerator::instance()->deviceListDiscarded();
     enumeratorsStale_ = true;
 }
@@ -86,6 +87,9 @@ int OqvEngine::initialize(OqvAdminCallback callback) {
     // They have just started over: starting them again on the first poll
     // would only drop the monitor's events and the lspci run begun here.
     enumeratorsStale_ = false;
+    // The caller builds its window between this and its first poll: the
+    // udev pass, the engine's longest step, runs meanwhile.
+    UdevEnumerator::instance()->startFirstPass();
     callback_ = callback;
     return 1;
 }
@@ -108,6 +112,10 @@ bool OqvEngine::queryDeviceListUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** remo
     ORVEL_DEVICE* usbRemoved = nullptr;
     ORVEL_DEVICE* udevAdded = nullptr;
     ORVEL_DEVICE* udevRemoved = nullptr;
+    // The USB poll reads sysfs through udev as well, so it waits for the udev
+    // pass: the test beds' stand-in for /sys (umockdev) mixes up the
+    // file-system queries of two threads that ask at once.
+    UdevEnumerator::instance()->finishFirstPass();
     const bool usbChanged = UsbEnumerator::instance()->checkUpdates(&usbAdded, &usbRemoved);
     const bool udevChanged = UdevEnumerator::instance()->checkUpdates(&udevAdded, &udevRemoved);
 

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <utility>
 #include <libudev.h>
 #include <poll.h>
 
@@ -50,8 +52,13 @@ UdevEnumerator* UdevEnumerator::instance() {
     return &enumerator;
 }
 
-// At process exit only the lister's table goes; the handles go with the process.
-UdevEnumerator::~UdevEnumerator() = default;
+// At process exit only the lister's table goes; the handles go with the
+// process. A first pass still running must end first: it uses them.
+UdevEnumerator::~UdevEnumerator() {
+    if (firstPass_.joinable()) {
+        firstPass_.join();
+    }
+}
 
 int UdevEnumerator::init() {
     shutdown();
@@ -144,19 +151,56 @@ bool UdevEnumerator::checkUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** removed) 
             return false;
         }
     }
-    if (!enumerated_) {
-        if (!lsPci_.finish()) {
-            logPrintf("lspci did not end within %lld ms and was ended: graphics cards are named from udev's hardware "
-                      "database\n",
-                      static_cast<long long>(LsPciIfc::kTimeLimit.count()));
-        }
-        enumerate(kSubsystems, &UdevEnumerator::firstEnumeration, this);
+    if (!finishFirstPass() && !enumerated_) {
+        enumerateInFull();
         enumerated_ = true;
     }
     checkMonitorEvents(&UdevEnumerator::enumChanges, this);
     *added = collectAdded();
     *removed = removed_.takeAllOldestFirst();
     return *added || *removed;
+}
+
+void UdevEnumerator::enumerateInFull() {
+    if (!lsPci_.finish()) {
+        logPrintf("lspci did not end within %lld ms and was ended: graphics cards are named from udev's hardware "
+                  "database\n",
+                  static_cast<long long>(LsPciIfc::kTimeLimit.count()));
+    }
+    enumerate(kSubsystems, &UdevEnumerator::firstEnumeration, this);
+}
+
+void UdevEnumerator::startFirstPass() {
+    if (!udev_ || enumerated_ || firstPass_.joinable()) {
+        return;
+    }
+    firstPassError_ = nullptr;
+    // Marked done now: the first poll takes what the pass found, whether it
+    // has ended or must be waited for.
+    enumerated_ = true;
+    try {
+        firstPass_ = std::thread([this] {
+            try {
+                enumerateInFull();
+            } catch (...) {
+                firstPassError_ = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        enumerated_ = false;  // no thread: the first poll enumerates itself
+    }
+}
+
+bool UdevEnumerator::finishFirstPass() {
+    if (!firstPass_.joinable()) {
+        return false;
+    }
+    firstPass_.join();
+    if (firstPassError_) {
+        enumerated_ = false;  // as when the poll's own enumeration fails
+        std::rethrow_exception(std::exchange(firstPassError_, nullptr));
+    }
+    return true;
 }
 
 ORVEL_DEVICE* UdevEnumerator::collectAdded() {
@@ -239,6 +283,11 @@ void UdevEnumerator::printDevs(const ORVEL_DEVICE* list, bool followBatch) {
 }
 
 void UdevEnumerator::shutdown() {
+    try {
+        finishFirstPass();
+    } catch (...) {
+        // Whatever it found goes with the context.
+    }
     if (log_) {
         std::fclose(log_);
         log_ = nullptr;
@@ -254,6 +303,17 @@ void UdevEnumerator::shutdown() {
 }
 
 void UdevEnumerator::deviceListDiscarded() {
+    // A first pass that has not been collected yet is dropped with the rest:
+    // the next poll enumerates again, as it would have without one.
+    bool passDropped = false;
+    try {
+        passDropped = finishFirstPass();
+    } catch (...) {
+        passDropped = true;
+    }
+    if (passDropped) {
+        enumerated_ = false;
+    }
     // Removal candidates were list records, already freed with the list: drop
     // the chain without walking it.
     removed_.takeAllNewestFirst();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GraphicsCard.hpp"
@@ -22,9 +24,12 @@ struct udev_monitor;
 // "morvqv.log", which the device-list functions and the USB enumerator write
 // to as well.
 //
-// Everything runs on the thread that calls the engine; the handlers push the
-// records they make or pick onto two lock-free stacks that checkUpdates hands
-// over whole.
+// Everything runs on the thread that calls the engine, except the first full
+// enumeration after the engine's initialization: it may run on a thread of
+// its own (startFirstPass) while the caller goes on, and every call that
+// reads or changes the enumerator's state waits for it first. The handlers
+// push the records they make or pick onto two lock-free stacks that
+// checkUpdates hands over whole.
 class UdevEnumerator {
 public:
     using VideoOut = ::VideoOut;
@@ -38,6 +43,14 @@ public:
     // Starts over: a fresh udev context, monitor and log; the next poll
     // enumerates in full. Always 0.
     int init();
+    // Begins the first full enumeration (collecting lspci's run with it) on a
+    // thread of its own, so that the engine's caller can build its window
+    // meanwhile; the first poll takes its records. Nothing when there is no
+    // udev context or the enumeration was done already.
+    void startFirstPass();
+    // Waits for a first pass begun by startFirstPass; true when there was
+    // one. Its error, if any, is thrown again here.
+    bool finishFirstPass();
     void startMonitoring(const char* subsystems);
     // Calls back for every present device of the subsystems that has a node.
     void enumerate(const char* subsystems, DeviceCallback callback, void* user);
@@ -94,6 +107,10 @@ private:
 
     void createInputRecord(udev_device* device, const char* syspath, const ORVEL_GUID& classGuid);
 
+    // The first full enumeration: lspci's run collected, then every present
+    // device of the subsystems.
+    void enumerateInFull();
+
     // The outputs a card's records stand for: its taken outputs in order, or
     // the all-monitors output when none is taken.
     std::vector<VideoOut> takenOutputs(const std::string& cardPath) const;
@@ -121,6 +138,10 @@ private:
     Stack added_;
     Stack removed_;
     bool enumerated_ = false;
+    // While it runs, it alone uses the udev context, lspci's table and the
+    // stacks.
+    std::thread firstPass_;
+    std::exception_ptr firstPassError_;
     LsPciIfc lsPci_;
     std::FILE* log_ = nullptr;
     std::vector<ORVEL_DEVICE*> dropped_;

@@ -12,7 +12,7 @@ ORVEL_PACKAGES=(
   umockdev libumockdev-dev dbus-daemon dbus-bin xvfb xauth pciutils
   libgtest-dev libgmock-dev libbenchmark-dev python3-dbus valgrind
   python3-cryptography python3-protobuf
-  libdbus-1-dev libpolkit-gobject-1-dev systemd zip
+  libdbus-1-dev libpolkit-gobject-1-dev libfontconfig-dev systemd zip
   qttranslations5-l10n lintian desktop-file-utils file
 )
 

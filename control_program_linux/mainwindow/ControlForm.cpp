@@ -14,6 +14,7 @@
 #include "model/DevEnumerator.h"
 #include "views/DevContainersLayout.h"
 #include "views/DevImage.h"
+#include "views/DevLayoutTables.h"
 #include "views/UsbTreeModel.h"
 #include "views/ViewOptions.h"
 
@@ -66,6 +67,7 @@ QString ControlForm::helpFileURL() {
 }
 
 ControlForm::ControlForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::ControlForm>()) {
+    SomeGuiUtils::preloadPictures(DevLayoutTables::firstWindowPictures());
     imageZoom = DevImage::defaultZoom();
     connections = new InicateConnections(this);
     startScreen = QGuiApplication::primaryScreen();

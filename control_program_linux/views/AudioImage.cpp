@@ -2,6 +2,7 @@
 
 #include "foundation/engine/DeviceClassIds.h"
 #include "foundation/log/Bypass.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 
 namespace {
 
@@ -24,15 +25,15 @@ QUuid AudioImage::classGuid() const { return DevClassIds::UUID_DEVINTERFACE_AUDI
 QPixmap AudioImage::getCleanPicture() {
     Bypass::ret(QStringLiteral("getCleanPicture"));
     static const QString path = QStringLiteral(":images/speaker/speaker.png");
-    return QPixmap(path);
+    return SomeGuiUtils::picture(path);
 }
 
 QList<QPixmap> AudioImage::getOverlays() {
     QList<QPixmap> overlays = DevImage::getOverlays();
     if (attention_)
-        overlays.append(QPixmap(QStringLiteral(":/images/sign/attention.png")));
+        overlays.append(SomeGuiUtils::picture(QStringLiteral(":/images/sign/attention.png")));
     else if (unplugged_)
-        overlays.append(QPixmap(QStringLiteral(":/images/sign/unplugged.png")));
+        overlays.append(SomeGuiUtils::picture(QStringLiteral(":/images/sign/unplugged.png")));
     return overlays;
 }
 

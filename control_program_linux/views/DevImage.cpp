@@ -3,6 +3,7 @@
 #include "foundation/engine/DeviceClassIds.h"
 #include "foundation/log/Bypass.h"
 #include "foundation/log/GuiLog.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 #include "mainwindow/ControlForm.h"
 #include "model/DisplayIfc.h"
 #include "model/Terminal.h"
@@ -57,7 +58,7 @@ const QVector<OverlaySet>& overlayTable() {
     return table;
 }
 
-QPixmap overlay(const QString& path) { return path.isEmpty() ? QPixmap() : QPixmap(path); }
+QPixmap overlay(const QString& path) { return path.isEmpty() ? QPixmap() : SomeGuiUtils::picture(path); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "foundation/engine/DeviceClassIds.h"
 #include "foundation/log/GuiLog.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 #include "model/DevNodeIfc.h"
 #include "views/DevLayoutTables.h"
 #include "views/UsbTreeView.h"
@@ -29,7 +30,7 @@ QString DevNodeImage::picturePathFor(const DevNodeIfc* hub) {
     return QStringLiteral(":/images/usb/usb_hub.png");
 }
 
-QPixmap DevNodeImage::getCleanPicture() { return QPixmap(picturePath_); }
+QPixmap DevNodeImage::getCleanPicture() { return SomeGuiUtils::picture(picturePath_); }
 
 int DevNodeImage::connectionLevel(const DevIfcPtr& dev) {
     const DevIfcPtr parentHub = dev ? dev->parentDevice() : DevIfcPtr();
@@ -55,7 +56,7 @@ QList<QPixmap> DevNodeImage::getOverlays() {
         GuiLog::Log(GuiLog::error) << text << level << " maximum=" << kLevelSigns << " CRAP applied";
         level = kLevelSigns - 1;
     }
-    overlays.append(QPixmap(signs.at(level)));
+    overlays.append(SomeGuiUtils::picture(signs.at(level)));
     return overlays;
 }
 

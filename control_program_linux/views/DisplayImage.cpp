@@ -1,6 +1,7 @@
 #include "views/DisplayImage.h"
 
 #include "foundation/engine/DeviceClassIds.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 #include "mainwindow/ControlForm.h"
 #include "model/DisplayIfc.h"
 
@@ -16,7 +17,7 @@ QUuid DisplayImage::classGuid() const { return DevClassIds::UUID_DEVINTERFACE_DI
 QPixmap DisplayImage::getCleanPicture() {
     static const QString used = QStringLiteral(":images/monitor/monitor_4cell.png");
     static const QString unused = QStringLiteral(":images/monitor/monitor_4cell_notused.png");
-    return QPixmap(hasDisplayWithMonitor() ? used : unused);
+    return SomeGuiUtils::picture(hasDisplayWithMonitor() ? used : unused);
 }
 
 VideoCardPtr DisplayImage::card() const {

@@ -2,6 +2,7 @@
 
 #include "foundation/engine/DeviceClassIds.h"
 #include "foundation/log/GuiLog.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 
 #include <QHash>
 
@@ -45,22 +46,22 @@ QString HidImage::picturePathFor(quint16 usagePage, quint16 usage) {
 QPixmap HidImage::getCleanPicture() {
     const ORVEL_DEVICE* record = device_ ? device_->orvelDevice() : nullptr;
     if (!record || DevIfc::classGuidOf(record) != DevClassIds::UUID_DEVINTERFACE_HID)
-        return QPixmap(placeholderPath());
+        return SomeGuiUtils::picture(placeholderPath());
     const quint16 page = record->u.Hid.UsagePage;
     const quint16 usage = record->u.Hid.Usage;
     QString path = picturePathFor(page, usage);
     if (!path.isEmpty())
-        return QPixmap(path);
+        return SomeGuiUtils::picture(path);
     const QString values = QStringLiteral("UsagePage=") + hex(page) + QStringLiteral(" usageID=") + hex(usage) +
                            QStringLiteral(" extendedUsage=") + hex(usageKey(page, usage)) +
                            QStringLiteral(" deviceName=") + QString::fromUtf8(record->Name ? record->Name : "");
     path = picturePathFor(page, 0);
     if (!path.isEmpty()) {
         GuiLog::logMissingResource(QStringLiteral("HidImage::getCleanPicture not found. Took by only ") + values);
-        return QPixmap(path);
+        return SomeGuiUtils::picture(path);
     }
     GuiLog::logMissingResource(QStringLiteral("HidImage::getCleanPicture not found. Will use placeholder. ") + values);
-    return QPixmap(placeholderPath());
+    return SomeGuiUtils::picture(placeholderPath());
 }
 
 void HidImage::deviceAdded(DevIfcPtr dev) { device_ = dev.data(); }

@@ -1,6 +1,7 @@
 #include "views/KeyboardImage.h"
 
 #include "foundation/engine/DeviceClassIds.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 
 #include <cstring>
 
@@ -15,7 +16,7 @@ QUuid KeyboardImage::classGuid() const { return DevClassIds::UUID_DEVINTERFACE_K
 
 QPixmap KeyboardImage::getCleanPicture() {
     static const QString path = QStringLiteral(":images/keyboard/keyboard.png");
-    return QPixmap(path);
+    return SomeGuiUtils::picture(path);
 }
 
 quint64 KeyboardImage::mergeState(quint64 a, quint64 b) {

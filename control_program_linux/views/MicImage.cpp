@@ -3,6 +3,7 @@
 #include "foundation/engine/DeviceClassIds.h"
 #include "foundation/engine/OrvelqvLibSingleton.h"
 #include "foundation/log/Bypass.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 
 #include <QPainter>
 
@@ -19,7 +20,7 @@ QUuid MicImage::classGuid() const { return DevClassIds::UUID_DEVINTERFACE_AUDIO_
 QPixmap MicImage::getCleanPicture() {
     Bypass::ret(QStringLiteral("getCleanPicture"));
     static const QString path = QStringLiteral(":images/mic/mic.png");
-    return QPixmap(path);
+    return SomeGuiUtils::picture(path);
 }
 
 QList<QPixmap> MicImage::getOverlays() {

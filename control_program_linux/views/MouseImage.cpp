@@ -1,6 +1,7 @@
 #include "views/MouseImage.h"
 
 #include "foundation/engine/DeviceClassIds.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 
 // Dragged on its own, as a keyboard is.
 MouseImage::MouseImage(QWidget* parent, bool flag) : DevImage(parent, flag) {
@@ -12,5 +13,5 @@ QUuid MouseImage::classGuid() const { return DevClassIds::UUID_DEVINTERFACE_MOUS
 
 QPixmap MouseImage::getCleanPicture() {
     static const QString path = QStringLiteral(":images/mouse/mouse.png");
-    return QPixmap(path);
+    return SomeGuiUtils::picture(path);
 }

@@ -213,6 +213,37 @@ TEST_F(FirstPoll, HubsWithNamesAddressesPortsAndParents) {
     EXPECT_TRUE(isClass(records.front(), UUID_DEVINTERFACE_USB_HUB));
 }
 
+// The first udev pass runs beside the engine's caller from OqvInitialize on.
+// Whatever the caller does before its first poll, that poll hands over every
+// device once, and nothing of an abandoned pass is leaked or handed over.
+TEST(FirstPassBesideTheCaller, TheFirstPollHandsOverEveryDeviceOnce) {
+    const struct {
+        const char* name;
+        void (*before)();
+    } cases[] = {
+        {"nothing", [] {}},
+        {"initialized again", [] { OqvInitialize(nullptr); }},
+        {"uninitialized and initialized", [] {
+             OqvUninitialize();
+             OqvInitialize(nullptr);
+         }},
+    };
+    for (const auto& c : cases) {
+        OqvInitialize(nullptr);
+        c.before();
+        EnginePoller poller;
+        const EnginePoller::Poll first = poller.poll();
+        EXPECT_EQ(first.added.size(), 5u + 8u + 7u) << c.name;
+        EXPECT_EQ(EnginePoller::listSize(), first.added.size()) << c.name;
+        EXPECT_FALSE(poller.poll().changed) << c.name;
+        OqvUninitialize();
+    }
+    // Uninitialized while the pass may still run: it is waited for and dropped.
+    OqvInitialize(nullptr);
+    OqvUninitialize();
+    EXPECT_EQ(DeviceListFirst, nullptr);
+}
+
 // A hung lspci holds the first poll up for its time limit only; the cards are
 // then named from udev's hardware database, and the engine's log says why.
 TEST(FirstPollWithHungLspci, LspciIsEndedAndTheDatabaseNamesTheCards) {

@@ -2,7 +2,6 @@
 
 #include "foundation/widgets/GraphicsEffectSplash.h"
 
-#include <QDir>
 #include <QHash>
 #include <QSplashScreen>
 #include <QWidget>
@@ -18,14 +17,11 @@ QSplashScreen* createSplashScreen(QWidget* parent, const QPixmap& picture, const
 }
 
 QIcon pictureIcon(const QString& path) {
-    // ":images/x", ":/images/x" and "://images/x" name the same picture.
-    const QString key = path.startsWith(QLatin1Char(':'))
-                            ? QLatin1Char(':') + QDir::cleanPath(QLatin1Char('/') + path.mid(1))
-                            : path;
+    const QString key = pictureKey(path);
     static QHash<QString, QIcon> icons;
     auto it = icons.constFind(key);
     if (it == icons.constEnd())
-        it = icons.insert(key, QIcon(QPixmap(key)));
+        it = icons.insert(key, QIcon(picture(key)));
     return *it;
 }
 

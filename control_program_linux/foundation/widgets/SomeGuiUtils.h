@@ -20,6 +20,16 @@ QSplashScreen* createSplashScreen(QWidget* parent, const QPixmap& picture, const
 // picture: a name without one is not looked up in the MIME database.
 QIcon pictureIcon(const QString& path);
 
+// A picture of the program's resources, read once per run and shared by
+// every caller.
+QPixmap picture(const QString& path);
+// Starts reading the pictures on a thread of their own, in the order given,
+// while the window is being built; picture() then waits only for the one it
+// asks for, if at all. Once per run, with the application made.
+void preloadPictures(const QStringList& paths);
+// The one name of a picture of the resources.
+QString pictureKey(const QString& path);
+
 // Gives every widget of the tree that has a tool tip and no What's This help
 // its tool tip as help; existing help is kept.
 void setWhatIsFromToolTip(QWidget* widget);

@@ -1,0 +1,117 @@
+#include "foundation/widgets/SomeGuiUtils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHash>
+#include <QImage>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// Pictures read ahead on a thread of their own. QImage may be read on any
+// thread; only turning one into a pixmap must happen on the window's.
+struct Preload {
+    std::mutex lock;
+    std::condition_variable ready;
+    QStringList pending;
+    QHash<QString, QImage> done;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    void run(QStringList paths) {
+        for (const QString& path : paths) {
+            if (stop)
+                break;
+            QImage image(path);
+            // The form a raster pixmap keeps, so that taking it over costs
+            // no conversion on the window's thread.
+            if (!image.isNull())
+                image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                      : QImage::Format_RGB32);
+            const std::lock_guard<std::mutex> guard(lock);
+            pending.removeOne(path);
+            done.insert(path, image);
+            ready.notify_all();
+        }
+        const std::lock_guard<std::mutex> guard(lock);
+        pending.clear();
+        ready.notify_all();
+    }
+
+    // Takes the picture if it was named for reading ahead, waiting for it
+    // when it is still being read.
+    bool take(const QString& path, QImage* image) {
+        std::unique_lock<std::mutex> guard(lock);
+        ready.wait(guard, [&] { return !pending.contains(path); });
+        const auto it = done.find(path);
+        if (it == done.end())
+            return false;
+        *image = std::move(*it);
+        done.erase(it);
+        return true;
+    }
+
+    void finish() {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    // Where the application outlives main (the tests keep theirs), the
+    // reading, long done, is waited for at exit.
+    ~Preload() { finish(); }
+};
+
+Preload& preload() {
+    static Preload instance;
+    return instance;
+}
+
+// Qt's image readers go with the application: a reading ahead still running
+// then is stopped and waited for first.
+void finishPreload() { preload().finish(); }
+
+}  // namespace
+
+namespace SomeGuiUtils {
+
+QString pictureKey(const QString& path) {
+    // ":images/x", ":/images/x" and "://images/x" name the same picture.
+    return path.startsWith(QLatin1Char(':')) ? QLatin1Char(':') + QDir::cleanPath(QLatin1Char('/') + path.mid(1))
+                                             : path;
+}
+
+void preloadPictures(const QStringList& paths) {
+    Preload& state = preload();
+    if (state.thread.joinable() || !QCoreApplication::instance())
+        return;
+    QStringList keys;
+    for (const QString& path : paths)
+        keys.append(pictureKey(path));
+    state.pending = keys;
+    try {
+        state.thread = std::thread([&state, keys] { state.run(keys); });
+    } catch (const std::system_error&) {
+        state.pending.clear();
+        return;
+    }
+    qAddPostRoutine(finishPreload);
+}
+
+QPixmap picture(const QString& path) {
+    const QString key = pictureKey(path);
+    static QHash<QString, QPixmap> pictures;
+    auto it = pictures.constFind(key);
+    if (it == pictures.constEnd()) {
+        QImage image;
+        it = pictures.insert(key, preload().take(key, &image) ? QPixmap::fromImage(std::move(image)) : QPixmap(key));
+    }
+    return *it;
+}
+
+}  // namespace SomeGuiUtils

@@ -331,18 +331,26 @@ void ConfinedFiles::removeLeftovers() {
 }
 
 void ConfinedFiles::removeTree(int parentFd, const std::string& name, const std::string& path) const {
-    struct stat st {};
-    if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT) {
-            return;
+    // True for a folder, which is left to be emptied first; anything else is
+    // removed at once, and an entry already gone needs nothing more.
+    const auto removeUnlessFolder = [](int fromFd, const std::string& entry, const std::string& entryPath) {
+        struct stat st {};
+        if (::fstatat(fromFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) {
+                return false;
+            }
+            failWithErrno("Can't remove", entryPath, errno);
         }
-        failWithErrno("Can't remove", path, errno);
-    }
-    // A link (dangling or not) is removed itself; what it points to is never touched.
-    if (!S_ISDIR(st.st_mode)) {
-        if (::unlinkat(parentFd, name.c_str(), 0) != 0 && errno != ENOENT) {
-            failWithErrno("Can't remove", path, errno);
+        // A link (dangling or not) is removed itself; what it points to is never touched.
+        if (!S_ISDIR(st.st_mode)) {
+            if (::unlinkat(fromFd, entry.c_str(), 0) != 0 && errno != ENOENT) {
+                failWithErrno("Can't remove", entryPath, errno);
+            }
+            return false;
         }
+        return true;
+    };
+    if (!removeUnlessFolder(parentFd, name, path)) {
         return;
     }
     // Walked down and up again with one descriptor, however deep the tree:
@@ -379,16 +387,7 @@ void ConfinedFiles::removeTree(int parentFd, const std::string& name, const std:
         if (level.next < level.children.size()) {
             const std::string child = level.children[level.next++];
             const std::string childPath = currentPath + "/" + child;
-            if (::fstatat(current.get(), child.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (errno == ENOENT) {
-                    continue;
-                }
-                failWithErrno("Can't remove", childPath, errno);
-            }
-            if (!S_ISDIR(st.st_mode)) {
-                if (::unlinkat(current.get(), child.c_str(), 0) != 0 && errno != ENOENT) {
-                    failWithErrno("Can't remove", childPath, errno);
-                }
+            if (!removeUnlessFolder(current.get(), child, childPath)) {
                 continue;
             }
             currentPath = childPath;

@@ -7,7 +7,6 @@
 #include "BusConnection.hpp"
 #include "morvsvc/WireNames.hpp"
 
-
 namespace com::tavolab {
 
 // Registers the interface "com.tavolab.MorvSvc" on the service object, with

@@ -1,7 +1,7 @@
 #pragma once
 
-// The processes of the service benchmarks: what the one measured has used
-// so far (from /proc), and the flooding clients' identity.
+// The processes of the service benchmarks: when the one measured serves,
+// what it has used so far (from /proc), and the flooding clients' identity.
 
 #include <grp.h>
 #include <signal.h>
@@ -16,7 +16,15 @@
 #include <sstream>
 #include <string>
 
+#include "Harness.hpp"
+#include "morvsvc/WireNames.hpp"
+
 namespace orvel::bench {
+
+// Waits until the started morvsvc serves its name on the bus.
+inline bool waitUntilServing(test::ChildProcess& service) {
+    return service.waitForOutput("Enterind event loop") && test::waitForBusName(com::tavolab::kServiceBusName);
+}
 
 struct Usage {
     double cpuSeconds = 0;  // utime + stime

@@ -181,9 +181,9 @@ private:
     // At least the samples asked for and at least `minimum` long, at most a minute.
     Latencies sample(sdbus::IProxy& root, std::chrono::seconds minimum) {
         Latencies result;
-        const auto start = Clock::now();
-        const auto end = start + std::chrono::seconds(60);
-        for (int i = 0; (i < samples_ || Clock::now() < start + minimum) && Clock::now() < end; ++i) {
+        const auto begun = Clock::now();
+        const auto end = begun + std::chrono::seconds(60);
+        for (int i = 0; (i < samples_ || Clock::now() < begun + minimum) && Clock::now() < end; ++i) {
             const auto start = Clock::now();
             try {
                 std::string config;
@@ -228,8 +228,7 @@ int main(int argc, char** argv) {
     LogindStandin logind;
     PolkitStandin polkit(false);
     ChildProcess service({morvsvc});
-    if (!service.waitForOutput("Enterind event loop") || !waitForBusName(com::tavolab::kServiceBusName) ||
-        !waitForBusName(kPeerName)) {
+    if (!waitUntilServing(service) || !waitForBusName(kPeerName)) {
         std::fprintf(stderr, "morvsvc or the peer did not start:\n%s", service.output().c_str());
         return 1;
     }

@@ -29,14 +29,12 @@
 #include "Harness.hpp"
 #include "BenchmarkProcesses.hpp"
 #include "SafeEnvironment.hpp"
-#include "morvsvc/WireNames.hpp"
 
 using namespace orvel::test;
 using namespace orvel::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
 
 // One flooding process: as nobody, forged signals to the names until killed.
 [[noreturn]] void flood(const std::vector<std::string>& names) {
@@ -66,7 +64,7 @@ struct Round {
 
 Round runRound(const std::string& morvsvc, StandinControl& logind, int flooders) {
     ChildProcess service({morvsvc});
-    if (!service.waitForOutput("Enterind event loop") || !waitForBusName(com::tavolab::kServiceBusName)) {
+    if (!waitUntilServing(service)) {
         std::fprintf(stderr, "morvsvc did not start:\n%s", service.output().c_str());
         std::exit(1);
     }

@@ -46,9 +46,8 @@ TEST(HostileClients, DescriptorsSentWithCallsAndSignalsNeverReachTheService) {
     const auto names = busNamesOfProcess(service.process().pid());
     ASSERT_EQ(names.size(), 2u) << "its own connection and the logind client's";
 
-    ChildProcess calls({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", HOSTILE_CLIENT,
-                        "calls", "com.tavolab.morvsvc", messages});
-    ASSERT_TRUE(calls.waitForOutput("sent " + messages, 120s)) << calls.output();
+    const auto calls = startAs(kNobody, {HOSTILE_CLIENT, "calls", "com.tavolab.morvsvc", messages});
+    ASSERT_TRUE(calls->waitForOutput("sent " + messages, 120s)) << calls->output();
     for (const auto& name : names) {
         const std::string out = hostile({"signals", name, messages, "16"});
         ASSERT_NE(out.find("sent " + messages), std::string::npos) << out;

@@ -239,9 +239,8 @@ TEST(ServiceLifecycle, OnlyOneOfSeveralStartsMakesTheSegment) {
 // under the service's segment name.
 TEST(ServiceLifecycle, NobodyCanKeepTheServiceFromStarting) {
     const auto holdLock = [](const std::string& path) {
-        return std::make_unique<ChildProcess>(std::vector<std::string>{
-            "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/flock", "--nonblock",
-            "--no-fork", path, "/bin/sh", "-c", "echo locked; exec sleep 600"});
+        return startAs(kNobody, {"/usr/bin/flock", "--nonblock", "--no-fork", path, "/bin/sh", "-c",
+                                 "echo locked; exec sleep 600"});
     };
     const auto configLock = holdLock(std::getenv("MORVSVC_CONFIG_DIR"));
     const auto segment = holdLock(shmPath());

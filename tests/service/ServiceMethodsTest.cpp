@@ -50,13 +50,18 @@ std::string snapshot() {
 
 gid_t daemonGid() { return getgrnam("daemon")->gr_gid; }
 
-// dbus-send run under setpriv with the given identity; returns its output.
-std::string callAs(const std::vector<std::string>& identity, const std::string& method,
-                   const std::vector<std::string>& args) {
+// dbus-send's call of the service's method, waiting for the reply.
+std::vector<std::string> dbusSendArgv(const std::string& method, const std::vector<std::string>& args) {
     std::vector<std::string> argv{"/usr/bin/dbus-send", "--system", "--print-reply", "--dest=com.tavolab.morvsvc",
                                   "/com/tavolab/morvsvc", "com.tavolab.MorvSvc." + method};
     argv.insert(argv.end(), args.begin(), args.end());
-    return runAs(identity, argv);
+    return argv;
+}
+
+// dbus-send run under setpriv with the given identity; returns its output.
+std::string callAs(const std::vector<std::string>& identity, const std::string& method,
+                   const std::vector<std::string>& args) {
+    return runAs(identity, dbusSendArgv(method, args));
 }
 
 struct MethodCall {
@@ -82,10 +87,8 @@ std::vector<MethodCall> changingCalls() {
 // dbus-send's write_file of one byte as the user, in no group, left running.
 std::unique_ptr<ChildProcess> startWriteAs(uid_t uid, const std::string& path) {
     const std::string id = std::to_string(uid);
-    return std::make_unique<ChildProcess>(std::vector<std::string>{
-        "/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "/usr/bin/dbus-send", "--system",
-        "--print-reply", "--dest=com.tavolab.morvsvc", "/com/tavolab/morvsvc", "com.tavolab.MorvSvc.write_file",
-        "string:" + path, "boolean:true", "array:byte:65"});
+    return startAs({"--reuid=" + id, "--regid=" + id, "--clear-groups"},
+                   dbusSendArgv("write_file", {"string:" + path, "boolean:true", "array:byte:65"}));
 }
 
 void plantFiles() {
@@ -338,9 +341,7 @@ TEST(ServiceMethods, KilledAsTheNewSettingsTakeTheirPlaceLeavesThemFlagged) {
         ASSERT_GE(inotify_add_watch(watch.get(), configDir().c_str(), IN_MOVED_TO), 0);
 
         const std::string saved = R"({"MaxTerminals":)" + std::to_string(3 + round) + "}";
-        ChildProcess save({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/dbus-send",
-                           "--system", "--print-reply", "--dest=com.tavolab.morvsvc", "/com/tavolab/morvsvc",
-                           "com.tavolab.MorvSvc.save_config", "string:" + saved});
+        const auto save = startAs(kNobody, dbusSendArgv("save_config", {"string:" + saved}));
         // Killed the moment the settings file is renamed into place.
         bool renamed = false;
         for (pollfd p{watch.get(), POLLIN, 0}; !renamed && ::poll(&p, 1, 20000) > 0;) {
@@ -355,9 +356,9 @@ TEST(ServiceMethods, KilledAsTheNewSettingsTakeTheirPlaceLeavesThemFlagged) {
                 service.process().signal(SIGKILL);
             }
         }
-        ASSERT_TRUE(renamed) << save.output() << service.process().output();
+        ASSERT_TRUE(renamed) << save->output() << service.process().output();
         service.process().wait();
-        save.wait();
+        save->wait();
         EXPECT_EQ(readWholeFile(settings), saved);
         EXPECT_TRUE(fs::exists(flag));
     }

@@ -60,16 +60,20 @@ std::string serviceErrorOf(const std::function<void()>& call) {
 
 const std::vector<std::string> kNobody{"--reuid=65534", "--regid=65534", "--clear-groups"};
 
-std::string runAs(const std::vector<std::string>& identity, const std::vector<std::string>& argv) {
+std::unique_ptr<ChildProcess> startAs(const std::vector<std::string>& identity, const std::vector<std::string>& argv) {
     std::vector<std::string> command;
     if (!identity.empty()) {
         command.push_back("/usr/bin/setpriv");
         command.insert(command.end(), identity.begin(), identity.end());
     }
     command.insert(command.end(), argv.begin(), argv.end());
-    ChildProcess child(command);
-    child.wait(240s);
-    return child.output();
+    return std::make_unique<ChildProcess>(command);
+}
+
+std::string runAs(const std::vector<std::string>& identity, const std::vector<std::string>& argv) {
+    const auto child = startAs(identity, argv);
+    child->wait(240s);
+    return child->output();
 }
 
 unsigned waitForReleases(StandinControl& logind, unsigned count) {

@@ -33,8 +33,11 @@ std::string serviceErrorOf(const std::function<void()>& call);
 // setpriv's options for a caller who is nobody, in no group.
 extern const std::vector<std::string> kNobody;
 
-// Runs the program as the identity (setpriv options; none: as this process)
-// and returns its output once it has ended.
+// Starts the program as the identity (setpriv options; none: as this
+// process) and leaves it running.
+std::unique_ptr<ChildProcess> startAs(const std::vector<std::string>& identity, const std::vector<std::string>& argv);
+
+// Runs the program as startAs does and returns its output once it has ended.
 std::string runAs(const std::vector<std::string>& identity, const std::vector<std::string>& argv);
 
 // logind's count of released delay locks once it has reached `count` (or

@@ -237,7 +237,7 @@ void Terminal::clearTerminals() {
     g_savedFields.clear();
 }
 
-StationMask Terminal::allStationsMask() { return stationsMaskOfCount(terminalsCount()); }
+StationMask Terminal::allStationsMask() { return ::allStationsMask(); }
 
 StationMask Terminal::startStationsMask() {
     GuiLog::Log(GuiLog::trace) << "Terminal::startStationsMask begin";

@@ -5,7 +5,6 @@
 
 #include <QEvent>
 #include <QLibrary>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 

@@ -322,8 +322,8 @@ void SupportRequest::slotCreateReport() {
     setEnabled(true);
     if (built) {
         slotSaveReport();
-    } else if (!buildCancelled_) {
-        showBox(QMessageBox::Critical, tr("Creating Report Error"), tr("Can't create report\n") + buildError_);
+    } else {
+        showBuildError();
     }
 }
 
@@ -345,6 +345,12 @@ void SupportRequest::showBox(QMessageBox::Icon icon, const QString& title, const
     QMessageBox box(icon, title, text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+void SupportRequest::showBuildError() {
+    if (!buildCancelled_) {
+        showBox(QMessageBox::Critical, tr("Creating Report Error"), tr("Can't create report\n") + buildError_);
+    }
 }
 
 void SupportRequest::endBusyEffect() { setGraphicsEffect(nullptr); }

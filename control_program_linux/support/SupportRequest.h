@@ -101,6 +101,8 @@ private:
     // service or from file names are never read as markup.
     void showBox(QMessageBox::Icon icon, const QString& title, const QString& text);
     void showSendError(const QString& error);
+    // Says why the archive could not be built, unless the user cancelled it.
+    void showBuildError();
     void endBusyEffect();
     // A small window over this one that says what the program waits for, with
     // a Cancel button; the rest of the program goes on meanwhile.

@@ -193,20 +193,20 @@ bool SupportRequest::addAttachedFiles() {
             continue;
         }
         QFile file;
-        switch (name->property(AttachedFile::kProperty).value<AttachedFile>().open(file)) {
-        case AttachedFile::Open::Gone:
+        const AttachedFile::Open opened = name->property(AttachedFile::kProperty).value<AttachedFile>().open(file);
+        if (opened == AttachedFile::Open::Gone) {
             // A file that went after it was listed is left out.
             continue;
-        case AttachedFile::Open::Changed:
+        }
+        if (opened == AttachedFile::Open::Changed) {
             return failBuild(tr("The attached file %1 was replaced after it was added. Remove it from the list "
                                 "and add it again if it is still the file to send.")
                                  .arg(path));
-        case AttachedFile::Open::Unreadable:
-            return failBuild(tr("The attached file %1 could not be added.").arg(path));
-        case AttachedFile::Open::Opened:
-            break;
         }
-        if (!addToZip(archivePath_, QFileInfo(path).absoluteFilePath(), &file, QStringLiteral("AddFiles"), QString())) {
+        // A file that cannot be read fails the same way as one the archive
+        // could not take.
+        if (opened != AttachedFile::Open::Opened ||
+            !addToZip(archivePath_, QFileInfo(path).absoluteFilePath(), &file, QStringLiteral("AddFiles"), QString())) {
             return failBuild(tr("The attached file %1 could not be added.").arg(path));
         }
     }

@@ -40,9 +40,7 @@ void SupportRequest::slotSend() {
         // Without its archive nothing goes out.
         endBusyEffect();
         setEnabled(true);
-        if (!buildCancelled_) {
-            showBox(QMessageBox::Critical, tr("Creating Report Error"), tr("Can't create report\n") + buildError_);
-        }
+        showBuildError();
         return;
     }
     SomeGuiUtils::addSplashMessage(tr("Sending"), false);
@@ -61,7 +59,7 @@ void SupportRequest::startSending() {
     BestConnectionMethod* selector = bestConnectionMethod();
     // A race that found nothing at start (the network was down, the site
     // away) would otherwise refuse every request until the program restarts.
-    if (selector && !selector->bestParams() && selector->raceUnlessKnown()) {
+    if (selector && selector->raceUnlessKnown()) {
         connect(selector, &BestConnectionMethod::sigRaceFinished, this, &SupportRequest::slotRouteRaceFinished,
                 Qt::UniqueConnection);
         connectWait_.start(BestConnectionMethod::kRaceTimeoutMs);

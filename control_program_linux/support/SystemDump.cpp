@@ -93,6 +93,14 @@ QStringList zipNames(int folderFd) {
     return names;
 }
 
+QString failure(int code) {
+    if (code == -2)
+        return tr("%1 could not be started.").arg(pkexecPath());
+    return tr("Collecting the system information failed: %1 ended with code %2.")
+        .arg(QFileInfo(scriptPath()).fileName())
+        .arg(code);
+}
+
 }  // namespace
 
 QString pkexecPath() {
@@ -106,20 +114,6 @@ QString dumpRoot() {
     static const QString root = settingOr("ORVEL_DUMP_ROOT", "/tmp");
     return root;
 }
-
-namespace {
-
-QString failure(int code) {
-    if (code == -2)
-        return tr("%1 could not be started.").arg(pkexecPath());
-    return tr("Collecting the system information failed: %1 ended with code %2.")
-        .arg(QFileInfo(scriptPath()).fileName())
-        .arg(code);
-}
-
-QString cancelled() { return tr("Collecting the system information was cancelled."); }
-
-}  // namespace
 
 Result takeDumpFolder(const QString& root, const QDateTime& since) {
     Result result;
@@ -176,8 +170,6 @@ Run::~Run() { letGo(); }
 void Run::start() {
     if (process_ != nullptr)
         return;
-    cancelled_ = false;
-    result_ = Result();
     since_ = QDateTime::currentDateTimeUtc();
     GuiLog::Log(GuiLog::info) << "SystemDump: running " << pkexecPath() << " " << scriptPath();
     // The application's child: after a cancel it lives on until the script ends.
@@ -201,7 +193,8 @@ void Run::cancel() {
     letGo();
     cancelled_ = true;
     result_ = Result();
-    result_.error = cancelled();
+    // The namespace's tr: Run's own would give the text another context.
+    result_.error = SystemDump::tr("Collecting the system information was cancelled.");
     emit finished();
 }
 

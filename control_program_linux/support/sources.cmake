@@ -1,10 +1,10 @@
 # The support request and the site client. The core keeps the door to them
 # and the clean-up of the program's stale temporary folders, which runs at
-# start; all else is
-# built once as objects, into the module that orvelctl loads beside itself
-# when first needed (liborvelctl_support.so, with Qt Network, the site's
-# protobuf messages, libcrypto and libzip, none of which the first window
-# needs), and into the test programs, which link it straight in.
+# start; all else is built once as objects, into the module that orvelctl
+# loads beside itself when first needed (liborvelctl_support.so, with the
+# site's protobuf messages, libcrypto and libzip, none of which the first
+# window needs; Qt Network the core links already, for host addresses), and
+# into the test programs, which link it straight in.
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 target_sources(orvelctl_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PrivateTempFolder.cpp

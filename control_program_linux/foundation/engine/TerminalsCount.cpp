@@ -20,6 +20,8 @@ StationMask stationsMaskOfCount(int count) {
     return (StationMask{1} << count) - 1;
 }
 
+StationMask allStationsMask() { return stationsMaskOfCount(terminalsCount()); }
+
 StationMask stationBitOf(int number) {
     if (number < 1 || number > 32)
         return 0;

@@ -194,7 +194,7 @@ std::uint32_t readStartStationsMask() {
         return kStartStationsWithoutMutex;
     }
     instance();
-    return theInstance->readStartStations() & stationsMaskOfCount(terminalsCount());
+    return theInstance->readStartStations() & allStationsMask();
 }
 
 QString writeStartStationsMask(std::uint32_t mask, int* code) {

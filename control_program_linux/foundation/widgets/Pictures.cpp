@@ -72,6 +72,12 @@ Preload& preload() {
     return instance;
 }
 
+QString pictureKey(const QString& path) {
+    // ":images/x", ":/images/x" and "://images/x" name the same picture.
+    return path.startsWith(QLatin1Char(':')) ? QLatin1Char(':') + QDir::cleanPath(QLatin1Char('/') + path.mid(1))
+                                             : path;
+}
+
 // Qt's image readers go with the application: a reading ahead still running
 // then is stopped and waited for first.
 void finishPreload() { preload().finish(); }
@@ -79,12 +85,6 @@ void finishPreload() { preload().finish(); }
 }  // namespace
 
 namespace SomeGuiUtils {
-
-QString pictureKey(const QString& path) {
-    // ":images/x", ":/images/x" and "://images/x" name the same picture.
-    return path.startsWith(QLatin1Char(':')) ? QLatin1Char(':') + QDir::cleanPath(QLatin1Char('/') + path.mid(1))
-                                             : path;
-}
 
 void preloadPictures(const QStringList& paths) {
     Preload& state = preload();
@@ -111,6 +111,15 @@ QPixmap picture(const QString& path) {
         QImage image;
         it = pictures.insert(key, preload().take(key, &image) ? QPixmap::fromImage(std::move(image)) : QPixmap(key));
     }
+    return *it;
+}
+
+QIcon pictureIcon(const QString& path) {
+    const QString key = pictureKey(path);
+    static QHash<QString, QIcon> icons;
+    auto it = icons.constFind(key);
+    if (it == icons.constEnd())
+        it = icons.insert(key, QIcon(picture(key)));
     return *it;
 }
 

@@ -2,7 +2,6 @@
 
 #include "foundation/widgets/GraphicsEffectSplash.h"
 
-#include <QHash>
 #include <QSplashScreen>
 #include <QWidget>
 
@@ -14,15 +13,6 @@ QSplashScreen* createSplashScreen(QWidget* parent, const QPixmap& picture, const
         splash->setParent(parent->window(), splash->windowFlags());
     splash->showMessage(message, Qt::AlignCenter, Qt::black);
     return splash;
-}
-
-QIcon pictureIcon(const QString& path) {
-    const QString key = pictureKey(path);
-    static QHash<QString, QIcon> icons;
-    auto it = icons.constFind(key);
-    if (it == icons.constEnd())
-        it = icons.insert(key, QIcon(picture(key)));
-    return *it;
 }
 
 void setWhatIsFromToolTip(QWidget* widget) {

@@ -27,8 +27,6 @@ QPixmap picture(const QString& path);
 // while the window is being built; picture() then waits only for the one it
 // asks for, if at all. Once per run, with the application made.
 void preloadPictures(const QStringList& paths);
-// The one name of a picture of the resources.
-QString pictureKey(const QString& path);
 
 // Gives every widget of the tree that has a tool tip and no What's This help
 // its tool tip as help; existing help is kept.

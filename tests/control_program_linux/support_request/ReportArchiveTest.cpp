@@ -422,23 +422,13 @@ TEST_F(ReportArchive, DumpRunsBesideTheWindowAndCancelEndsIt) {
     dialog.show();
     ModalAnswers boxes({});
     FileDialogAnswer fileDialogs;
-    int ticks = 0;
-    QString shown;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        ++ticks;
-        QProgressDialog* progress = waitBox(dialog);
-        if (ticks >= 5 && progress && progress->isEnabled() && shown.isEmpty()) {
-            shown = progress->labelText();
-            progress->findChild<QPushButton*>()->click();
-        }
-    });
-    watch.start(20);
+    // Not before its fifth turn, so that the window's timers are seen to run
+    // while the script does.
+    const WaitBoxWatch watch(dialog, true, 5);
     dialog.findChild<QPushButton*>("createReport")->click();
-    watch.stop();
 
     // The window's timers ran while the script did, and the box was there.
-    EXPECT_EQ(shown, "Collecting the system information. This can take a few minutes.");
+    EXPECT_EQ(watch.shown, "Collecting the system information. This can take a few minutes.");
     EXPECT_TRUE(dialog.buildCancelled());
     EXPECT_FALSE(dialog.reportReady());
     EXPECT_FALSE(QFile::exists(dialog.archivePath()));
@@ -483,11 +473,7 @@ TEST_F(ReportArchive, AttachmentIsTheFileThatWasChosen) {
              ASSERT_TRUE(QFile::rename(path, path + ".chosen"));
              ASSERT_EQ(::symlink(QFile::encodeName(path + ".chosen").constData(), QFile::encodeName(path).constData()), 0);
          },
-         [&](const QString& path) {
-             QFile::remove(path);
-             ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(path).constData()), 0);
-         },
-         "the chosen file"},
+         replaceByLink, "the chosen file"},
     };
     int serial = 0;
     for (const Case& c : cases) {

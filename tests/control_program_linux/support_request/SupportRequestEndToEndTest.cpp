@@ -329,19 +329,7 @@ TEST_F(SupportRequestEndToEnd, SendWhileTheRaceRunsWaitsForIt) {
         // when the request is sent.
         ASSERT_TRUE(dialog.buildReportArchive());
         ModalAnswers boxes({QMessageBox::Ok});
-        QString shown;
-        bool disabledBehind = false;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            QProgressDialog* progress = waitBox(dialog);
-            if (!shown.isEmpty() || !progress || !progress->isEnabled())
-                return;
-            shown = progress->labelText();
-            disabledBehind = !dialog.isEnabled();
-            if (cancel)
-                progress->findChild<QPushButton*>()->click();
-        });
-        watch.start(20);
+        const WaitBoxWatch watch(dialog, cancel);
         race.selector().whenReady([] {});
         dialog.slotSendRequest();
         ASSERT_TRUE(race.selector().racing());
@@ -360,8 +348,8 @@ TEST_F(SupportRequestEndToEnd, SendWhileTheRaceRunsWaitsForIt) {
             EXPECT_EQ(boxes.seen().back().title, "Successful send") << boxes.seen().back().text.toStdString();
             EXPECT_EQ(site_->requests().size(), before + 1);
         }
-        EXPECT_EQ(shown, "Connecting to the ORVEL Multiseat support service...");
-        EXPECT_TRUE(disabledBehind);
+        EXPECT_EQ(watch.shown, "Connecting to the ORVEL Multiseat support service...");
+        EXPECT_TRUE(watch.disabledBehind);
         EXPECT_EQ(waitBox(dialog), nullptr);
     }
 }

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -138,3 +139,30 @@ inline QProgressDialog* waitBox(const QWidget& dialog) {
     auto* box = dialog.findChild<QProgressDialog*>();
     return box && box->isVisible() ? box : nullptr;
 }
+
+// Looks for the wait box every 20 ms while it lives, from the given turn of
+// its timer on. The first time the box shows enabled it notes the box's text
+// and whether the window behind was disabled, and clicks Cancel if asked to.
+class WaitBoxWatch {
+public:
+    WaitBoxWatch(const QWidget& dialog, bool cancel, int fromTurn = 1) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, &dialog, cancel, fromTurn] {
+            ++turns_;
+            QProgressDialog* box = waitBox(dialog);
+            if (turns_ < fromTurn || !shown.isEmpty() || !box || !box->isEnabled())
+                return;
+            shown = box->labelText();
+            disabledBehind = !dialog.isEnabled();
+            if (cancel)
+                box->findChild<QPushButton*>()->click();
+        });
+        timer_.start(20);
+    }
+
+    QString shown;
+    bool disabledBehind = false;
+
+private:
+    int turns_ = 0;
+    QTimer timer_;
+};

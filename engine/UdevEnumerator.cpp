@@ -151,7 +151,10 @@ bool UdevEnumerator::checkUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** removed) 
             return false;
         }
     }
-    if (!finishFirstPass() && !enumerated_) {
+    // A first pass that ended well leaves enumerated_ set; one that failed
+    // has cleared it and throws here.
+    finishFirstPass();
+    if (!enumerated_) {
         enumerateInFull();
         enumerated_ = true;
     }
@@ -305,14 +308,12 @@ void UdevEnumerator::shutdown() {
 void UdevEnumerator::deviceListDiscarded() {
     // A first pass that has not been collected yet is dropped with the rest:
     // the next poll enumerates again, as it would have without one.
-    bool passDropped = false;
     try {
-        passDropped = finishFirstPass();
+        if (finishFirstPass()) {
+            enumerated_ = false;
+        }
     } catch (...) {
-        passDropped = true;
-    }
-    if (passDropped) {
-        enumerated_ = false;
+        // A failed pass has cleared enumerated_ already.
     }
     // Removal candidates were list records, already freed with the list: drop
     // the chain without walking it.

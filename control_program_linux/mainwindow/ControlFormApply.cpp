@@ -12,7 +12,6 @@
 #include "foundation/widgets/MsgBoxSupport.h"
 #include "foundation/widgets/NoAgainMsgBox.h"
 #include "mainwindow/MonitorConnection.h"
-#include "model/DevEnumerator.h"
 #include "support/SupportModule.h"
 
 #include <QCoreApplication>

@@ -62,8 +62,12 @@ void ControlForm::slotTests() {}
 // The mask says which workplaces have their logind seat, so the display
 // shows the workplaces that really run.
 void ControlForm::slotStartedStationsMaskChanged(std::uint32_t newMask) {
-    for (TerminalButton* button : findChildren<TerminalButton*>())
-        button->updateStartedFlag(newMask, startedStationsMask, termMasterDetail);
+    // A button changes only for a bit that changed, and the walk visits every
+    // picture of the window: an unchanged mask skips it.
+    if (newMask != startedStationsMask) {
+        for (TerminalButton* button : findChildren<TerminalButton*>())
+            button->updateStartedFlag(newMask, startedStationsMask, termMasterDetail);
+    }
     startedStationsMask = newMask;
     refreshState();
 }

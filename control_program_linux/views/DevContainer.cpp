@@ -63,6 +63,12 @@ void invalidateLayoutsBelow(const QObject* object) {
     }
 }
 
+// The indicator's picture of a workplace state. Each read once per run:
+// building an icon from its file costs more than all else an insertion does.
+QIcon stateIcon(int state) {
+    return SomeGuiUtils::pictureIcon(DevLayoutTables::workplaceStatePictures().value(state));
+}
+
 void collectContainers(const QObject* object, QList<DevContainer*>& found) {
     for (QObject* child : object->children()) {
         if (auto* container = qobject_cast<DevContainer*>(child))
@@ -500,12 +506,6 @@ void DevContainer::recalcTermState() {
     if (stateIndicator)
         stateIndicator->setToolTip(termStateText());
     setHelpTexts();
-}
-
-// Each read once per run: building an icon from its file costs more than all
-// else an insertion does.
-QIcon DevContainer::stateIcon(int state) {
-    return SomeGuiUtils::pictureIcon(DevLayoutTables::workplaceStatePictures().value(state));
 }
 
 void DevContainer::setHelpTexts() {

@@ -5,7 +5,6 @@
 #include "views/TermState.h"
 
 #include <QFrame>
-#include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -114,8 +113,6 @@ private:
     // window has the normal texts back when the drag ends.
     void showRefusal(const QStringList& reasons);
     void setHelpTexts();
-    // The indicator's picture of a workplace state.
-    static QIcon stateIcon(int state);
 
     std::optional<TermState> termState_;
     DevIfcList devices_;

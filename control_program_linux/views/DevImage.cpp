@@ -32,6 +32,25 @@ QList<QPointer<DevImage>> g_heldPictures;
 quint64 g_placedKindsVersion = 0;
 unsigned g_insertFlashTicks = 21;
 
+// Held while a picture's devices change: when the picture sits in a widget
+// and stops or starts showing a device of every workplace, the layouts'
+// sorts by kind are out of date.
+class PlacedKindWatch {
+public:
+    explicit PlacedKindWatch(const DevImage* picture)
+        : picture_(picture), wasShared_(picture->parentWidget() && picture->hasDeviceOnAllWorkplaces()) {}
+    ~PlacedKindWatch() {
+        if (picture_->parentWidget() && picture_->hasDeviceOnAllWorkplaces() != wasShared_)
+            ++g_placedKindsVersion;
+    }
+    PlacedKindWatch(const PlacedKindWatch&) = delete;
+    PlacedKindWatch& operator=(const PlacedKindWatch&) = delete;
+
+private:
+    const DevImage* picture_;
+    bool wasShared_;
+};
+
 // The sign pictures of one size type: shared, detect (activity), plugged
 // (just plugged in) and owned (highlighted). Each has the size of the base
 // pictures of its size type.
@@ -264,14 +283,14 @@ void DevImage::addDevice(DevIfcPtr dev) {
     if (!dev || devices.contains(dev))
         return;
     deviceAdded(dev);
-    const bool wasShared = parentWidget() && hasDeviceOnAllWorkplaces();
-    connect(dev.data(), &DevIfc::sigActivityChanged, this, &DevImage::slotChangePictureRequired);
-    connect(dev.data(), &DevIfc::sigStateChanged, this, &DevImage::slotChangePictureRequired);
-    connect(dev.data(), &DevIfc::sigRemoved, this, &DevImage::slotChangePictureRequired);
-    connect(dev.data(), &DevIfc::sigNameChanged, this, &DevImage::slotNameChanged);
-    devices.append(dev);
-    if (parentWidget() && hasDeviceOnAllWorkplaces() != wasShared)
-        ++g_placedKindsVersion;
+    {
+        const PlacedKindWatch watch(this);
+        connect(dev.data(), &DevIfc::sigActivityChanged, this, &DevImage::slotChangePictureRequired);
+        connect(dev.data(), &DevIfc::sigStateChanged, this, &DevImage::slotChangePictureRequired);
+        connect(dev.data(), &DevIfc::sigRemoved, this, &DevImage::slotChangePictureRequired);
+        connect(dev.data(), &DevIfc::sigNameChanged, this, &DevImage::slotNameChanged);
+        devices.append(dev);
+    }
     updateTips();
     if (devices.size() == 1) {
         // The tool tip is plain text here, so the names in it get escaped.
@@ -286,10 +305,10 @@ void DevImage::removeDevice(DevIfcPtr dev) {
     const int index = devices.indexOf(dev);
     if (index < 0)
         return;
-    const bool wasShared = parentWidget() && hasDeviceOnAllWorkplaces();
-    devices.removeAt(index);
-    if (parentWidget() && hasDeviceOnAllWorkplaces() != wasShared)
-        ++g_placedKindsVersion;
+    {
+        const PlacedKindWatch watch(this);
+        devices.removeAt(index);
+    }
     disconnect(dev.data(), nullptr, this, nullptr);
     updateTips();
     updatePictureAndNotify();

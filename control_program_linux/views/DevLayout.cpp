@@ -59,12 +59,10 @@ void DevLayout::addItem(QLayoutItem* item) {
     }
     ordersMasksVersion = DevIfc::masksVersion();
     ordersKindsVersion = DevImage::placedKindsVersion();
-    ordersTaken = true;
 }
 
 bool DevLayout::ordersCurrent() const {
-    return ordersTaken && ordersMasksVersion == DevIfc::masksVersion() &&
-           ordersKindsVersion == DevImage::placedKindsVersion();
+    return ordersMasksVersion == DevIfc::masksVersion() && ordersKindsVersion == DevImage::placedKindsVersion();
 }
 
 QLayoutItem* DevLayout::takeAt(int index) {

@@ -48,9 +48,10 @@ private:
     bool ordersCurrent() const;
 
     DevContainer* container;
-    // The order of each item, in item order, as taken at the last insertion.
+    // The order of each item, in item order, as taken at the last insertion;
+    // always as long as `items`. Both start empty, which any versions find
+    // sorted.
     QVector<int> orders;
     quint64 ordersMasksVersion = 0;
     quint64 ordersKindsVersion = 0;
-    bool ordersTaken = false;
 };

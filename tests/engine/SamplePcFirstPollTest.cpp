@@ -25,6 +25,8 @@ const std::string kCard2 = "/sys/devices/pci0000:00/0000:00:1c.4/0000:02:00.0/dr
 const std::string kUsb1 = "/sys/devices/pci0000:00/0000:00:14.0/usb1";
 const std::string kUsb2 = "/sys/devices/pci0000:00/0000:00:14.0/usb2";
 constexpr std::uint32_t kAllWorkplaces = 0xFFF;   // no settings: twelve workplaces
+// 5 hubs, 4 outputs with their monitors, 7 keyboards and mice.
+constexpr std::size_t kFirstPollDevices = 5u + 8u + 7u;
 
 const SamplePcMachine machine({"headless-card.umockdev"});
 
@@ -61,8 +63,7 @@ protected:
 TEST_F(FirstPoll, EveryDeviceIsAddedOnceAndTheNextPollIsQuiet) {
     EXPECT_TRUE(first.changed);
     EXPECT_TRUE(first.removedPaths.empty());
-    // 5 hubs, 4 outputs with their monitors, 7 keyboards and mice.
-    EXPECT_EQ(records.size(), 5u + 8u + 7u);
+    EXPECT_EQ(records.size(), kFirstPollDevices);
     EXPECT_EQ(EnginePoller::listSize(), records.size());
     EXPECT_EQ(DeviceListFirst, records.front());
 
@@ -233,7 +234,7 @@ TEST(FirstPassBesideTheCaller, TheFirstPollHandsOverEveryDeviceOnce) {
         c.before();
         EnginePoller poller;
         const EnginePoller::Poll first = poller.poll();
-        EXPECT_EQ(first.added.size(), 5u + 8u + 7u) << c.name;
+        EXPECT_EQ(first.added.size(), kFirstPollDevices) << c.name;
         EXPECT_EQ(EnginePoller::listSize(), first.added.size()) << c.name;
         EXPECT_FALSE(poller.poll().changed) << c.name;
         OqvUninitialize();

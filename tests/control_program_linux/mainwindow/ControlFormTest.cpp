@@ -4,20 +4,18 @@
 
 #include "support/ModalAnswers.h"
 
-#include "foundation/widgets/ComboNoWheel.h"
 #include "views/DevContainersLayout.h"
 #include "views/TabSizeAdjustedToActiveTab.h"
 #include "views/TerminalButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSet>
-#include <QStackedWidget>
 #include <QStyleFactory>
 #include <QTimer>
 

@@ -83,20 +83,21 @@ TEST_F(DeviceEventsTest, AHubsNewMaskMovesTheDevicesBelowItAndIsAChange) {
         const char* what;
         std::uint32_t oldMask, newMask;
         bool needReboot;
+        QList<int> heldBefore;
         QStringList events;
         QList<int> heldAfter;
     };
     const Case cases[] = {
-        {"0b011 to 0b010: put back into workplace 2", 0b011, 0b010, false,
+        {"0b011 to 0b010: put back into workplace 2", 0b011, 0b010, false, {1, 2},
          {"removed from 1", "removed from 2", "inserted into 2, flashing"}, {2}},
-        {"0b001 to none: into System", 0b001, 0b000, true,
+        {"0b001 to none: into System", 0b001, 0b000, true, {1},
          {"removed from 1", "inserted into -1, flashing"}, {-1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const DevIfcPtr dev = device(UUID_DEVINTERFACE_KEYBOARD, QString::fromLatin1(c.what), c.oldMask);
         window->slotDevAdded(dev, false);
-        ASSERT_EQ(heldBy(dev), c.oldMask == 0b011 ? (QList<int>{1, 2}) : (QList<int>{1}));
+        ASSERT_EQ(heldBy(dev), c.heldBefore);
         apply->setEnabled(false);
         window->configRebootPending = false;
         QStringList events;

@@ -129,10 +129,7 @@ protected:
             }
             return true;
         });
-        const QPixmap shot = window->grab();
-        QDir().mkpath(QStringLiteral(ORVEL_SCREENSHOT_DIR));
-        const QString path = QStringLiteral(ORVEL_SCREENSHOT_DIR "/") + name;
-        EXPECT_TRUE(shot.save(path)) << path.toStdString();
+        saveShot(window->grab(), name);
         expectNothingCutOff(*window, name);
         expectPicturesByKind(name);
     }

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -161,6 +162,8 @@ TEST_F(DevLayoutTest, TheNextInsertionSortsByWhatIsSharedNow) {
                 result << qobject_cast<DevImage*>(boxLayout->itemAt(i)->widget())->devices.first()->name();
             return result;
         };
+        // Put back however the case ends: the next case and test count on it.
+        const auto restoreCount = qScopeGuard([workplaces] { setTerminalsCount(workplaces); });
         DevImage* keyboard = place(c.keyboard(kept));
         place(device(UUID_DEVINTERFACE_MOUSE, QStringLiteral("m"), 0b1));
         ASSERT_EQ(names(), (QStringList{"k", "m"}));
@@ -168,7 +171,6 @@ TEST_F(DevLayoutTest, TheNextInsertionSortsByWhatIsSharedNow) {
         ASSERT_TRUE(keyboard->hasDeviceOnAllWorkplaces());
         place(device(UUID_DEVINTERFACE_HID, QStringLiteral("h"), 0b1));
         EXPECT_EQ(names(), (QStringList{"m", "h", "k"}));
-        setTerminalsCount(workplaces);
     }
 }
 

@@ -39,6 +39,15 @@ orvel_build() {
   cmake --build "$dir" -- -k 0
 }
 
+# What a script started in the background, stopped at its end: it keeps its
+# own `trap orvel_stop_all EXIT`.
+orvel_pids=()
+orvel_stop_all() {
+  local p
+  for p in "${orvel_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+
 # For the demos: a heading, and waiting for a name on the (private) system bus.
 # NameHasOwner asks the bus itself; busctl status also reads the owner's
 # /proc entry, which fails under umockdev.

@@ -16,25 +16,19 @@ fi
 # From here on: inside the private bus set up by the wrapper, on the sample
 # three-workplace PC of tests/fixtures (udev and sysfs mocked by umockdev).
 build=$2
-pids=()
-stop_all() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap stop_all EXIT
+trap orvel_stop_all EXIT
 
 
 export LOGIND_STANDIN_RECORD=$ORVEL_TEST_TMP/logind-calls.txt
 step "Starting the logind and polkit stand-ins on a private system bus"
-"$build/tests/harness/logind_standin" & pids+=($!)
-"$build/tests/harness/polkit_standin" --allow & pids+=($!)
+"$build/tests/harness/logind_standin" & orvel_pids+=($!)
+"$build/tests/harness/polkit_standin" --allow & orvel_pids+=($!)
 wait_for_name org.freedesktop.login1
 wait_for_name org.freedesktop.PolicyKit1
 
 step "Starting morvsvc (its log lines follow)"
 "$build/service/morvsvc" 2>"$ORVEL_TEST_TMP/morvsvc.log" & svc=$!
-pids+=($svc)
+orvel_pids+=($svc)
 wait_for_name com.tavolab.morvsvc
 sed 's/^/  /' "$ORVEL_TEST_TMP/morvsvc.log"
 
@@ -91,6 +85,6 @@ sed -n '/Flushing devices/,$p' "$ORVEL_TEST_TMP/morvsvc.log" | sed 's/^/    /'
 echo "  morvsvc exit status: $status (logind announced the shutdown after Reboot; the delay lock was released)"
 
 # The control program's part starts its own stand-ins and service on this bus.
-stop_all
-pids=()
+orvel_stop_all
+orvel_pids=()
 "$ORVEL_TOP/scripts/demo-orvelctl.sh" "$build"

@@ -22,8 +22,7 @@ cmake --build "$tsan" --target service_test_programs
 # fail the run (the package carries its one override), and
 # desktop-file-validate on its menu entry, whose hints fail it too.
 release=${ORVEL_RELEASE_BUILD_DIR:-$ORVEL_TOP/build-release}
-cmake -S "$ORVEL_TOP" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$release"
+orvel_build "$release" -DCMAKE_BUILD_TYPE=Release -DORVEL_BUILD_TESTS=OFF
 rm -f "$release"/*.deb
 (cd "$release" && cpack -G DEB >/dev/null)
 deb=$(ls "$release"/*.deb)

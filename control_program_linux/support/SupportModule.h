@@ -6,9 +6,9 @@ class QWidget;
 class SupportRequest;
 
 // The support request and the site client live in a module beside the
-// program (liborvelctl_support.so), with the libraries only they need: Qt
-// Network, the site's protobuf messages, libcrypto and libzip. The main
-// window is up before any of it is loaded. These are its entry points.
+// program (liborvelctl_support.so), with the libraries only they need: the
+// site's protobuf messages, libcrypto and libzip. The main window is up
+// before any of it is loaded. These are its entry points.
 struct SupportEntries {
     // Starts the race for the way to the site, once per run.
     void (*startConnectionRace)();

@@ -9,7 +9,7 @@ ORVEL_PACKAGES=(
   libsdbus-c++-dev libsdbus-c++-bin libsystemd-dev libudev-dev libusb-1.0-0-dev
   libboost1.81-all-dev libboost-json1.81-dev
   libprotobuf-dev protobuf-compiler libzip-dev libssl-dev
-  umockdev libumockdev-dev dbus-daemon dbus-bin xvfb xauth pciutils
+  umockdev libumockdev-dev dbus-daemon dbus-bin xvfb xauth xdotool pciutils
   libgtest-dev libgmock-dev libbenchmark-dev python3-dbus valgrind
   python3-cryptography python3-protobuf
   libdbus-1-dev libpolkit-gobject-1-dev libfontconfig-dev systemd zip

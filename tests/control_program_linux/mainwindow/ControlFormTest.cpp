@@ -28,19 +28,6 @@ namespace {
 
 using FirstWindow = MainWindowTest;
 
-// Seats as logind would list them, while the object lives.
-class ScriptedSeats {
-public:
-    explicit ScriptedSeats(QStringList seats) : seats_(std::move(seats)) {
-        OrvelqvLibSingleton::getInstance()->setSeatSource([this] { return seats_; });
-    }
-    ~ScriptedSeats() { OrvelqvLibSingleton::getInstance()->setSeatSource({}); }
-    void set(QStringList seats) { seats_ = std::move(seats); }
-
-private:
-    QStringList seats_;
-};
-
 QString record(const char* label) {
     return QStringLiteral("\"ControlForm::ControlForm %1\"").arg(QLatin1String(label));
 }

@@ -139,9 +139,25 @@ private:
 inline ::testing::Environment* const kMainWindowEnvironment =
     ::testing::AddGlobalTestEnvironment(new MainWindowEnvironment);
 
+// Seats as logind would list them, while the object lives.
+class ScriptedSeats {
+public:
+    explicit ScriptedSeats(QStringList seats) : seats_(std::move(seats)) {
+        OrvelqvLibSingleton::getInstance()->setSeatSource([this] { return seats_; });
+    }
+    ~ScriptedSeats() { OrvelqvLibSingleton::getInstance()->setSeatSource({}); }
+    void set(QStringList seats) { seats_ = std::move(seats); }
+
+private:
+    QStringList seats_;
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The window runs on a PC whose first workplace has its seat, whatever
+        // logind this machine runs (or none at all).
+        defaultSeats_.emplace(QStringList{QStringLiteral("seat0")});
         Terminal::clearTerminals();
         storeStartStations(std::nullopt);
         Terminal::setStartVariant(1);
@@ -149,6 +165,7 @@ protected:
         ScriptedFakeEngine::coreError.reset();
     }
 
+    std::optional<ScriptedSeats> defaultSeats_;
     static inline RunningService*& service_ = MainWindowEnvironment::service;
     static inline ORVEL_DEVICE*& keyboard_ = MainWindowEnvironment::keyboard;
     static inline ORVEL_DEVICE*& display_ = MainWindowEnvironment::display;

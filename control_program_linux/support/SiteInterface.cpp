@@ -214,11 +214,10 @@ QString SiteInterface::decodeSendToSiteReply(NetworkReplyWrapper* reply, pb::Sen
     } else {
         decodeTrace("0_1");
         const int status = reply->httpStatus();
-        // Qt reports an HTTP status of 400 and above as an error too, but then
-        // the service was reached and refused: its body is decoded like any
-        // other, and the status goes with the text, so nobody is sent to
-        // check a network that works.
-        if (reply->error() != 0 && status < 400) {
+        // Qt reports an HTTP status of 400 and above as an error too: whatever
+        // body came with it, the service did not take the request, so it is
+        // never decoded into an answer.
+        if (reply->error() != 0) {
             error = tr("\nCheck your internet connection and retry, please. If this error repeats permanently ask "
                        "the $(BRANDUP) support team for the help.");
         } else {
@@ -231,9 +230,9 @@ QString SiteInterface::decodeSendToSiteReply(NetworkReplyWrapper* reply, pb::Sen
                     error = tr("ERROR: Can't parse response");
                 }
             }
-            if (!error.isEmpty() && status > 0) {
-                error += tr("\nThe support service answered HTTP %1.").arg(status);
-            }
+        }
+        if (!error.isEmpty() && status > 0) {
+            error += tr("\nThe support service answered HTTP %1.").arg(status);
         }
     }
     note.ignored = error.isEmpty() && out.has_duplicated_request() && out.duplicated_request();

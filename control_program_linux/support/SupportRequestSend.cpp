@@ -94,12 +94,7 @@ void SupportRequest::sendWithRoute() {
         return;
     }
     endBusyEffect();
-    QString error = tr("Can't start request sending");
-    BestConnectionMethod* selector = bestConnectionMethod();
-    if (selector && !selector->bestParams()) {
-        error += tr("\nThe $(BRANDUP) support service could not be reached; check the network connection.");
-    }
-    showSendError(error);
+    showSendError(tr("Can't start request sending"));
 }
 
 bool SupportRequest::sendReportFile() {

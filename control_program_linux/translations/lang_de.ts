@@ -1859,12 +1859,6 @@ damit die Berichtsdatei nicht gelöscht wird.</translation>
         <source>Connecting to the $(BRANDUP) support service...</source>
         <translation>Verbindung zum $(BRANDUP)-Support-Dienst wird hergestellt...</translation>
     </message>
-    <message>
-        <source>
-The $(BRANDUP) support service could not be reached; check the network connection.</source>
-        <translation>
-Der $(BRANDUP)-Support-Dienst ist nicht erreichbar; prüfen Sie die Netzwerkverbindung.</translation>
-    </message>
 </context>
 <context>
     <name>SystemBlockView</name>

@@ -36,6 +36,7 @@ How the request page answers is read from DIR/reply.json at each request
   {"mode": "redirect", "url": U}         support_reply.redirect = U
   {"mode": "duplicate"}                  duplicated_request = true
 and, with any mode: "key": HEX32 packs the answer under another key,
+"status": S sends the packed answer with HTTP status S (default 200),
 "raw": {"status": S, "body": B} sends B with status S, whatever the request. A request
 whose request_unique_id was seen before is answered duplicated_request = true
 and not kept again.
@@ -297,7 +298,7 @@ class SiteService:
             else:
                 reply.support_reply.request_number = "ORV-%06d" % number
         key = bytes.fromhex(settings["key"]) if "key" in settings else self.site_key
-        return 200, pack(reply.SerializeToString(), key).encode("ascii")
+        return settings.get("status", 200), pack(reply.SerializeToString(), key).encode("ascii")
 
 
 def make_handler(service):

@@ -187,28 +187,29 @@ TEST_F(SiteClientTest, EveryKindOfAnswer) {
     }
 }
 
-// A service that answers and refuses is no network failure: the text says
-// what it answered rather than sending anybody to check the network.
-TEST_F(SiteClientTest, RefusalsNameTheStatusNetworkFailuresTheNetwork) {
+// An answer with an HTTP status of 400 or above is a failed send whatever
+// its body, even one that decodes to an answer; the text names the status.
+TEST_F(SiteClientTest, AnswersOfStatus400AndAboveAreNeverDecoded) {
     const QString network = QStringLiteral("\nCheck your internet connection");
     struct Case {
         const char* what;
         QJsonObject reply;
         QString url;
         QString error;  // the beginning of it
+        int status;     // named at its end; 0: no status named
     };
     const Case cases[] = {
-        {"a body under another key", {}, site_->url("/tositetavo.php"),
-         "Corrupted site reply.Error 0\nThe support service answered HTTP 400."},
-        {"a server error", {{"raw", QJsonObject{{"status", 500}, {"body", "internal error"}}}}, site_->url("/guirq"),
-         "Corrupted site reply.Error 0\nThe support service answered HTTP 500."},
-        {"no such page", {}, site_->url("/nothing.php"), "Corrupted site reply.Error 0\nThe support service answered HTTP 404."},
+        {"a packed answer with status 404", {{"mode", "number"}, {"status", 404}}, site_->url("/guirq"), network, 404},
+        {"a packed answer with status 500", {{"mode", "number"}, {"status", 500}}, site_->url("/guirq"), network, 500},
+        {"a body under another key", {}, site_->url("/tositetavo.php"), network, 400},
+        {"no such page", {}, site_->url("/nothing.php"), network, 404},
         {"an error page with status 200", {{"raw", QJsonObject{{"status", 200}, {"body", "<html>sorry</html>"}}}},
-         site_->url("/guirq"), "Corrupted site reply.Error 0\nThe support service answered HTTP 200."},
-        {"nothing listening", {}, QStringLiteral("http://127.0.0.1:%1/guirq").arg(closedPort()), network},
+         site_->url("/guirq"), "Corrupted site reply.Error 0", 200},
+        {"nothing listening", {}, QStringLiteral("http://127.0.0.1:%1/guirq").arg(closedPort()), network, 0},
     };
     const int rejectedBefore = site_->rejected().size();
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         site_->setReply(c.reply.isEmpty() ? QJsonObject{{"mode", "number"}} : c.reply);
         const bool otherKey = c.url.endsWith("/tositetavo.php");
         if (otherKey) {
@@ -217,11 +218,18 @@ TEST_F(SiteClientTest, RefusalsNameTheStatusNetworkFailuresTheNetwork) {
         ReplyReceiver receiver;
         SiteRequestRepeater* repeater = exchange(supportRequest("zip"), direct(c.url), receiver);
         setSetting(kKeySetting, kKey);
-        ASSERT_NE(repeater, nullptr) << c.what;
+        ASSERT_NE(repeater, nullptr);
         pb::SendToSiteReply answer;
         DuplicateReplyNote note(c.what);
         const QString error = SiteInterface::decodeSendToSiteReply(repeater->reply(), answer, note);
-        EXPECT_TRUE(error.startsWith(c.error)) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.startsWith(c.error)) << error.toStdString();
+        if (c.status > 0) {
+            EXPECT_TRUE(error.endsWith(QStringLiteral("\nThe support service answered HTTP %1.").arg(c.status)))
+                << error.toStdString();
+        } else {
+            EXPECT_FALSE(error.contains("HTTP")) << error.toStdString();
+        }
+        EXPECT_FALSE(answer.has_support_reply());
         delete repeater;
     }
     EXPECT_EQ(site_->rejected().size(), rejectedBefore + 1);

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -411,20 +412,49 @@ TEST_F(ReportArchive, DetailedChoiceFailsWithoutADumpOfThisRun) {
     QDir(planted).removeRecursively();
 }
 
+// Whether a process has ended: gone, or dead and not yet reaped.
+bool processEnded(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    // "pid (name) state ...", where the name may hold anything.
+    const QByteArray line = stat.readAll();
+    const int state = line.lastIndexOf(')') + 2;
+    return state >= 2 && state < line.size() && (line[state] == 'Z' || line[state] == 'X');
+}
+
 // The dump runs beside the window, which keeps working and shows that it
-// waits; Cancel ends the wait and the report quietly.
+// waits; Cancel ends the wait, the report quietly, and the script with what
+// it started.
 TEST_F(ReportArchive, DumpRunsBesideTheWindowAndCancelEndsIt) {
-    // Long enough that a blocking run would be seen, short enough that a
-    // test of it ends.
-    installDumpScript("#!/bin/sh\nexec sleep 10\n");
+    // Like the installation's script run as root: the caller's signals do not
+    // reach it, the end of its input stops it, and it stops what it started.
+    // Were the window to block while it runs, it would give up after 30 s.
+    const QString pids = testTmp() + "/dump-pids";
+    QFile::remove(pids);
+    installDumpScript("#!/bin/sh\n"
+                      "sleep 60 </dev/null >/dev/null 2>&1 &\n"
+                      "trap '' TERM\n"
+                      "echo \"$$ $!\" >" + QFile::encodeName(pids) + ".new\n"
+                      "mv " + QFile::encodeName(pids) + ".new " + QFile::encodeName(pids) + "\n"
+                      "timeout 30 cat >/dev/null\n"
+                      "kill $!\n"
+                      "exit 1\n");
+    const auto runningPids = [&] {
+        QList<qint64> running;
+        for (const QByteArray& pid : readFile(pids).trimmed().split(' '))
+            if (!pid.isEmpty())
+                running << pid.toLongLong();
+        return running;
+    };
     SupportRequest dialog(nullptr);
     dialog.setRequestType(SupportRequest::PcHangs);
     dialog.show();
     ModalAnswers boxes({});
     FileDialogAnswer fileDialogs;
     // Not before its fifth turn, so that the window's timers are seen to run
-    // while the script does.
-    const WaitBoxWatch watch(dialog, true, 5);
+    // while the script does, and not before the script and its child run.
+    const WaitBoxWatch watch(dialog, true, 5, [&] { return runningPids().size() == 2; });
     dialog.findChild<QPushButton*>("createReport")->click();
 
     // The window's timers ran while the script did, and the box was there.
@@ -438,6 +468,12 @@ TEST_F(ReportArchive, DumpRunsBesideTheWindowAndCancelEndsIt) {
     EXPECT_TRUE(dialog.isEnabled());
     EXPECT_EQ(dialog.graphicsEffect(), nullptr);
     EXPECT_EQ(waitBox(dialog), nullptr);
+    // The script and the command it waited for have ended, long before the
+    // command would have.
+    const QList<qint64> started = runningPids();
+    ASSERT_EQ(started.size(), 2);
+    for (const qint64 pid : started)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processEnded(pid); }, 15000)) << "process " << pid << " runs on";
 }
 
 // An attachment is the file it was when added: what is swapped in for it

@@ -44,6 +44,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -222,15 +223,23 @@ TEST_F(SupportRequestEndToEnd, ErrorAndRedirectAnswers) {
          {"\nPlease open this address to finish your request:\nhttp://127.0.0.1:" + port + "/finish"},
          "",
          true},
-        // Refused by the service: no word of the network.
-        {{{"raw", QJsonObject{{"status", 500}, {"body", "internal error"}}}},
+        // An answer that decodes but comes with an error status is no send.
+        {{{"mode", "number"}, {"status", 404}},
          "Report Send error",
-         {"error:\nCorrupted site reply.Error 0\nThe support service answered HTTP 500.\n\nPlease send"},
+         {"error:\n\nCheck your internet connection and retry, please. If this error repeats permanently ask the "
+          "ORVEL Multiseat support team for the help.\nThe support service answered HTTP 404.\n\nPlease send"},
+         "",
+         false},
+        {{{"mode", "number"}, {"status", 500}},
+         "Report Send error",
+         {"error:\n\nCheck your internet connection and retry, please. If this error repeats permanently ask the "
+          "ORVEL Multiseat support team for the help.\nThe support service answered HTTP 500.\n\nPlease send"},
          "",
          false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.reply["mode"].toString().toStdString() + " " + c.reply["url"].toString().toStdString());
+        SCOPED_TRACE(c.reply["mode"].toString().toStdString() + " " + c.reply["url"].toString().toStdString() + " " +
+                     std::to_string(c.reply["status"].toInt(200)));
         site_->setReply(c.reply);
         SupportRequest dialog(nullptr);
         fillIn(dialog, SupportRequest::DoesNotWork, ORVEL_DUMP_SCRIPT);
@@ -253,35 +262,6 @@ TEST_F(SupportRequestEndToEnd, ErrorAndRedirectAnswers) {
     }
 }
 
-TEST_F(SupportRequestEndToEnd, NothingGoesOutWithoutArchiveOrRoute) {
-    const int before = site_->requests().size();
-    {
-        // The dump is refused: no archive, so no request.
-        ScopedEnv refused("PKEXEC_STANDIN_EXIT", "126");
-        SupportRequest dialog(nullptr);
-        fillIn(dialog, SupportRequest::PcHangs);
-        ModalAnswers boxes({QMessageBox::Ok});
-        send(dialog, boxes);
-        EXPECT_EQ(boxes.titles(), QStringList({"Creating Report Error"}));
-        EXPECT_FALSE(QFile::exists(dialog.archivePath()));
-    }
-    {
-        QPointer<BestConnectionMethod> selector = bestConnectionMethod();
-        bestConnectionMethod() = nullptr;
-        SupportRequest dialog(nullptr);
-        fillIn(dialog, SupportRequest::OtherIssues);
-        ModalAnswers boxes({QMessageBox::Ok});
-        const ModalAnswers::Seen box = send(dialog, boxes);
-        bestConnectionMethod() = selector;
-        EXPECT_EQ(box.title, "Report Send error");
-        EXPECT_TRUE(box.text.contains("error:\nCan't start request sending\n")) << box.text.toStdString();
-        // The archive stays for the administrator's own e-mail.
-        EXPECT_TRUE(box.text.contains(dialog.archivePath()));
-        EXPECT_TRUE(QFile::exists(dialog.archivePath()));
-    }
-    EXPECT_EQ(site_->requests().size(), before);
-}
-
 // The program's race for one test, over the one address given.
 class OwnRace {
 public:
@@ -296,6 +276,47 @@ private:
     QPointer<BestConnectionMethod> saved_ = bestConnectionMethod();
     BestConnectionMethod selector_{nullptr};
 };
+
+TEST_F(SupportRequestEndToEnd, NothingGoesOutWithoutArchiveOrRoute) {
+    const int before = site_->requests().size();
+    {
+        // The dump is refused: no archive, so no request.
+        ScopedEnv refused("PKEXEC_STANDIN_EXIT", "126");
+        SupportRequest dialog(nullptr);
+        fillIn(dialog, SupportRequest::PcHangs);
+        ModalAnswers boxes({QMessageBox::Ok});
+        send(dialog, boxes);
+        EXPECT_EQ(boxes.titles(), QStringList({"Creating Report Error"}));
+        EXPECT_FALSE(QFile::exists(dialog.archivePath()));
+    }
+    // No route: without the program's race, and with one that finds nothing
+    // again when the request is sent.
+    for (const bool withRace : {false, true}) {
+        SCOPED_TRACE(withRace ? "a race that finds nothing" : "no race");
+        QPointer<BestConnectionMethod> selector = bestConnectionMethod();
+        std::unique_ptr<OwnRace> race;
+        if (withRace) {
+            race = std::make_unique<OwnRace>(QStringLiteral("http://127.0.0.1:%1/guirq").arg(closedPort()));
+        } else {
+            bestConnectionMethod() = nullptr;
+        }
+        SupportRequest dialog(nullptr);
+        fillIn(dialog, SupportRequest::OtherIssues);
+        ModalAnswers boxes({QMessageBox::Ok});
+        const ModalAnswers::Seen box = send(dialog, boxes);
+        if (withRace) {
+            EXPECT_EQ(race->selector().state(), BestConnectionMethod::NoResult);
+        }
+        race.reset();
+        bestConnectionMethod() = selector;
+        EXPECT_EQ(box.title, "Report Send error");
+        EXPECT_TRUE(box.text.contains("error:\nCan't start request sending\n\nPlease send")) << box.text.toStdString();
+        // The archive stays for the administrator's own e-mail.
+        EXPECT_TRUE(box.text.contains(dialog.archivePath()));
+        EXPECT_TRUE(QFile::exists(dialog.archivePath()));
+    }
+    EXPECT_EQ(site_->requests().size(), before);
+}
 
 // The site was out of reach at start; it is back by the time the
 // administrator sends.

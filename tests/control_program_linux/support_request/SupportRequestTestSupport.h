@@ -141,15 +141,16 @@ inline QProgressDialog* waitBox(const QWidget& dialog) {
 }
 
 // Looks for the wait box every 20 ms while it lives, from the given turn of
-// its timer on. The first time the box shows enabled it notes the box's text
-// and whether the window behind was disabled, and clicks Cancel if asked to.
+// its timer on and, when given, once ready() holds. The first time the box
+// shows enabled it notes the box's text and whether the window behind was
+// disabled, and clicks Cancel if asked to.
 class WaitBoxWatch {
 public:
-    WaitBoxWatch(const QWidget& dialog, bool cancel, int fromTurn = 1) {
-        QObject::connect(&timer_, &QTimer::timeout, [this, &dialog, cancel, fromTurn] {
+    WaitBoxWatch(const QWidget& dialog, bool cancel, int fromTurn = 1, std::function<bool()> ready = {}) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, &dialog, cancel, fromTurn, ready] {
             ++turns_;
             QProgressDialog* box = waitBox(dialog);
-            if (turns_ < fromTurn || !shown.isEmpty() || !box || !box->isEnabled())
+            if (turns_ < fromTurn || (ready && !ready()) || !shown.isEmpty() || !box || !box->isEnabled())
                 return;
             shown = box->labelText();
             disabledBehind = !dialog.isEnabled();

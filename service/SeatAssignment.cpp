@@ -132,6 +132,7 @@ std::uint32_t effectiveStationMask(const WorkplaceSettings& settings, const std:
         return 1;
     }
     const auto ownMask = static_cast<std::uint32_t>(settings.configuredDevices.at(prefix));
+    // A DRM card or render node: the device of display outputs.
     if (path.find("/drm/") != std::string::npos) {
         return ownMask;
     }

@@ -72,6 +72,7 @@ bool loadWorkplaceSettings(const std::string& text, WorkplaceSettings& settings)
     }
     if (root.is_null()) {
         settings.configuredDevices.clear();
+        settings.usbHubs.clear();
         settings.maxTerminals = kDefaultMaxTerminals;
         return true;
     }
@@ -79,6 +80,7 @@ bool loadWorkplaceSettings(const std::string& text, WorkplaceSettings& settings)
         return false;
     }
     settings.configuredDevices.clear();
+    settings.usbHubs.clear();
     if (const auto* devices = root.get_object().if_contains("Devices"); devices != nullptr && devices->is_array()) {
         for (const auto& element : devices->get_array()) {
             std::string path = pathOf(element);
@@ -124,12 +126,36 @@ std::size_t seatIndexFromMask(std::uint32_t mask) {
     return bit + 1;
 }
 
-std::size_t seatListIndex(const WorkplaceSettings& settings, const std::string& path) {
+std::uint32_t effectiveStationMask(const WorkplaceSettings& settings, const std::string& path) {
     const std::string prefix = findConfiguredPath(settings.configuredDevices, path);
     if (prefix.empty()) {
         return 1;
     }
-    return seatIndexFromMask(static_cast<std::uint32_t>(settings.configuredDevices.at(prefix)));
+    const auto ownMask = static_cast<std::uint32_t>(settings.configuredDevices.at(prefix));
+    // A DRM card or render node: the device of display outputs.
+    if (path.find("/drm/") != std::string::npos) {
+        return ownMask;
+    }
+    const std::uint32_t all =
+        settings.maxTerminals >= 32 ? 0xffffffffu : (std::uint32_t{1} << settings.maxTerminals) - 1;
+    // Byte order puts a hub before the hubs below it: the first that counts is the top-most.
+    for (const auto& hub : settings.usbHubs) {
+        const bool above = path.size() > hub.size() && path.compare(0, hub.size(), hub) == 0 && path[hub.size()] == '/';
+        const auto configured = settings.configuredDevices.find(hub);
+        if (!above || configured == settings.configuredDevices.end()) {
+            continue;
+        }
+        const auto hubMask = static_cast<std::uint32_t>(configured->second);
+        // The window cuts a stored mask to the workplaces there are.
+        if ((hubMask & all) != all) {
+            return hubMask;
+        }
+    }
+    return ownMask;
+}
+
+std::size_t seatListIndex(const WorkplaceSettings& settings, const std::string& path) {
+    return seatIndexFromMask(effectiveStationMask(settings, path));
 }
 
 bool compareAttachOrder(const std::string& a, const std::string& b) {

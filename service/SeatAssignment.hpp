@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,9 @@ struct WorkplaceSettings {
     ConfiguredDevices configuredDevices;
     std::int32_t maxTerminals = kDefaultMaxTerminals;  // always 0..32; 0 attaches nothing
     std::int32_t serviceEnabled = 0;
+    // The configured paths that are USB hubs: sysfs tells, not the text, so
+    // the attacher fills this after each load (which empties it).
+    std::set<std::string> usbHubs;
 };
 
 // A whole number from 0 to 2^64 - 1 (integer, or floating without fraction)
@@ -46,8 +50,15 @@ std::string findConfiguredPath(const ConfiguredDevices& configured, const std::s
 // 0 for mask 0, else 1 + the lowest set bit's position.
 std::size_t seatIndexFromMask(std::uint32_t mask);
 
-// The list a device belongs to: its covering path's seat, seat0 (1) when no
-// path covers it.
+// The mask a device counts with, as the window shows it. Below configured USB
+// hubs it is the mask of the top-most of them that is not shared by all
+// workplaces: such a hub takes its whole subtree to its workplace, whatever a
+// file stored by an older drop or by hand says of a device in it. Otherwise,
+// and always for a display output, which the window keeps apart from its hub,
+// the mask of the device's covering path; 1 when no path covers it.
+std::uint32_t effectiveStationMask(const WorkplaceSettings& settings, const std::string& path);
+
+// The list a device belongs to: the seat of its effective mask.
 std::size_t seatListIndex(const WorkplaceSettings& settings, const std::string& path);
 
 // DRM cards first, then render nodes, then DRM graphics, then the rest;

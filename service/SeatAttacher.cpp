@@ -84,6 +84,11 @@ void SeatAttacher::attachSeat(std::size_t index) {
 
 void SeatAttacher::buildSeatDeviceLists() {
     seatDeviceLists_.assign(static_cast<std::size_t>(settings_.maxTerminals) + 1, {});
+    for (const auto& configured : settings_.configuredDevices) {
+        if (isUsbHub(configured.first)) {
+            settings_.usbHubs.insert(configured.first);
+        }
+    }
     const auto assign = [this](udev_device* device) { assignDeviceToSeat(device); };
     enumerateUdevDevices("usb drm graphics", UdevListing::SeatTaggedWithNode, assign);
     enumerateUdevDevices(kSeatTaggedSubsystems, UdevListing::SeatTagged, assign);

@@ -46,6 +46,21 @@ bool hasSeatTag(udev_device* device) {
     return tags != nullptr && std::strstr(tags, ":seat:") != nullptr;
 }
 
+bool isUsbHub(const std::string& syspath) {
+    std::unique_ptr<udev, UdevUnref> context(udev_new());
+    if (!context) {
+        return false;
+    }
+    std::unique_ptr<udev_device, UdevUnref> device(udev_device_new_from_syspath(context.get(), syspath.c_str()));
+    if (!device) {
+        return false;
+    }
+    const char* type = udev_device_get_devtype(device.get());
+    const char* deviceClass = udev_device_get_sysattr_value(device.get(), "bDeviceClass");
+    return type != nullptr && std::strcmp(type, "usb_device") == 0 && deviceClass != nullptr &&
+           std::strcmp(deviceClass, "09") == 0;
+}
+
 void enumerateUdevDevices(const std::string& subsystems, UdevListing listing,
                           const std::function<void(udev_device*)>& callback) {
     std::unique_ptr<udev, UdevUnref> context(udev_new());

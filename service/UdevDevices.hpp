@@ -20,6 +20,10 @@ enum class UdevListing {
 void enumerateUdevDevices(const std::string& subsystems, UdevListing listing,
                           const std::function<void(udev_device*)>& callback);
 
+// Whether the sysfs path names a USB hub (device class 9), the devices the
+// engine lists as hubs. False when udev does not know the path.
+bool isUsbHub(const std::string& syspath);
+
 // Whether udev gave the device the "seat" tag, the mark logind wants before
 // it attaches a device to a seat.
 bool hasSeatTag(udev_device* device);

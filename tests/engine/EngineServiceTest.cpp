@@ -152,6 +152,22 @@ TEST_F(EngineService, SwitchingWithoutARebootMarksItPending) {
     EXPECT_TRUE(logind.control().calls("Reboot").empty());
 }
 
+// A switch without a reboot leaves one pending; only a reboot that logind
+// takes settles it.
+TEST_F(EngineService, ARebootThatHappensClearsThePendingMark) {
+    OqvInitialize(nullptr);
+    addHubRecord();
+    ASSERT_TRUE(EnableServices(true, false));
+    ASSERT_EQ(OqvStatus.RebootPending, 1);
+    logind.control().failCall("Reboot", "org.freedesktop.login1.OperationInProgress", "busy");
+    EXPECT_FALSE(EnableServices(false, true));
+    EXPECT_EQ(OqvStatus.RebootPending, 1);
+    logind.control().failCall("Reboot", "", "");
+    EXPECT_TRUE(EnableServices(false, true));
+    EXPECT_EQ(OqvStatus.RebootPending, 0);
+    EXPECT_EQ(logind.control().calls("Reboot").size(), 2u);
+}
+
 TEST_F(EngineService, AFailedRebootLeavesTheModeAsItWas) {
     OqvInitialize(nullptr);
     addHubRecord();

@@ -106,6 +106,58 @@ TEST(SeatAssignment, TheLowestMaskBitChoosesTheSeat) {
     EXPECT_EQ(seatListIndex(settings, "/c"), 1u) << "no covering path: seat0";
 }
 
+// Stored by an older drop or by hand; the window shows each device with the
+// top-most hub above it that is not shared by all workplaces.
+TEST(SeatAssignment, ADeviceBelowAHubOfOneWorkplaceCountsForThatHub) {
+    WorkplaceSettings settings;
+    settings.configuredDevices = {
+        {"/u/usb1", 7},                          // root hub, all of three workplaces
+        {"/u/usb1/1-3", 2},                      // hub
+        {"/u/usb1/1-3/1-3.1/1-3.1:1.0", 4},      // keyboard interface
+        {"/u/usb1/1-3/1-3.4", 4},                // hub below the hub
+        {"/u/usb1/1-3/1-3.5/1-3.5:1.0", 4},      // USB graphics adapter
+        {"/u/usb1/1-2", 7},                      // hub shared by all
+        {"/u/usb1/1-2/1-2.1:1.0", 4},            // keyboard interface
+        {"/u/usb1/1-2/1-2.4", 15},               // hub, beyond the workplaces there are
+        {"/u/usb1/1-2/1-2.4/1-2.4.1:1.0", 2},    // keyboard interface
+        {"/u/usb1/1-1", 4},                      // a receiver: no hub
+        {"/u/usb1/1-1/1-1:1.0", 2},              // its keyboard interface
+        {"/u/usb2/2-2", 0},                      // hub of no workplace
+        {"/u/usb2/2-2/2-2.1:1.0", 2},            // keyboard interface
+    };
+    settings.usbHubs = {"/u/usb1", "/u/usb1/1-3", "/u/usb1/1-3/1-3.4", "/u/usb1/1-2", "/u/usb1/1-2/1-2.4",
+                        "/u/usb2/2-2"};
+    struct Case {
+        std::int32_t maxTerminals;
+        const char* path;
+        std::uint32_t mask;
+    };
+    const Case cases[] = {
+        {3, "/u/usb1/1-3/1-3.1/1-3.1:1.0/0003:413C:2113.0004/input/input8", 2},
+        {3, "/u/usb1/1-3/1-3.1", 2},
+        {3, "/u/usb1/1-3", 2},
+        {3, "/u/usb1/1-3/1-3.4", 2},
+        {3, "/u/usb1/1-3/1-3.4/1-3.4.1/1-3.4.1:1.0/input/input11", 2},
+        {3, "/u/usb1/1-3/1-3.5/1-3.5:1.0/drm/card2", 4},
+        {3, "/u/usb1/1-2/1-2.1:1.0/input/input5", 4},
+        {3, "/u/usb1/1-2/1-2.4", 15},
+        {3, "/u/usb1/1-2/1-2.4/1-2.4.1:1.0/input/input6", 2},
+        {3, "/u/usb1/1-1/1-1:1.0/input/input3", 2},
+        {3, "/u/usb1/1-30/1-30:1.0", 7},
+        {3, "/u/usb2/2-2/2-2.1:1.0/input/input9", 0},
+        {3, "/u/pci/drm/card0", 1},
+        // Seven is no longer every workplace: the root hub takes its subtree.
+        {4, "/u/usb1/1-3/1-3.1/1-3.1:1.0/0003:413C:2113.0004/input/input8", 7},
+        {4, "/u/usb1/1-2/1-2.1:1.0/input/input5", 7},
+        {4, "/u/usb1/1-3/1-3.5/1-3.5:1.0/drm/card2", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.maxTerminals) + " " + c.path);
+        settings.maxTerminals = c.maxTerminals;
+        EXPECT_EQ(effectiveStationMask(settings, c.path), c.mask);
+    }
+}
+
 TEST(SeatAssignment, CardsThenRenderNodesThenGraphicsThenTheRestEachInByteOrder) {
     SeatDeviceLists lists{{
         "/p/usb1/1-3",

@@ -84,10 +84,10 @@ std::vector<RecordedCall> seatCalls(StandinControl& logind) {
     return calls;
 }
 
-// Three workplaces: the GeForce and the first hub for workplace 2, the hub
-// below it for workplace 3, the receiver for workplace 1.
+// Three workplaces: the GeForce and the first hub, with the hub below it, for
+// workplace 2, the USB 3 hub for workplace 3, the receiver for workplace 1.
 const std::string kThreeSeats =
-    config({device(kCard1, "2"), device(kHub, "2"), device(kInnerHub, "4"), device(kReceiver, "1")}, 3);
+    config({device(kCard1, "2"), device(kHub, "2"), device(kUsb3Hub, "4"), device(kReceiver, "1")}, 3);
 // The USB devices of keyboards and mice lack the "seat" tag, which logind
 // wants, so they are not sent (they go with their hub); their input devices
 // carry it.
@@ -106,8 +106,12 @@ std::vector<RecordedCall> joined(std::vector<std::vector<RecordedCall>> parts) {
     }
     return all;
 }
-const std::vector<RecordedCall> kThreeSeatCalls =
-    joined({{kFlush, attach("seat0", kCard0), attach("seat1", kCard1)}, hubCalls("seat1"), innerHubCalls("seat2")});
+const std::vector<RecordedCall> kThreeSeatCalls = joined({{kFlush, attach("seat0", kCard0), attach("seat1", kCard1)},
+                                                          hubCalls("seat1"), innerHubCalls("seat1"),
+                                                          {attach("seat2", kUsb3Hub)}});
+// What a hub of workplace 2 takes along, whatever the devices below it say.
+const std::vector<RecordedCall> kHubOfSeat1Calls =
+    joined({{kFlush, attach("seat0", kCard0), attach("seat1", kCard1)}, hubCalls("seat1"), innerHubCalls("seat1")});
 
 }  // namespace
 
@@ -144,6 +148,19 @@ TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
         // interface, which covers its input device and nothing else.
         {"a keyboard assigned alone", config({device(kReceiverKeyboardInterface, "2")}, 2), true,
          {kFlush, attach("seat0", kCard1), attach("seat0", kCard0), attach("seat1", kReceiverKeyboardInput)}},
+        // Files stored by an older drop or by hand: the window shows what is
+        // below a hub of one workplace in that workplace.
+        {"a keyboard stored below a hub of one workplace",
+         config({device(kCard1, "2"), device(kHub, "2"), device(kKeyboard + "/1-3.1:1.0", "4")}, 3), true,
+         kHubOfSeat1Calls},
+        {"a hub stored below a hub of one workplace",
+         config({device(kCard1, "2"), device(kHub, "2"), device(kInnerHub, "4")}, 3), true, kHubOfSeat1Calls},
+        {"a keyboard below a device that is no hub",
+         config({device(kReceiver, "2"), device(kReceiverKeyboardInterface, "4")}, 3), true,
+         {kFlush, attach("seat0", kCard1), attach("seat0", kCard0),
+          attach("seat1", kReceiver + "/1-1:1.1/0003:046D:C52B.0002/input/input6"),
+          attach("seat1", kReceiver + "/1-1:1.2/0003:046D:C52B.0003/input/input7"),
+          attach("seat2", kReceiverKeyboardInput)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

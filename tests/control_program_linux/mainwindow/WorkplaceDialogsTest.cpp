@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -309,7 +310,7 @@ TEST_F(WorkplaceDialogsTest, HotKeyTypedKeysChangeNothingAndOkWritesTheFieldsCod
 // The field is read-only, yet a key it let through would still act: Enter
 // would reach the dialog and press Ok, Tab would move on. A typed key leaves
 // the dialog open, the field as it was and the focus in it.
-TEST_F(WorkplaceDialogsTest, HotKeyFieldSwallowsEveryKeyButEscape) {
+TEST_F(WorkplaceDialogsTest, HotKeyFieldSwallowsTypedKeys) {
     fakeEngineSetAdminResult(true, 0);
     const int calls = fakeEngineCallCount("OqvCallAdmin");
     const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {

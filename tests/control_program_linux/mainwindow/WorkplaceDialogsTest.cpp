@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -304,6 +305,35 @@ TEST_F(WorkplaceDialogsTest, HotKeyTypedKeysChangeNothingAndOkWritesTheFieldsCod
         EXPECT_EQ(lastHotKeyCode(&context), c.code) << c.keys.size() << " keys, code " << c.code;
         EXPECT_EQ(context, AdminContextInputSwitchHotKey);
     }
+}
+
+// The field is read-only, yet a key it let through would still act: Enter
+// would reach the dialog and press Ok, Tab would move on. A typed key leaves
+// the dialog open, the field as it was and the focus in it.
+TEST_F(WorkplaceDialogsTest, HotKeyFieldSwallowsTypedKeys) {
+    fakeEngineSetAdminResult(true, 0);
+    const int calls = fakeEngineCallCount("OqvCallAdmin");
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Return, Qt::NoModifier},
+        {Qt::Key_Enter, Qt::KeypadModifier},
+        {Qt::Key_A, Qt::NoModifier},
+        {Qt::Key_Tab, Qt::NoModifier},
+    };
+    for (const auto& [key, modifiers] : keys) {
+        SCOPED_TRACE(QKeySequence(int(key) | int(modifiers)).toString().toStdString());
+        ASSERT_TRUE(whileOpen<InputDevSwitcher>([&] { window->slotInpDevSwitcher(); }, [&](InputDevSwitcher& dialog) {
+            auto* field = child<QLineEdit>(dialog, "keyPressed");
+            field->setProperty("scanCode", 88);
+            field->setFocus();
+            QTest::keyClick(field, key, modifiers);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(field->text(), QString());
+            EXPECT_EQ(field->property("scanCode").toInt(), 88);
+            EXPECT_EQ(dialog.focusWidget(), field);
+            dialog.reject();
+        }));
+    }
+    EXPECT_EQ(fakeEngineCallCount("OqvCallAdmin"), calls);
 }
 
 TEST_F(WorkplaceDialogsTest, HotKeyEscapeAndCancelWriteNothingAndAnEngineErrorIsShownWithItsCode) {

@@ -2,8 +2,9 @@
 // the X server: every picture class at size types 0 to 4, and each class at
 // its own size in the states it can show. They are saved for people to look
 // at (ORVEL_SCREENSHOT_DIR); the test reads in each what the screen shows:
-// every picture at the size of its size type, with its own pixmap, and each
-// sign in its colours where the sign's pictures are opaque.
+// every picture at the size of its size type, showing the pictures that its
+// class names, and each sign in its colours where the sign's pictures are
+// opaque.
 
 #include "TestDevices.h"
 #include "XPictureEnvironment.h"
@@ -184,16 +185,24 @@ double meanDifference(const QImage& a, const QImage& b) {
     return double(sum) / (3.0 * x.width() * x.height());
 }
 
-// What a picture should look like on the window: its pixmap, stretched to
-// the picture's size, on the window's background.
-QImage expectedLook(const DevImage* picture, const QWidget& window) {
-    QImage look(picture->size(), QImage::Format_RGB32);
+// What a picture should look like on the window: the pictures named, one
+// over the other, stretched to the picture's size as the label stretches its
+// pixmap, on the window's background.
+QImage expectedLook(const QSize& size, const QStringList& pictures, const QWidget& window) {
+    QImage look(size, QImage::Format_RGB32);
     look.fill(window.palette().color(QPalette::Window));
-    const QPixmap pixmap = picture->pixmap(Qt::ReturnByValue);
-    if (!pixmap.isNull()) {
-        QPainter painter(&look);
-        painter.drawImage(0, 0, pixmap.toImage().scaled(picture->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (pictures.isEmpty())
+        return look;
+    QImage composed(QImage(pictures.first()).size(), QImage::Format_ARGB32_Premultiplied);
+    composed.fill(Qt::transparent);
+    QPainter layers(&composed);
+    for (const QString& path : pictures) {
+        const QImage layer(path);
+        EXPECT_FALSE(layer.isNull()) << path.toStdString();
+        layers.drawImage(0, 0, layer);
     }
+    layers.end();
+    QPainter(&look).drawImage(0, 0, composed.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     return look;
 }
 
@@ -251,29 +260,44 @@ TEST_F(ContactSheetTest, EveryPictureClassAtEverySizeType) {
     Sheet sheet(QStringLiteral("Device pictures at size types 0 to 4 (zoom 10)"));
     sheet.header({"0: 6 x 6", "1: 18 x 6", "2: 24 x 12", "3: 2 x 2", "4: 24 x 3"});
     const Devices& d = *devices;
-    const std::pair<QString, DevIfcPtr> rows[] = {
-        {"Display output (DisplayImage)", d.outputs[0]},
-        {"Monitor (MonitorImage)", d.monitor},
-        {"Keyboard (KeyboardImage)", d.keyboard},
-        {"Mouse (MouseImage)", d.mouse},
-        {"USB hub (DevNodeImage)", d.hubs[1]},
-        {"HID device (HidImage)", d.hid[0]},
-        {"Audio output (AudioImage)", d.speakers},
-        {"Audio input (MicImage)", d.microphone},
+    // Each class with the pictures its table names for the device shown:
+    // the base picture, and over it the signs the device earns (the hub
+    // hangs on a root hub). A monitor has none. Only the output has a short
+    // name, whose label over the picture is let through.
+    struct Row {
+        QString name;
+        DevIfcPtr dev;
+        QStringList pictures;
+        double allowance = 0.2;
     };
-    std::vector<std::pair<DevImage*, QSize>> shown;
+    const Row rows[] = {
+        {"Display output (DisplayImage)", d.outputs[0], {":images/monitor/monitor_4cell.png"}, 2.0},
+        {"Monitor (MonitorImage)", d.monitor, {}},
+        {"Keyboard (KeyboardImage)", d.keyboard, {":images/keyboard/keyboard.png"}},
+        {"Mouse (MouseImage)", d.mouse, {":images/mouse/mouse.png"}},
+        {"USB hub (DevNodeImage)", d.hubs[1], {":/images/usb/usb_hub.png", ":images/sign/1lev.png"}},
+        {"HID device (HidImage)", d.hid[0], {":images/joystick/joystick.png"}},
+        {"Audio output (AudioImage)", d.speakers, {":images/speaker/speaker.png"}},
+        {"Audio input (MicImage)", d.microphone, {":images/mic/mic.png"}},
+    };
+    struct Shown {
+        DevImage* picture;
+        QSize size;
+        const Row& row;
+    };
+    std::vector<Shown> shown;
     // The size table at zoom 10, one cell a pixel.
     const QSize sizes[] = {QSize(60, 60), QSize(180, 60), QSize(240, 120), QSize(20, 20), QSize(240, 30)};
-    for (const auto& [name, dev] : rows) {
+    for (const Row& row : rows) {
         std::vector<std::pair<QWidget*, QString>> cells;
         // A monitor has no picture of its own: its output's picture shows it.
-        const QString caption = dev == d.monitor ? QStringLiteral("(no picture)") : QString();
+        const QString caption = row.dev == d.monitor ? QStringLiteral("(no picture)") : QString();
         for (int type = 0; type <= 4; ++type) {
-            DevImage* picture = sheet.picture(dev, type);
-            shown.emplace_back(picture, sizes[type]);
+            DevImage* picture = sheet.picture(row.dev, type);
+            shown.push_back({picture, sizes[type], row});
             cells.push_back({picture, caption});
         }
-        sheet.row(name, cells);
+        sheet.row(row.name, cells);
     }
     // The expander is made for one size only.
     std::vector<std::pair<QWidget*, QString>> expander(4, {nullptr, QString()});
@@ -286,15 +310,15 @@ TEST_F(ContactSheetTest, EveryPictureClassAtEverySizeType) {
     ASSERT_FALSE(shot.isNull());
     saved(shot, QStringLiteral("device-pictures-size-types.png"));
 
-    // Each picture has its size type's size and shows its own pixmap there,
-    // all of it; a monitor shows nothing.
-    for (const auto& [picture, size] : shown) {
-        SCOPED_TRACE(picture->className().toStdString() + " at size type " + std::to_string(picture->sizeType()));
-        EXPECT_EQ(picture->size(), size);
-        const QRect area = areaOf(picture, sheet.window);
+    // Each picture has its size type's size and shows there, all of it, the
+    // pictures its class's table names; a monitor shows nothing.
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.row.name.toStdString() + " at size type " + std::to_string(s.picture->sizeType()));
+        EXPECT_EQ(s.picture->size(), s.size);
+        const QRect area = areaOf(s.picture, sheet.window);
         ASSERT_TRUE(shot.rect().contains(area));
-        EXPECT_EQ(picture->pixmap(Qt::ReturnByValue).isNull(), picture->devices.first() == d.monitor);
-        EXPECT_LE(meanDifference(shot.copy(area), expectedLook(picture, sheet.window)), 3.0);
+        EXPECT_EQ(s.picture->pixmap(Qt::ReturnByValue).isNull(), s.row.pictures.isEmpty());
+        EXPECT_LE(meanDifference(shot.copy(area), expectedLook(s.size, s.row.pictures, sheet.window)), s.row.allowance);
     }
 }
 

@@ -6,8 +6,8 @@
 # control fields and documents, then dpkg installs it into a root of its own
 # with its maintainer scripts run for real (chrootless, on that root): the
 # files and their modes, the service enabled on install, an administrator's
-# disable kept over an upgrade, the data kept on remove and gone on purge,
-# and the root as it was before.
+# disable kept over an upgrade and a reinstall, the unit not masked and the
+# data kept on remove, the data gone on purge, and the root as it was before.
 #
 #   install_test.sh BUILD_DIR CPACK SOURCE_DIR
 set -euo pipefail
@@ -90,10 +90,11 @@ for package in dbus systemd polkitd pkexec pciutils usbutils zip qttranslations5
   grep -qE "(^|, )$package(,|$| )" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 
-# A root shaped like an installed system, with dpkg's database of its own.
+# A root shaped like an installed system, with dpkg's database of its own
+# and, as on Debian, an /opt that no package owns.
 root=$tmp/root
 mkdir -p "$root/etc/systemd/system" "$root/var/lib/systemd" "$root/var/lib/dpkg/info" \
-  "$root/var/lib/dpkg/updates" "$root/var/log"
+  "$root/var/lib/dpkg/updates" "$root/var/log" "$root/opt"
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
 # Chrootless: the scripts run here, on the root that DPKG_ROOT names.
 dpkg_root() {
@@ -105,6 +106,7 @@ listing() {
   (cd "$root" && find . \( -path ./var/lib/dpkg -o -path ./var/log \) -prune -o -printf '%M %u:%g %p %l\n' | sort)
 }
 wants=$root/etc/systemd/system/multi-user.target.wants/morvsvc.service
+masked() { [ "$(readlink "$root/etc/systemd/system/morvsvc.service")" = /dev/null ]; }
 before=$(listing)
 
 dpkg_root -i "$deb"
@@ -143,8 +145,13 @@ touch "$root/etc/tavolabs/orvelmultiseat/orvelmultiseat/orvelmultiseat.ini"
 dpkg_root -r orvel-multiseat
 [ ! -e "$root$program_dir" ] || fail "remove left $program_dir"
 has_file "$root/etc/morvsvc/morvqv_settings.json"
+# A unit left masked would refuse "systemctl enable" after cmake --install.
+! masked || fail "remove left morvsvc.service masked"
+# A reinstall keeps the administrator's disable too.
+dpkg_root -i "$deb"
+[ ! -e "$wants" ] && [ ! -L "$wants" ] || fail "the reinstall enabled the disabled morvsvc again"
 dpkg_root -P orvel-multiseat
-diff <(echo "$before") <(listing) >&2 || fail "install, remove and purge changed the root (above)"
+diff <(echo "$before") <(listing) >&2 || fail "install, remove, reinstall and purge changed the root (above)"
 
 # Purge after a fresh install (enabled again, as purge forgot the choice)
 # leaves the maker's other programs' data alone.

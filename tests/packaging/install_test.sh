@@ -61,11 +61,22 @@ check_root() {
   has_file "$desktop"
   has_line "$desktop" "Exec=$prefix/bin/orvelctl"
   has_file "$root$prefix/share/doc/orvel-multiseat/copyright"
+  has_file "$root$prefix/share/man/man1/orvelctl.1.gz"
+  has_file "$root$prefix/share/man/man8/morvsvc.8.gz"
 }
 
-# cmake --install with a prefix of its own.
-DESTDIR=$tmp/installed cmake --install "$build" --prefix /usr/local >/dev/null
-check_root "$tmp/installed" /usr/local
+# cmake --install with a prefix of its own, into a root with the folders that
+# a Debian system has. Undone as the README says, the install leaves that
+# root as it was: the lintian override, which serves only the package, is
+# not installed.
+installed=$tmp/installed
+mkdir -p "$installed/opt" "$installed/usr/local/bin" "$installed/usr/local/sbin" \
+  "$installed/usr/local/share/man" "$installed$unit_dir" "$installed$dbus_dir" "$installed$polkit_dir"
+tree() { (cd "$installed" && find . -printf '%M %p %l\n' | sort); }
+system_tree=$(tree)
+DESTDIR=$installed cmake --install "$build" --prefix /usr/local >/dev/null
+check_root "$installed" /usr/local
+[ ! -e "$installed/usr/local/share/lintian" ] || fail "cmake --install installed the lintian override"
 
 # The unit's hardening, on the installed file: an exposure of 5.0 or below.
 unit=$tmp/installed$unit_dir/morvsvc.service
@@ -73,6 +84,11 @@ rating=$(systemd-analyze security --offline=true --threshold=50 "$unit") ||
   fail "systemd-analyze rates the unit above 5.0: $(tail -n 1 <<<"$rating")"
 grep -q "Overall exposure level for morvsvc.service: [0-5]\.[0-9] " <<<"$rating" || fail "$(tail -n 1 <<<"$rating")"
 echo "$(tail -n 1 <<<"$rating")"
+
+sed "s|^|$installed|" "$build/install_manifest.txt" | xargs -d '\n' rm -f
+rm -rf "$installed/opt/tavolabs"
+rmdir --ignore-fail-on-non-empty "$installed"/usr/local/share/{applications,doc/orvel-multiseat,doc,man/man1,man/man8}
+diff <(echo "$system_tree") <(tree) >&2 || fail "the README's uninstall left files of cmake --install (above)"
 
 # The package. dpkg-shlibdeps takes long over sanitizer builds, and the
 # libraries it finds are not what this test is about.

@@ -72,14 +72,14 @@ check_root() {
 installed=$tmp/installed
 mkdir -p "$installed/opt" "$installed/usr/local/bin" "$installed/usr/local/sbin" \
   "$installed/usr/local/share/man" "$installed$unit_dir" "$installed$dbus_dir" "$installed$polkit_dir"
-tree() { (cd "$installed" && find . -printf '%M %p %l\n' | sort); }
-system_tree=$(tree)
+install_tree() { (cd "$installed" && find . -printf '%M %p %l\n' | sort); }
+system_tree=$(install_tree)
 DESTDIR=$installed cmake --install "$build" --prefix /usr/local >/dev/null
 check_root "$installed" /usr/local
 [ ! -e "$installed/usr/local/share/lintian" ] || fail "cmake --install installed the lintian override"
 
 # The unit's hardening, on the installed file: an exposure of 5.0 or below.
-unit=$tmp/installed$unit_dir/morvsvc.service
+unit=$installed$unit_dir/morvsvc.service
 rating=$(systemd-analyze security --offline=true --threshold=50 "$unit") ||
   fail "systemd-analyze rates the unit above 5.0: $(tail -n 1 <<<"$rating")"
 grep -q "Overall exposure level for morvsvc.service: [0-5]\.[0-9] " <<<"$rating" || fail "$(tail -n 1 <<<"$rating")"
@@ -88,7 +88,7 @@ echo "$(tail -n 1 <<<"$rating")"
 sed "s|^|$installed|" "$build/install_manifest.txt" | xargs -d '\n' rm -f
 rm -rf "$installed/opt/tavolabs"
 rmdir --ignore-fail-on-non-empty "$installed"/usr/local/share/{applications,doc/orvel-multiseat,doc,man/man1,man/man8}
-diff <(echo "$system_tree") <(tree) >&2 || fail "the README's uninstall left files of cmake --install (above)"
+diff <(echo "$system_tree") <(install_tree) >&2 || fail "the README's uninstall left files of cmake --install (above)"
 
 # The package. dpkg-shlibdeps takes long over sanitizer builds, and the
 # libraries it finds are not what this test is about.
@@ -122,7 +122,6 @@ listing() {
   (cd "$root" && find . \( -path ./var/lib/dpkg -o -path ./var/log \) -prune -o -printf '%M %u:%g %p %l\n' | sort)
 }
 wants=$root/etc/systemd/system/multi-user.target.wants/morvsvc.service
-masked() { [ "$(readlink "$root/etc/systemd/system/morvsvc.service")" = /dev/null ]; }
 before=$(listing)
 
 dpkg_root -i "$deb"
@@ -162,7 +161,8 @@ dpkg_root -r orvel-multiseat
 [ ! -e "$root$program_dir" ] || fail "remove left $program_dir"
 has_file "$root/etc/morvsvc/morvqv_settings.json"
 # A unit left masked would refuse "systemctl enable" after cmake --install.
-! masked || fail "remove left morvsvc.service masked"
+[ "$(readlink "$root/etc/systemd/system/morvsvc.service")" != /dev/null ] ||
+  fail "remove left morvsvc.service masked"
 # A reinstall keeps the administrator's disable too.
 dpkg_root -i "$deb"
 [ ! -e "$wants" ] && [ ! -L "$wants" ] || fail "the reinstall enabled the disabled morvsvc again"

@@ -19,7 +19,7 @@ cmake --build "$tsan" --target service_test_programs
 
 # The Debian package as it ships: a release build of the package's own
 # targets alone (no tests), then Debian's checks on it: lintian, whose errors
-# fail the run (the package carries its one override), and
+# and warnings fail the run (the package carries its overrides for /opt), and
 # desktop-file-validate on its menu entry, whose hints fail it too.
 release=${ORVEL_RELEASE_BUILD_DIR:-$ORVEL_TOP/build-release}
 orvel_build "$release" -DCMAKE_BUILD_TYPE=Release -DORVEL_BUILD_TESTS=OFF
@@ -27,7 +27,12 @@ rm -f "$release"/*.deb
 (cd "$release" && cpack -G DEB >/dev/null)
 deb=$(ls "$release"/*.deb)
 echo "lintian $(basename "$deb"):"
-lintian --fail-on error "$deb"
+# lintian leaves a cache file in TMPDIR: it gets a folder that goes after it.
+lintian_tmp=$(mktemp -d)
+status=0
+TMPDIR=$lintian_tmp lintian --fail-on error,warning "$deb" || status=$?
+rm -rf "$lintian_tmp"
+[ "$status" -eq 0 ] || exit "$status"
 entry=$(mktemp -d)
 dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$entry" ./usr/share/applications/orvelctl.desktop
 verdict=$(desktop-file-validate "$entry/usr/share/applications/orvelctl.desktop" 2>&1) || true

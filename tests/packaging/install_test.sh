@@ -6,8 +6,8 @@
 # control fields and documents, then dpkg installs it into a root of its own
 # with its maintainer scripts run for real (chrootless, on that root): the
 # files and their modes, the service enabled on install, an administrator's
-# disable kept over an upgrade, the data kept on remove and gone on purge,
-# and the root as it was before.
+# disable kept over an upgrade and a reinstall, the unit not masked and the
+# data kept on remove, the data gone on purge, and the root as it was before.
 #
 #   install_test.sh BUILD_DIR CPACK SOURCE_DIR
 set -euo pipefail
@@ -61,18 +61,34 @@ check_root() {
   has_file "$desktop"
   has_line "$desktop" "Exec=$prefix/bin/orvelctl"
   has_file "$root$prefix/share/doc/orvel-multiseat/copyright"
+  has_file "$root$prefix/share/man/man1/orvelctl.1.gz"
+  has_file "$root$prefix/share/man/man8/morvsvc.8.gz"
 }
 
-# cmake --install with a prefix of its own.
-DESTDIR=$tmp/installed cmake --install "$build" --prefix /usr/local >/dev/null
-check_root "$tmp/installed" /usr/local
+# cmake --install with a prefix of its own, into a root with the folders that
+# a Debian system has. Undone as the README says, the install leaves that
+# root as it was: the lintian override, which serves only the package, is
+# not installed.
+installed=$tmp/installed
+mkdir -p "$installed/opt" "$installed/usr/local/bin" "$installed/usr/local/sbin" \
+  "$installed/usr/local/share/man" "$installed$unit_dir" "$installed$dbus_dir" "$installed$polkit_dir"
+install_tree() { (cd "$installed" && find . -printf '%M %p %l\n' | sort); }
+system_tree=$(install_tree)
+DESTDIR=$installed cmake --install "$build" --prefix /usr/local >/dev/null
+check_root "$installed" /usr/local
+[ ! -e "$installed/usr/local/share/lintian" ] || fail "cmake --install installed the lintian override"
 
 # The unit's hardening, on the installed file: an exposure of 5.0 or below.
-unit=$tmp/installed$unit_dir/morvsvc.service
+unit=$installed$unit_dir/morvsvc.service
 rating=$(systemd-analyze security --offline=true --threshold=50 "$unit") ||
   fail "systemd-analyze rates the unit above 5.0: $(tail -n 1 <<<"$rating")"
 grep -q "Overall exposure level for morvsvc.service: [0-5]\.[0-9] " <<<"$rating" || fail "$(tail -n 1 <<<"$rating")"
 echo "$(tail -n 1 <<<"$rating")"
+
+sed "s|^|$installed|" "$build/install_manifest.txt" | xargs -d '\n' rm -f
+rm -rf "$installed/opt/tavolabs"
+rmdir --ignore-fail-on-non-empty "$installed"/usr/local/share/{applications,doc/orvel-multiseat,doc,man/man1,man/man8}
+diff <(echo "$system_tree") <(install_tree) >&2 || fail "the README's uninstall left files of cmake --install (above)"
 
 # The package. dpkg-shlibdeps takes long over sanitizer builds, and the
 # libraries it finds are not what this test is about.
@@ -90,10 +106,11 @@ for package in dbus systemd polkitd pkexec pciutils usbutils zip qttranslations5
   grep -qE "(^|, )$package(,|$| )" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 
-# A root shaped like an installed system, with dpkg's database of its own.
+# A root shaped like an installed system, with dpkg's database of its own
+# and, as on Debian, an /opt that no package owns.
 root=$tmp/root
 mkdir -p "$root/etc/systemd/system" "$root/var/lib/systemd" "$root/var/lib/dpkg/info" \
-  "$root/var/lib/dpkg/updates" "$root/var/log"
+  "$root/var/lib/dpkg/updates" "$root/var/log" "$root/opt"
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
 # Chrootless: the scripts run here, on the root that DPKG_ROOT names.
 dpkg_root() {
@@ -143,8 +160,14 @@ touch "$root/etc/tavolabs/orvelmultiseat/orvelmultiseat/orvelmultiseat.ini"
 dpkg_root -r orvel-multiseat
 [ ! -e "$root$program_dir" ] || fail "remove left $program_dir"
 has_file "$root/etc/morvsvc/morvqv_settings.json"
+# A unit left masked would refuse "systemctl enable" after cmake --install.
+[ "$(readlink "$root/etc/systemd/system/morvsvc.service")" != /dev/null ] ||
+  fail "remove left morvsvc.service masked"
+# A reinstall keeps the administrator's disable too.
+dpkg_root -i "$deb"
+[ ! -e "$wants" ] && [ ! -L "$wants" ] || fail "the reinstall enabled the disabled morvsvc again"
 dpkg_root -P orvel-multiseat
-diff <(echo "$before") <(listing) >&2 || fail "install, remove and purge changed the root (above)"
+diff <(echo "$before") <(listing) >&2 || fail "install, remove, reinstall and purge changed the root (above)"
 
 # Purge after a fresh install (enabled again, as purge forgot the choice)
 # leaves the maker's other programs' data alone.

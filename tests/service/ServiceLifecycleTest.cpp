@@ -252,7 +252,7 @@ TEST(ServiceLifecycle, NobodyCanKeepTheServiceFromStarting) {
     struct Case {
         const char* name;
         const char* plant;  // run by sh as nobody, with the place in P
-        bool again;         // plant it anew, again and again, for as long as the start takes
+        bool again;         // made anew, as fast as it goes, for as long as the starts take
     };
     const std::vector<Case> cases{
         {"link", "ln -s /nonexistent \"$P\"", false},
@@ -261,6 +261,13 @@ TEST(ServiceLifecycle, NobodyCanKeepTheServiceFromStarting) {
         {"plain file", "true > \"$P\"", false},
         {"plain file made anew in a loop", "true > \"$P\"", true},
     };
+    // Faster than a shell loop: it wins the name in a good part of the starts
+    // that give the name back to it.
+    const std::string makeAnew =
+        "exec /usr/bin/python3 -c 'import os, sys\n"
+        "while True:\n"
+        "    try: os.close(os.open(sys.argv[1], os.O_CREAT | os.O_WRONLY, 0o644))\n"
+        "    except OSError: pass' \"$P\"";
     LogindStandin logind;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,7 +275,7 @@ TEST(ServiceLifecycle, NobodyCanKeepTheServiceFromStarting) {
         const auto planter = startAs(
             kNobody, {"/bin/sh", "-c",
                       "for P in \"$1\" \"$2\"; do " + plant + "; done; P=$0; " + plant + "; echo planted; " +
-                          (c.again ? "while :; do " + plant + "; done" : std::string("exec sleep 600")),
+                          (c.again ? makeAnew : std::string("exec sleep 600")),
                       inDevShm, std::getenv("MORVSVC_RUNTIME_DIR"), shmPath()});
         ASSERT_TRUE(planter->waitForOutput("planted")) << planter->output();
         struct stat planted {};
@@ -278,15 +285,21 @@ TEST(ServiceLifecycle, NobodyCanKeepTheServiceFromStarting) {
             EXPECT_TRUE(::lstat(unreachable.c_str(), &planted) != 0 || planted.st_uid == 0) << unreachable;
         }
 
-        ServiceProcess service;
-        ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
-        struct stat st {};
-        ASSERT_EQ(::lstat(shmPath().c_str(), &st), 0);
-        EXPECT_TRUE(S_ISREG(st.st_mode));
-        EXPECT_EQ(st.st_uid, 0u);
-        EXPECT_EQ(st.st_size, 1048576);
-        service.process().signal(SIGTERM);
-        EXPECT_EQ(service.process().wait(), 0) << service.process().output();
+        for (int start = 0; start < (c.again ? 3 : 1); ++start) {
+            // Each start within a bound: one that hangs fails here, and is killed.
+            ServiceProcess service;
+            const bool serving = service.waitUntilServing();
+            EXPECT_TRUE(serving) << service.process().output();
+            struct stat st {};
+            if (serving) {
+                EXPECT_EQ(::lstat(shmPath().c_str(), &st), 0);
+                EXPECT_TRUE(S_ISREG(st.st_mode));
+                EXPECT_EQ(st.st_uid, 0u);
+                EXPECT_EQ(st.st_size, 1048576);
+            }
+            service.process().signal(SIGTERM);
+            EXPECT_EQ(service.process().wait(), 0) << service.process().output();
+        }
 
         planter->signal(SIGKILL);
         planter->wait();

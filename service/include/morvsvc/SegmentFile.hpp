@@ -22,10 +22,8 @@ namespace com::tavolab {
 // checked, and never look the segment up again by name.
 inline constexpr const char* kDefaultRuntimeDir = "/run/morvsvc";
 
-using SegmentMemory =
-    boost::interprocess::basic_managed_external_buffer<char,
-                                                       boost::interprocess::rbtree_best_fit<boost::interprocess::mutex_family>,
-                                                       boost::interprocess::iset_index>;
+using SegmentMemory = boost::interprocess::basic_managed_external_buffer<
+    char, boost::interprocess::rbtree_best_fit<boost::interprocess::mutex_family>, boost::interprocess::iset_index>;
 
 // The whole segment file (kShmSize bytes) mapped shared and read-write, and
 // the managed segment on it; unmapped with the object.

@@ -19,12 +19,17 @@ InstanceLock::Outcome InstanceLock::take(const std::string& folder) {
     };
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), ec);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    const bool made = ::mkdir(folder.c_str(), 0755) == 0;
+    if (!made && errno != EEXIST) {
         return fail(folder + ": " + std::strerror(errno));
     }
     const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (!dir.valid() || ::fstat(dir.get(), &st) != 0) {
+        return fail(folder + ": " + std::strerror(errno));
+    }
+    // Control programs open the segment in it: whatever the umask.
+    if (made && ::fchmod(dir.get(), 0755) != 0) {
         return fail(folder + ": " + std::strerror(errno));
     }
     // Whoever else could write in it could put a file of their own in the lock's place.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include <morvsvc/SharedGlobalMutex.hpp>
+#include <morvsvc/SegmentFile.hpp>
 
 namespace com::tavolab {
 namespace {
@@ -23,7 +23,7 @@ ServiceSettings ServiceSettings::fromEnvironment() {
     s.configDir = envOr("MORVSVC_CONFIG_DIR", "/etc/morvsvc");
     s.dataRoot = envOr("MORVSVC_DATA_ROOT", "/etc/tavolabs/orvelmultiseat");
     s.shmName = envOr("MORVSVC_SHM_NAME", kDefaultShmName);
-    s.runtimeDir = envOr("MORVSVC_RUNTIME_DIR", "/run/morvsvc");
+    s.runtimeDir = envOr("MORVSVC_RUNTIME_DIR", kDefaultRuntimeDir);
     s.adminGroup = envOr("MORVSVC_ADMIN_GROUP", "");
     if (s.adminGroup.empty()) {
         s.adminGroup = defaultAdminGroup();

@@ -14,8 +14,8 @@ namespace com::tavolab {
 struct ServiceSettings {
     std::string configDir;   // MORVSVC_CONFIG_DIR
     std::string dataRoot;    // MORVSVC_DATA_ROOT
-    std::string shmName;     // MORVSVC_SHM_NAME
-    std::string runtimeDir;  // MORVSVC_RUNTIME_DIR: the instance lock
+    std::string shmName;     // MORVSVC_SHM_NAME: the segment's file name in runtimeDir
+    std::string runtimeDir;  // MORVSVC_RUNTIME_DIR: the instance lock and the segment
     std::string adminGroup;  // MORVSVC_ADMIN_GROUP, else defaultAdminGroup()
     gid_t adminGid;          // adminGroup's id, -1 when there is no such group
     bool logToStderr;        // MORVSVC_LOG_STDERR=1

@@ -1,15 +1,13 @@
 #include "SharedSegment.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <system_error>
-
-#include <morvsvc/SharedGlobalMutex.hpp>
 
 #include "ServiceLog.hpp"
 #include "ServiceSettings.hpp"
@@ -19,119 +17,96 @@ namespace bip = boost::interprocess;
 namespace com::tavolab {
 namespace {
 
-// Enough for a user who keeps making the name anew while the service starts.
-constexpr int kCreateAttempts = 10;
+std::string segmentPath(const std::string& name) { return ServiceSettings::current().runtimeDir + "/" + name; }
 
-std::string objectName() { return "/" + ServiceSettings::current().shmName; }
-
-[[noreturn]] void failWithErrno(const std::string& what) {
-    throw std::system_error(errno, std::generic_category(), what + " " + objectName());
+[[noreturn]] void failWithErrno(const std::string& what, const std::string& name) {
+    throw std::system_error(errno, std::generic_category(), what + " " + segmentPath(name));
 }
 
-// Removes what stands under the segment's name unless a running service
-// holds it: a root-owned segment whose lock is free was left by a service
-// that died; one owned by anybody else was never a service's.
-void removeUnlessHeld() {
-    const UniqueFd fd(shm_open(objectName().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0));
-    if (!fd.valid()) {
+// Removes what an earlier run left under the name: a file, a link, a FIFO or
+// a whole folder. Nothing is opened or followed, so nothing can block.
+void removeLeftOver(int folder, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) {
             return;
         }
-        failWithErrno("shm_open");
+        failWithErrno("fstatat", name);
     }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        failWithErrno("fstat");
-    }
-    if (st.st_uid == ::geteuid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) {
-            throw std::runtime_error("segment " + objectName() + " is held by a running morvsvc");
-        }
-        failWithErrno("flock");
-    }
-    logLine(LOG_INFO, "Removing segment %s, which no running morvsvc holds", objectName().c_str());
-    if (shm_unlink(objectName().c_str()) != 0 && errno != ENOENT) {
-        failWithErrno("shm_unlink");
+    logLine(LOG_INFO, "Removing %s, left by an earlier run", segmentPath(name).c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(segmentPath(name), ec);
+    if (ec) {
+        throw std::system_error(ec, "remove " + segmentPath(name));
     }
 }
 
-// Locks the fresh segment for this process's life and, before the mutex is
-// in it, gives it to the admin group: it is made 0600, so there is no moment
-// in which a wider audience could open it.
-UniqueFd lockAndShare() {
-    UniqueFd fd(shm_open(objectName().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0));
+// Made under a name of its own, sized and given to the admin group before
+// anything is laid into it.
+UniqueFd createSegmentFile(int folder, const std::string& name) {
+    UniqueFd fd(::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid()) {
-        failWithErrno("shm_open");
+        failWithErrno("open", name);
     }
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        failWithErrno("flock");
+    if (::ftruncate(fd.get(), static_cast<off_t>(kShmSize)) != 0) {
+        failWithErrno("ftruncate", name);
     }
     const gid_t gid = ServiceSettings::current().adminGid;
-    if (gid != static_cast<gid_t>(-1)) {
-        if (fchown(fd.get(), static_cast<uid_t>(-1), gid) != 0) {
-            failWithErrno("fchown");
-        }
-        if (fchmod(fd.get(), 0660) != 0) {
-            failWithErrno("fchmod");
-        }
+    if (gid != static_cast<gid_t>(-1) && ::fchown(fd.get(), static_cast<uid_t>(-1), gid) != 0) {
+        failWithErrno("fchown", name);
+    }
+    // Explicitly, so that the umask does not narrow it.
+    if (::fchmod(fd.get(), gid != static_cast<gid_t>(-1) ? 0660 : 0600) != 0) {
+        failWithErrno("fchmod", name);
     }
     return fd;
-}
-
-bool nameIsStill(const UniqueFd& lock) {
-    const UniqueFd current(shm_open(objectName().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0));
-    struct stat named {};
-    struct stat ours {};
-    return current.valid() && ::fstat(current.get(), &named) == 0 && ::fstat(lock.get(), &ours) == 0 &&
-           named.st_dev == ours.st_dev && named.st_ino == ours.st_ino;
 }
 
 }  // namespace
 
 ShmHandle create_shm_objects() {
     logLine(LOG_INFO, "Creating Shm");
-    const std::string& name = ServiceSettings::current().shmName;
+    const ServiceSettings& settings = ServiceSettings::current();
+    const std::string& name = settings.shmName;
+    const std::string unfinished = name + ".new";
     auto handle = std::make_unique<SharedSegment>();
     try {
-        bip::permissions owner;
-        owner.set_permissions(0600);
-        for (int attempt = 1;; ++attempt) {
-            try {
-                handle->memory = bip::managed_shared_memory(bip::create_only, name.c_str(), kShmSize, nullptr, owner);
-                break;
-            } catch (const bip::interprocess_exception& e) {
-                if (e.get_error_code() != bip::already_exists_error || attempt == kCreateAttempts) {
-                    throw;
-                }
-            }
-            removeUnlessHeld();
+        handle->folder.reset(::open(settings.runtimeDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!handle->folder.valid()) {
+            throw std::system_error(errno, std::generic_category(), "open " + settings.runtimeDir);
         }
-        // Only root can remove a root-owned name in /dev/shm's sticky folder:
-        // the name still is the segment just made.
-        handle->lock = lockAndShare();
-        handle->memory.construct<SharedGlobalMutex>(kGlobalMutexName)();
+        const int folder = handle->folder.get();
+        removeLeftOver(folder, name);
+        removeLeftOver(folder, unfinished);
+        const UniqueFd fd = createSegmentFile(folder, unfinished);
+        handle->mapped = std::make_unique<MappedSegment>(bip::create_only, fd.get());
+        handle->mapped->memory().construct<SharedGlobalMutex>(kGlobalMutexName)();
+        // A control program that opens the name finds a complete segment.
+        if (::renameat(folder, unfinished.c_str(), folder, name.c_str()) != 0) {
+            failWithErrno("rename", unfinished);
+        }
         return handle;
     } catch (const std::exception& e) {
         logLine(LOG_ERR, "Exception in create_shm_objects: %s", e.what());
-        if (handle->memory.get_segment_manager() != nullptr) {
-            destroy_shm_objects(std::move(handle));
+        if (handle->mapped) {
+            handle->mapped->memory().destroy<SharedGlobalMutex>(kGlobalMutexName);
+            handle->mapped.reset();
+        }
+        if (handle->folder.valid()) {
+            ::unlinkat(handle->folder.get(), unfinished.c_str(), 0);
         }
         return nullptr;
     }
 }
 
 void destroy_shm_objects(ShmHandle handle) {
-    if (!handle) {
+    if (!handle || !handle->mapped) {
         return;
     }
-    if (handle->memory.get_segment_manager() != nullptr) {
-        handle->memory.destroy<SharedGlobalMutex>(kGlobalMutexName);
-        handle->memory = bip::managed_shared_memory();
-        // Never another's: only while the name still is this segment's.
-        if (!handle->lock.valid() || nameIsStill(handle->lock)) {
-            shm_unlink(objectName().c_str());
-        }
-    }
+    // The name goes first: no control program opens the segment any more
+    // while its mutex is destroyed. Those that have it mapped keep it.
+    ::unlinkat(handle->folder.get(), ServiceSettings::current().shmName.c_str(), 0);
+    handle->mapped->memory().destroy<SharedGlobalMutex>(kGlobalMutexName);
     handle.reset();
 }
 

@@ -1,34 +1,32 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
-#include <boost/interprocess/managed_shared_memory.hpp>
+#include <morvsvc/SegmentFile.hpp>
 
 #include "UniqueFd.hpp"
 
 namespace com::tavolab {
 
-// The segment this process made, and a lock on it that says so to any other
-// start for as long as this process lives.
+// The segment this process made, mapped, and the folder that names it.
 struct SharedSegment {
-    boost::interprocess::managed_shared_memory memory;
-    UniqueFd lock;
+    UniqueFd folder;
+    std::unique_ptr<MappedSegment> mapped;
 };
 using ShmHandle = std::unique_ptr<SharedSegment>;
 
-// Makes the segment of the configured name afresh (exclusively) with a
-// 1 MiB managed segment holding the robust "global_mutex". A segment of
-// that name that no running service holds (left by one that was killed, or
-// made by another user) is removed first; one that a running service holds
-// is left alone, and nothing is made. The segment is readable and writable
-// by root and the admin group only (0600 when that group does not exist): a
-// user of another seat must not be able to hold the mutex forever.
+// Makes the segment of the configured name afresh in the runtime folder: a
+// 1 MiB managed segment holding the robust "global_mutex". Whatever stood
+// under that name (only root can make names there, so an earlier run left
+// it) is removed first, whatever its type. The instance lock in the same
+// folder is held already, so no running service owns it. The segment is
+// readable and writable by root and the admin group only (0600 when that
+// group does not exist): a user of another seat must not be able to hold
+// the mutex forever. It appears under its name only once complete.
 // Returns nothing on failure, which is logged.
 ShmHandle create_shm_objects();
 
-// Destroys the mutex and unmaps the segment, and removes its name if that
-// still is this segment's.
+// Removes the segment's name, destroys the mutex and unmaps the segment.
 void destroy_shm_objects(ShmHandle handle);
 
 }  // namespace com::tavolab

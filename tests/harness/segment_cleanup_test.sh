@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The wrapper removes the test's shared-memory segment when the test ends,
+# The wrapper removes the test's segment when the test ends,
 # also when the service that made it was killed and could not.
 #   segment_cleanup_test.sh WRAPPER MORVSVC LOGIND_STANDIN
 set -euo pipefail
@@ -12,16 +12,17 @@ trap 'rm -f "$out"' EXIT
   # Started before logind'"'"'s name is on the bus, the service gives up.
   wait_for_name org.freedesktop.login1
   "$2" 2>"$ORVEL_TEST_TMP/morvsvc.log" & service=$!
-  for i in $(seq 600); do [ -e "/dev/shm/$MORVSVC_SHM_NAME" ] && break; sleep 0.05; done
+  segment=$MORVSVC_RUNTIME_DIR/$MORVSVC_SHM_NAME
+  for i in $(seq 600); do [ -e "$segment" ] && break; sleep 0.05; done
   kill -KILL "$service"; wait "$service" || true
   kill "$logind"; wait "$logind" || true
-  if [ ! -e "/dev/shm/$MORVSVC_SHM_NAME" ]; then
+  if [ ! -e "$segment" ]; then
     echo "the service made no segment:" >&2
     cat "$ORVEL_TEST_TMP/morvsvc.log" >&2
     exit 1
   fi
-  echo "$MORVSVC_SHM_NAME"' _ "$logind" "$morvsvc" "$(dirname "$0")/../../scripts/common.sh" >"$out"
-name=$(cat "$out")
-[ -n "$name" ] || { echo "FAIL: no segment name" >&2; exit 1; }
-[ ! -e "/dev/shm/$name" ] || { echo "FAIL: /dev/shm/$name left behind" >&2; rm -f "/dev/shm/$name"; exit 1; }
-echo "segment $name removed"
+  echo "$segment"' _ "$logind" "$morvsvc" "$(dirname "$0")/../../scripts/common.sh" >"$out"
+segment=$(cat "$out")
+[ -n "$segment" ] || { echo "FAIL: no segment path" >&2; exit 1; }
+[ ! -e "$segment" ] || { echo "FAIL: $segment left behind" >&2; rm -f "$segment"; exit 1; }
+echo "segment $segment removed"

@@ -20,13 +20,13 @@ done
 # sun_path holds 108 bytes: keep the socket in a short folder under /tmp.
 tmp=$(mktemp -d /tmp/orvb.XXXXXX)
 bus_pid=
-# The test's own segment name (below): a service that was killed, rather than
-# stopped, leaves its 1 MiB segment behind, and it goes with the test.
+# The test's own segment name (below). The segment lives in the test's
+# runtime folder, so one that a killed service left goes with the test; what
+# a test plants where any user can (/dev/shm) under this name goes too.
 shm_name="morvsvc_test_$$_${RANDOM}"
 cleanup() {
   [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
-  rm -f "/dev/shm/$shm_name"
-  rm -rf "$tmp"
+  rm -rf "/dev/shm/$shm_name" "$tmp"
 }
 trap cleanup EXIT
 
@@ -70,7 +70,8 @@ export MORVSVC_CONFIG_DIR="$tmp/etc/morvsvc"
 # service must serve that same folder.
 export MORVSVC_DATA_ROOT="$tmp/install"
 export MORVSVC_SHM_NAME="$shm_name"
-export MORVSVC_RUNTIME_DIR="$tmp/run/morvsvc"
+# Beside XDG_RUNTIME_DIR, which must be 0700: users reach the segment in it.
+export MORVSVC_RUNTIME_DIR="$tmp/morvsvc"
 export MORVSVC_LOG_STDERR=1
 export ORVEL_INSTALL_ROOT="$MORVSVC_DATA_ROOT"
 export XDG_RUNTIME_DIR="$tmp/run"

@@ -235,31 +235,80 @@ TEST(ServiceLifecycle, OnlyOneOfSeveralStartsMakesTheSegment) {
 }
 
 // Nobody can keep the service from starting: not with a lock on what any
-// user can open (the configuration folder), nor with a segment of its own
-// under the service's segment name.
+// user can open (the configuration folder), nor with anything of any type
+// under the segment's name where any user may make names (/dev/shm), kept
+// up by a loop or not, nor where the segment lives, where nobody may.
 TEST(ServiceLifecycle, NobodyCanKeepTheServiceFromStarting) {
     const auto holdLock = [](const std::string& path) {
         return startAs(kNobody, {"/usr/bin/flock", "--nonblock", "--no-fork", path, "/bin/sh", "-c",
                                  "echo locked; exec sleep 600"});
     };
     const auto configLock = holdLock(std::getenv("MORVSVC_CONFIG_DIR"));
-    const auto segment = holdLock(shmPath());
     ASSERT_TRUE(configLock->waitForOutput("locked")) << configLock->output();
-    ASSERT_TRUE(segment->waitForOutput("locked")) << segment->output();
     const auto instanceLock = holdLock(std::string(std::getenv("MORVSVC_RUNTIME_DIR")) + "/morvsvc.lock");
     EXPECT_NE(instanceLock->wait(), 0) << "nobody could open the instance lock";
 
+    const std::string inDevShm = std::string("/dev/shm/") + std::getenv("MORVSVC_SHM_NAME");
+    struct Case {
+        const char* name;
+        const char* plant;  // run by sh as nobody, with the place in P
+        bool again;         // made anew, as fast as it goes, for as long as the starts take
+    };
+    const std::vector<Case> cases{
+        {"link", "ln -s /nonexistent \"$P\"", false},
+        {"folder", "mkdir \"$P\" && true > \"$P/x\"", false},
+        {"FIFO", "mkfifo \"$P\"", false},
+        {"plain file", "true > \"$P\"", false},
+        {"plain file made anew in a loop", "true > \"$P\"", true},
+    };
+    // Faster than a shell loop: it wins the name in a good part of the starts
+    // that give the name back to it.
+    const std::string makeAnew =
+        "exec /usr/bin/python3 -c 'import os, sys\n"
+        "while True:\n"
+        "    try: os.close(os.open(sys.argv[1], os.O_CREAT | os.O_WRONLY, 0o644))\n"
+        "    except OSError: pass' \"$P\"";
     LogindStandin logind;
-    ServiceProcess service;
-    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
-    struct stat st {};
-    ASSERT_EQ(::stat(shmPath().c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, 0u);
-    EXPECT_EQ(st.st_size, 1048576);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string plant = std::string("{ ") + c.plant + "; } 2>/dev/null";
+        const auto planter = startAs(
+            kNobody, {"/bin/sh", "-c",
+                      "for P in \"$1\" \"$2\"; do " + plant + "; done; P=$0; " + plant + "; echo planted; " +
+                          (c.again ? makeAnew : std::string("exec sleep 600")),
+                      inDevShm, std::getenv("MORVSVC_RUNTIME_DIR"), shmPath()});
+        ASSERT_TRUE(planter->waitForOutput("planted")) << planter->output();
+        struct stat planted {};
+        ASSERT_EQ(::lstat(inDevShm.c_str(), &planted), 0);
+        EXPECT_EQ(planted.st_uid, 65534u);
+        for (const std::string& unreachable : {std::string(std::getenv("MORVSVC_RUNTIME_DIR")), shmPath()}) {
+            EXPECT_TRUE(::lstat(unreachable.c_str(), &planted) != 0 || planted.st_uid == 0) << unreachable;
+        }
+
+        for (int start = 0; start < (c.again ? 3 : 1); ++start) {
+            // Each start within a bound: one that hangs fails here, and is killed.
+            ServiceProcess service;
+            const bool serving = service.waitUntilServing();
+            EXPECT_TRUE(serving) << service.process().output();
+            struct stat st {};
+            if (serving) {
+                EXPECT_EQ(::lstat(shmPath().c_str(), &st), 0);
+                EXPECT_TRUE(S_ISREG(st.st_mode));
+                EXPECT_EQ(st.st_uid, 0u);
+                EXPECT_EQ(st.st_size, 1048576);
+            }
+            service.process().signal(SIGTERM);
+            EXPECT_EQ(service.process().wait(), 0) << service.process().output();
+        }
+
+        planter->signal(SIGKILL);
+        planter->wait();
+        std::filesystem::remove_all(inDevShm);
+    }
 }
 
-// A second start with folders of its own but the same segment name leaves
-// the running service's segment alone.
+// A second start with folders of its own makes a segment of its own, in its
+// own runtime folder, and leaves the running service's alone.
 TEST(ServiceLifecycle, ASecondStartWithOtherFoldersLeavesTheRunningSegment) {
     LogindStandin logind;
     ServiceProcess first;
@@ -270,10 +319,9 @@ TEST(ServiceLifecycle, ASecondStartWithOtherFoldersLeavesTheRunningSegment) {
     const std::string other = testTmp() + "/other";
     ServiceProcess second({"MORVSVC_CONFIG_DIR=" + other + "/etc", "MORVSVC_RUNTIME_DIR=" + other + "/run"});
     EXPECT_EQ(second.process().wait(), 1) << second.process().output();
-    EXPECT_TRUE(containsLine(second.logLines(), "Exception in create_shm_objects: segment /" +
-                                                    std::string(std::getenv("MORVSVC_SHM_NAME")) +
-                                                    " is held by a running morvsvc"))
+    EXPECT_TRUE(containsLine(second.logLines(), "Bus name com.tavolab.morvsvc is taken. Exiting"))
         << second.process().output();
+    EXPECT_FALSE(std::filesystem::exists(other + "/run/" + std::getenv("MORVSVC_SHM_NAME")));
     struct stat after {};
     ASSERT_EQ(::stat(shmPath().c_str(), &after), 0) << "the running service's segment is gone";
     EXPECT_EQ(after.st_ino, before.st_ino);

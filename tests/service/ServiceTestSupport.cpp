@@ -86,7 +86,7 @@ unsigned waitForReleases(StandinControl& logind, unsigned count) {
     return released;
 }
 
-std::string shmPath() { return std::string("/dev/shm/") + std::getenv("MORVSVC_SHM_NAME"); }
+std::string shmPath() { return std::string(std::getenv("MORVSVC_RUNTIME_DIR")) + "/" + std::getenv("MORVSVC_SHM_NAME"); }
 
 bool shmExists() {
     struct stat st {};

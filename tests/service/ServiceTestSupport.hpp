@@ -45,7 +45,7 @@ std::string runAs(const std::vector<std::string>& identity, const std::vector<st
 // closed it, which may be after the service has ended.
 unsigned waitForReleases(StandinControl& logind, unsigned count);
 
-// The shared-memory object of the test's segment.
+// The file of the test's segment, in the service's runtime folder.
 std::string shmPath();
 bool shmExists();
 

@@ -2,6 +2,7 @@
 // may open it, that a stale one is replaced, and that the mutex survives a
 // holder that dies.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -9,23 +10,37 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
-#include <boost/interprocess/managed_shared_memory.hpp>
-#include <morvsvc/SharedGlobalMutex.hpp>
+#include <morvsvc/SegmentFile.hpp>
 
 #include "Harness.hpp"
 #include "ServiceTestSupport.hpp"
 
 using namespace orvel::test;
 namespace bip = boost::interprocess;
+using com::tavolab::MappedSegment;
 using com::tavolab::SharedGlobalMutex;
 
 namespace {
 
-const char* shmName() { return std::getenv("MORVSVC_SHM_NAME"); }
+// The test's segment file, mapped as the control program maps it.
+std::unique_ptr<MappedSegment> openSegment() {
+    const int fd = ::open(shmPath().c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        ADD_FAILURE() << shmPath() << ": " << std::strerror(errno);
+        return nullptr;
+    }
+    auto segment = std::make_unique<MappedSegment>(bip::open_only, fd);
+    ::close(fd);
+    return segment;
+}
 
-SharedGlobalMutex* findMutex(bip::managed_shared_memory& segment) {
-    return segment.find<SharedGlobalMutex>("global_mutex").first;
+SharedGlobalMutex* findMutex(MappedSegment& segment) {
+    return segment.memory().find<SharedGlobalMutex>("global_mutex").first;
 }
 
 // Runs body in a child process and returns its wait status.
@@ -57,10 +72,15 @@ TEST(SharedSegment, OnlyRootAndTheAdminGroupMayOpenItWhateverTheUmask) {
     LogindStandin logind;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.adminGroup);
-        ServiceProcess service({"MORVSVC_ADMIN_GROUP=" + c.adminGroup});
+        // A runtime folder that the service makes: users must reach the segment in it.
+        const std::string folder = testTmp() + "/run-" + c.adminGroup;
+        ServiceProcess service({"MORVSVC_ADMIN_GROUP=" + c.adminGroup, "MORVSVC_RUNTIME_DIR=" + folder});
         ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
         struct stat st {};
-        ASSERT_EQ(::stat(shmPath().c_str(), &st), 0);
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0755u);
+        EXPECT_EQ(st.st_uid, 0u);
+        ASSERT_EQ(::stat((folder + "/" + std::getenv("MORVSVC_SHM_NAME")).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.mode);
         EXPECT_EQ(st.st_gid, c.gid);
         EXPECT_EQ(st.st_size, 1048576);
@@ -74,32 +94,64 @@ TEST(SharedSegment, OnlyRootAndTheAdminGroupMayOpenItWhateverTheUmask) {
     umask(oldMask);
 }
 
-TEST(SharedSegment, StaleSegmentIsReplacedByAFreshOne) {
-    // An earlier run whose mutex was still held when everything died.
-    ASSERT_EQ(inChild([] {
-                  bip::managed_shared_memory stale(bip::create_only, shmName(), 65536);
-                  stale.construct<int>("left_over")(7);
-                  stale.construct<SharedGlobalMutex>("global_mutex")()->lock();
-              }),
-              0);
+// Whatever an earlier run left under the segment's name, or under the name
+// it makes the segment under, is replaced by a fresh segment; nothing of it
+// is opened (a FIFO would block) or followed.
+TEST(SharedSegment, WhatAnEarlierRunLeftIsReplacedByAFreshSegment) {
+    namespace fs = std::filesystem;
+    const std::string path = shmPath();
+    const std::string target = testTmp() + "/link-target";
+    // A segment whose mutex was still held when everything died.
+    const auto heldSegment = [](const std::string& at) {
+        const int fd = ::open(at.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 1048576), 0);
+        ASSERT_EQ(inChild([fd] {
+                      MappedSegment stale(bip::create_only, fd);
+                      stale.memory().construct<int>("left_over")(7);
+                      stale.memory().construct<SharedGlobalMutex>("global_mutex")()->lock();
+                  }),
+                  0);
+        ::close(fd);
+    };
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> cases{
+        {"segment with its mutex held", heldSegment},
+        {"link", [&](const std::string& at) { fs::create_symlink(target, at); }},
+        {"folder", [](const std::string& at) { fs::create_directories(at + "/inner"); }},
+        {"FIFO", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+    };
     LogindStandin logind;
-    ServiceProcess service;
-    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    fs::create_directories(std::getenv("MORVSVC_RUNTIME_DIR"));
+    for (const auto& [name, leave] : cases) {
+        for (const std::string& at : {path, path + ".new"}) {
+            SCOPED_TRACE(std::string(name) + " at " + at);
+            std::ofstream(target) << "kept";
+            leave(at);
+            ServiceProcess service;
+            ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
 
-    bip::managed_shared_memory segment(bip::open_only, shmName());
-    EXPECT_EQ(segment.get_size(), 1048576u);
-    EXPECT_EQ(segment.find<int>("left_over").first, nullptr);
-    SharedGlobalMutex* mutex = findMutex(segment);
-    ASSERT_NE(mutex, nullptr);
-    EXPECT_EQ(inChild([&] { _exit(mutex->try_lock() ? 0 : 1); }), 0) << "the fresh mutex must be unlocked";
+            const auto segment = openSegment();
+            ASSERT_NE(segment, nullptr);
+            EXPECT_EQ(segment->memory().get_size(), 1048576u);
+            EXPECT_EQ(segment->memory().find<int>("left_over").first, nullptr);
+            SharedGlobalMutex* mutex = findMutex(*segment);
+            ASSERT_NE(mutex, nullptr);
+            EXPECT_EQ(inChild([&] { _exit(mutex->try_lock() ? 0 : 1); }), 0) << "the fresh mutex must be unlocked";
+            EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".new")));
+            EXPECT_EQ(readWholeFile(target), "kept");
+            service.process().signal(SIGTERM);
+            EXPECT_EQ(service.process().wait(), 0) << service.process().output();
+        }
+    }
 }
 
 TEST(SharedSegment, MutexIsRecursiveAndRecoversFromAHolderKilledWithSigkill) {
     LogindStandin logind;
     ServiceProcess service;
     ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
-    bip::managed_shared_memory segment(bip::open_only, shmName());
-    SharedGlobalMutex* mutex = findMutex(segment);
+    const auto segment = openSegment();
+    ASSERT_NE(segment, nullptr);
+    SharedGlobalMutex* mutex = findMutex(*segment);
     ASSERT_NE(mutex, nullptr);
 
     const int killed = inChild([&] {

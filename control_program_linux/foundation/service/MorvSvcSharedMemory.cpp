@@ -2,45 +2,95 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <mutex>
-#include <optional>
 #include <vector>
 
-#include <morvsvc/SharedGlobalMutex.hpp>
+#include "foundation/log/GuiLog.h"
 
 namespace bip = boost::interprocess;
 
 namespace {
 
-// Which shared-memory object the name stands for now. The service removes
-// and re-creates it at every start, so a new object means a new segment.
-std::optional<MorvSvcSharedMemory::Identity> identityOf(const std::string& name) {
-    const std::string objectName = "/" + name;
-    const int fd = shm_open(objectName.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (fd < 0) {
-        return std::nullopt;
+std::string settingOr(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+std::string segmentPath() { return MorvSvcSharedMemory::segmentFolder() + "/" + MorvSvcSharedMemory::segmentName(); }
+
+// The segment's file, open, when it is the service's; else why not.
+struct OpenedSegment {
+    int fd = -1;
+    MorvSvcSharedMemory::Identity identity;
+    int error = 0;        // of opening it: ENOENT when there is none, EACCES when closed to this user
+    std::string refusal;  // why what stands there is not the service's segment
+
+    OpenedSegment() = default;
+    OpenedSegment(const OpenedSegment&) = delete;
+    OpenedSegment& operator=(const OpenedSegment&) = delete;
+    ~OpenedSegment() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+};
+
+// Only a file that root made in a folder that only root writes, that no
+// other user may write and that has the segment's size is used: mutex code
+// run on memory that another user can write may hang or crash the program.
+// Nothing is followed and nothing blocks (a FIFO opens at once and is
+// refused).
+void openServiceSegment(OpenedSegment& out) {
+    const int folder = open(MorvSvcSharedMemory::segmentFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        out.error = errno;
+        return;
     }
     struct stat st {};
-    const bool known = fstat(fd, &st) == 0;
-    close(fd);
-    if (!known) {
-        return std::nullopt;
+    if (fstat(folder, &st) != 0 || st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        close(folder);
+        out.refusal = "its folder is not root's alone";
+        return;
     }
-    return MorvSvcSharedMemory::Identity{st.st_dev, st.st_ino};
+    out.fd = openat(folder, MorvSvcSharedMemory::segmentName().c_str(),
+                    O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    out.error = out.fd < 0 ? errno : 0;
+    close(folder);
+    if (out.fd < 0) {
+        if (out.error != ENOENT && out.error != EACCES) {
+            out.refusal = std::strerror(out.error);
+        }
+        return;
+    }
+    if (fstat(out.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        out.refusal = "not a plain file";
+    } else if (st.st_uid != 0) {
+        out.refusal = "not owned by root";
+    } else if ((st.st_mode & S_IWOTH) != 0) {
+        out.refusal = "writable by every user";
+    } else if (st.st_size != static_cast<off_t>(com::tavolab::kShmSize)) {
+        out.refusal = "of a size of " + std::to_string(st.st_size) + " bytes";
+    }
+    if (!out.refusal.empty()) {
+        close(out.fd);
+        out.fd = -1;
+        return;
+    }
+    out.identity = MorvSvcSharedMemory::Identity{st.st_dev, st.st_ino};
 }
 
 }  // namespace
 
-MorvSvcSharedMemory::MorvSvcSharedMemory(const char* name, Identity identity)
-    : segment_(bip::open_only, name), identity_(identity) {
-    const auto found = segment_.find<com::tavolab::SharedGlobalMutex>(com::tavolab::kGlobalMutexName);
+MorvSvcSharedMemory::MorvSvcSharedMemory(int fd, Identity identity)
+    : segment_(bip::open_only, fd), identity_(identity) {
+    const auto found = segment_.memory().find<com::tavolab::SharedGlobalMutex>(com::tavolab::kGlobalMutexName);
     if (found.first == nullptr || found.second != 1) {
         throw std::runtime_error("no global mutex in the segment");
     }
@@ -48,19 +98,13 @@ MorvSvcSharedMemory::MorvSvcSharedMemory(const char* name, Identity identity)
 }
 
 bool MorvSvcSharedMemory::closedToThisUser(std::string* groupName) {
-    const std::string objectName = "/" + segmentName();
-    const int fd = shm_open(objectName.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (fd >= 0) {
-        close(fd);
+    OpenedSegment opened;
+    openServiceSegment(opened);
+    if (opened.error != EACCES) {
         return false;
     }
-    if (errno != EACCES) {
-        return false;
-    }
-    // The object's owner group is readable without opening it: glibc keeps
-    // POSIX shared memory as files in /dev/shm.
     struct stat st {};
-    if (groupName != nullptr && ::stat(("/dev/shm" + objectName).c_str(), &st) == 0) {
+    if (groupName != nullptr && ::stat(segmentPath().c_str(), &st) == 0) {
         std::vector<char> buffer(16384);
         group entry{};
         group* found = nullptr;
@@ -71,42 +115,42 @@ bool MorvSvcSharedMemory::closedToThisUser(std::string* groupName) {
     return true;
 }
 
+const std::string& MorvSvcSharedMemory::segmentFolder() {
+    static const std::string folder = settingOr("MORVSVC_RUNTIME_DIR", com::tavolab::kDefaultRuntimeDir);
+    return folder;
+}
+
 const std::string& MorvSvcSharedMemory::segmentName() {
-    static const std::string name = [] {
-        const char* value = std::getenv("MORVSVC_SHM_NAME");
-        return std::string(value != nullptr && *value != '\0' ? value : com::tavolab::kDefaultShmName);
-    }();
+    static const std::string name = settingOr("MORVSVC_SHM_NAME", com::tavolab::kDefaultShmName);
     return name;
 }
 
 std::shared_ptr<MorvSvcSharedMemory> MorvSvcSharedMemory::current() {
     static std::mutex guard;
     static std::shared_ptr<MorvSvcSharedMemory> mapped;
+    static std::string lastRefusal;
 
     std::lock_guard<std::mutex> hold(guard);
-    const std::string& name = segmentName();
-    // A few attempts, for a service that replaces the segment while it is being opened.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const auto before = identityOf(name);
-        if (!before) {
-            mapped.reset();
-            return nullptr;
-        }
-        if (mapped && mapped->identity_ == *before) {
-            return mapped;
-        }
-        mapped.reset();
-        std::shared_ptr<MorvSvcSharedMemory> opened;
-        try {
-            opened.reset(new MorvSvcSharedMemory(name.c_str(), *before));
-        } catch (const std::exception&) {
-            return nullptr;
-        }
-        const auto after = identityOf(name);
-        if (after && *after == *before) {
-            mapped = std::move(opened);
-            return mapped;
-        }
+    OpenedSegment opened;
+    openServiceSegment(opened);
+    if (!opened.refusal.empty() && opened.refusal != lastRefusal) {
+        GuiLog::Log(GuiLog::warning) << "MorvSvcSharedMemory: " << QString::fromStdString(segmentPath())
+                                     << " is not the service's segment and is not used: "
+                                     << QString::fromStdString(opened.refusal);
     }
-    return nullptr;
+    lastRefusal = opened.refusal;
+    if (opened.fd < 0) {
+        mapped.reset();
+        return nullptr;
+    }
+    if (mapped && mapped->identity_ == opened.identity) {
+        return mapped;
+    }
+    mapped.reset();
+    try {
+        mapped.reset(new MorvSvcSharedMemory(opened.fd, opened.identity));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    return mapped;
 }

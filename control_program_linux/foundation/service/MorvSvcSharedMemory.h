@@ -5,25 +5,24 @@
 #include <memory>
 #include <string>
 
-#include <boost/interprocess/managed_shared_memory.hpp>
-
-namespace com::tavolab {
-class SharedGlobalMutex;
-}
+#include <morvsvc/SegmentFile.hpp>
 
 // The control program's view of the shared-memory segment that the service
 // creates: the mapping and the cross-process mutex in it.
 class MorvSvcSharedMemory {
 public:
-    // The segment the service offers now, mapped, or null when there is none
-    // or it holds no mutex (the service is not running, or is still starting).
-    // A segment stays mapped while the service keeps it; one the service has
-    // replaced (it restarted) is given up and the new one is opened, so a
-    // restart of the service never leaves the control program on a mutex that
-    // no newer process can see. Holders of the old mapping keep it alive.
+    // The segment the service offers now, mapped, or null when there is none,
+    // it holds no mutex (the service is not running, or is still starting),
+    // or it is not the service's (the reason is logged once). A segment stays
+    // mapped while the service keeps it; one the service has replaced (it
+    // restarted) is given up and the new one is opened, so a restart of the
+    // service never leaves the control program on a mutex that no newer
+    // process can see. Holders of the old mapping keep it alive.
     static std::shared_ptr<MorvSvcSharedMemory> current();
 
-    // The segment's name: MORVSVC_SHM_NAME, read once, else "morvsvc_shm".
+    // The segment's folder and file name: MORVSVC_RUNTIME_DIR and
+    // MORVSVC_SHM_NAME, read once, else "/run/morvsvc" and "morvsvc_shm".
+    static const std::string& segmentFolder();
     static const std::string& segmentName();
 
     // Whether the segment exists but this user may not open it: the service
@@ -43,9 +42,9 @@ public:
     };
 
 private:
-    MorvSvcSharedMemory(const char* name, Identity identity);
+    MorvSvcSharedMemory(int fd, Identity identity);
 
-    boost::interprocess::managed_shared_memory segment_;
+    com::tavolab::MappedSegment segment_;
     com::tavolab::SharedGlobalMutex* mutex_ = nullptr;
     Identity identity_;
 };

@@ -10,8 +10,8 @@
 
 namespace com::tavolab {
 
-// Name of the shared-memory segment and of the one object it holds; the
-// segment name can be changed with MORVSVC_SHM_NAME.
+// The segment's file name in the service's runtime folder (changed with
+// MORVSVC_SHM_NAME), the one object it holds, and its size.
 inline constexpr const char* kDefaultShmName = "morvsvc_shm";
 inline constexpr const char* kGlobalMutexName = "global_mutex";
 inline constexpr std::size_t kShmSize = 1048576;

@@ -103,12 +103,14 @@ TEST(OrvelctlProcessTest, AUserOutsideTheAdminGroupIsToldWhichGroupToJoin) {
     PrivateXServer x;
     ASSERT_TRUE(x.ready());
     const std::string display = "DISPLAY=" + x.display();
-    const std::string segment = std::string("/dev/shm/") + std::getenv("MORVSVC_SHM_NAME");
+    const std::string segment = std::string(std::getenv("MORVSVC_RUNTIME_DIR")) + "/" + std::getenv("MORVSVC_SHM_NAME");
+    struct stat st {};
+    ASSERT_EQ(::stat(segment.c_str(), &st), 0);
     for (const bool segmentOpen : {false, true}) {
-        SCOPED_TRACE(segmentOpen ? "segment open to everyone" : "segment for the group");
-        // Opened up, the segment lets the store's calls reach the service and
-        // with them polkit.
-        ASSERT_EQ(::chmod(segment.c_str(), segmentOpen ? 0666 : 0660), 0);
+        SCOPED_TRACE(segmentOpen ? "segment open to nobody's group" : "segment for the admin group");
+        // Opened to nobody, the segment lets the store's calls reach the
+        // service and with them polkit.
+        ASSERT_EQ(::chown(segment.c_str(), 0, segmentOpen ? 65534 : st.st_gid), 0);
         polkit.control().clearCalls();
         // As nobody, without umockdev's library (its test bed is root's).
         ChildProcess program({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", ORVELCTL_PROGRAM},

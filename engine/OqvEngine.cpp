@@ -50,10 +50,11 @@ OqvEngine* OqvEngine::instance() {
     return &engine;
 }
 
+void OqvEngine::waitForFirstPass() { UdevEnumerator::instance()->waitForFirstPass(); }
+
 void OqvEngine::discardDeviceList() {
     // The enumerators must not hand over again, or give as Parent, a record
-    // that is freed here; the udev one first ends a first pass that may
-    // still be reading the list.
+    // that is freed here.
     UdevEnumerator::instance()->deviceListDiscarded();
     freeDeviceChain(DeviceListFirst);
     DeviceListFirst = nullptr;
@@ -62,6 +63,8 @@ void OqvEngine::discardDeviceList() {
 }
 
 int OqvEngine::initialize(OqvAdminCallback callback) {
+    // A pass begun by an earlier initialize reads the masks reloaded here.
+    waitForFirstPass();
     MorvqvSettings* settings = MorvqvSettings::instance();
     settings->init(0);
 
@@ -95,6 +98,7 @@ int OqvEngine::initialize(OqvAdminCallback callback) {
 }
 
 void OqvEngine::uninitialize() {
+    waitForFirstPass();
     callback_ = nullptr;
     discardDeviceList();
     freeTerminals();
@@ -112,9 +116,11 @@ bool OqvEngine::queryDeviceListUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** remo
     ORVEL_DEVICE* usbRemoved = nullptr;
     ORVEL_DEVICE* udevAdded = nullptr;
     ORVEL_DEVICE* udevRemoved = nullptr;
-    // The USB poll reads sysfs through udev as well, so it waits for the udev
-    // pass: the test beds' stand-in for /sys (umockdev) mixes up the
-    // file-system queries of two threads that ask at once.
+    // The poll collects the first pass before the USB enumerator hands
+    // anything over, so that the pass's error fails the poll with nothing
+    // taken. The USB poll must not run beside the pass anyway: it reads sysfs
+    // through udev as well, and the test beds' stand-in for /sys (umockdev)
+    // mixes up the file-system queries of two threads that ask at once.
     UdevEnumerator::instance()->finishFirstPass();
     const bool usbChanged = UsbEnumerator::instance()->checkUpdates(&usbAdded, &usbRemoved);
     const bool udevChanged = UdevEnumerator::instance()->checkUpdates(&udevAdded, &udevRemoved);
@@ -164,6 +170,7 @@ const ORVEL_DEVICE* OqvEngine::validateSettings(const ORVEL_DEVICE* device, std:
     if (!device) {
         return nullptr;
     }
+    waitForFirstPass();
     const std::uint32_t allWorkplaces = lowBitsMask(MorvqvSettings::instance()->maxTerminalNo());
     const bool oneBit = std::bitset<32>(stationsMask).count() == 1;
     bool acceptable;
@@ -199,6 +206,7 @@ const ORVEL_DEVICE* OqvEngine::validateSettings(const ORVEL_DEVICE* device, std:
 }
 
 int OqvEngine::applySettings(bool* out) {
+    waitForFirstPass();
     const bool saved = MorvqvSettings::instance()->save();
     if (out) {
         *out = saved;
@@ -207,6 +215,7 @@ int OqvEngine::applySettings(bool* out) {
 }
 
 bool OqvEngine::enableServices(bool enable, bool reboot) {
+    waitForFirstPass();
     if (!DeviceListFirst || !TerminalsList) {
         return false;
     }

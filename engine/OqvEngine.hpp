@@ -26,6 +26,12 @@ private:
     OqvEngine() = default;
 
     void discardDeviceList();
+    // The udev enumerator's first pass runs beside the caller from initialize
+    // to the first poll, reading the settings' station masks and the device
+    // list. Every export that reads or changes the settings or the lists
+    // waits for it first; callAdmin touches neither, so a window built
+    // meanwhile may use it without being held up.
+    static void waitForFirstPass();
 
     OqvAdminCallback callback_ = nullptr;
     ORVEL_DEVICE rejected_{};

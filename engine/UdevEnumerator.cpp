@@ -194,16 +194,18 @@ void UdevEnumerator::startFirstPass() {
     }
 }
 
-bool UdevEnumerator::finishFirstPass() {
-    if (!firstPass_.joinable()) {
-        return false;
+void UdevEnumerator::waitForFirstPass() {
+    if (firstPass_.joinable()) {
+        firstPass_.join();
     }
-    firstPass_.join();
+}
+
+void UdevEnumerator::finishFirstPass() {
+    waitForFirstPass();
     if (firstPassError_) {
         enumerated_ = false;  // as when the poll's own enumeration fails
         std::rethrow_exception(std::exchange(firstPassError_, nullptr));
     }
-    return true;
 }
 
 ORVEL_DEVICE* UdevEnumerator::collectAdded() {
@@ -286,11 +288,9 @@ void UdevEnumerator::printDevs(const ORVEL_DEVICE* list, bool followBatch) {
 }
 
 void UdevEnumerator::shutdown() {
-    try {
-        finishFirstPass();
-    } catch (...) {
-        // Whatever it found goes with the context.
-    }
+    // Whatever a first pass found, or failed on, goes with the context.
+    waitForFirstPass();
+    firstPassError_ = nullptr;
     if (log_) {
         std::fclose(log_);
         log_ = nullptr;
@@ -306,15 +306,11 @@ void UdevEnumerator::shutdown() {
 }
 
 void UdevEnumerator::deviceListDiscarded() {
-    // A first pass that has not been collected yet is dropped with the rest:
-    // the next poll enumerates again, as it would have without one.
-    try {
-        if (finishFirstPass()) {
-            enumerated_ = false;
-        }
-    } catch (...) {
-        // A failed pass has cleared enumerated_ already.
-    }
+    // What was found and not handed over goes with the rest, a first pass
+    // not yet collected included: the next poll enumerates again.
+    waitForFirstPass();
+    firstPassError_ = nullptr;
+    enumerated_ = false;
     // Removal candidates were list records, already freed with the list: drop
     // the chain without walking it.
     removed_.takeAllNewestFirst();

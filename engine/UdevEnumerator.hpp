@@ -26,10 +26,11 @@ struct udev_monitor;
 //
 // Everything runs on the thread that calls the engine, except the first full
 // enumeration after the engine's initialization: it may run on a thread of
-// its own (startFirstPass) while the caller goes on, and every call that
-// reads or changes the enumerator's state waits for it first. The handlers
-// push the records they make or pick onto two lock-free stacks that
-// checkUpdates hands over whole.
+// its own (startFirstPass) while the caller goes on. It reads the settings'
+// station masks and the device list, so every engine export that reads or
+// changes those waits for it first, as every call here that reads or changes
+// the enumerator's state does. The handlers push the records they make or
+// pick onto two lock-free stacks that checkUpdates hands over whole.
 class UdevEnumerator {
 public:
     using VideoOut = ::VideoOut;
@@ -48,9 +49,11 @@ public:
     // meanwhile; the first poll takes its records. Nothing when there is no
     // udev context or the enumeration was done already.
     void startFirstPass();
-    // Waits for a first pass begun by startFirstPass; true when there was
-    // one. Its error, if any, is thrown again here.
-    bool finishFirstPass();
+    // Waits for a first pass begun by startFirstPass; its error, if any, is
+    // kept for the poll that collects the pass.
+    void waitForFirstPass();
+    // Waits for the pass as well, and throws its error again.
+    void finishFirstPass();
     void startMonitoring(const char* subsystems);
     // Calls back for every present device of the subsystems that has a node.
     void enumerate(const char* subsystems, DeviceCallback callback, void* user);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UBSan, and runs every
-# test; the service's tests run once more under ThreadSanitizer, the Debian
-# package is built and checked, and the engine's hot-plug cycles run under
-# valgrind.
+# test; the service's and the engine's tests run once more under
+# ThreadSanitizer, the Debian package is built and checked, and the engine's
+# hot-plug cycles run under valgrind.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 orvel_install_deps
@@ -10,12 +10,13 @@ build=${ORVEL_BUILD_DIR:-$ORVEL_TOP/build-asan}
 orvel_build "$build" -DCMAKE_BUILD_TYPE=Debug -DORVEL_SANITIZE=ON
 (cd "$build" && ctest --output-on-failure --timeout 300 -j "$(nproc)")
 
-# The service is the one deliverable with threads of its own: its tests run
-# once more under ThreadSanitizer.
+# The service answers its bus and logind on two threads, and the engine's
+# first udev pass runs beside its caller: their tests run once more under
+# ThreadSanitizer.
 tsan=${ORVEL_TSAN_BUILD_DIR:-$ORVEL_TOP/build-tsan}
 cmake -S "$ORVEL_TOP" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEL_TSAN=ON >/dev/null
-cmake --build "$tsan" --target service_test_programs
-(cd "$tsan" && ctest --output-on-failure --timeout 300 -j "$(nproc)" -R '^service_')
+cmake --build "$tsan" --target service_test_programs engine_test_programs
+(cd "$tsan" && ctest --output-on-failure --timeout 300 -j "$(nproc)" -R '^(service|engine)_')
 
 # The Debian package as it ships: a release build of the package's own
 # targets alone (no tests), then Debian's checks on it: lintian, whose errors

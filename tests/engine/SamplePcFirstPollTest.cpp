@@ -14,8 +14,12 @@
 
 #include "DeviceList.hpp"
 #include "EnginePoller.hpp"
+#include "Harness.hpp"
 #include "MockMachine.hpp"
 #include "OqvExports.hpp"
+#include "ServiceTestSupport.hpp"
+
+using namespace orvel::test;
 
 namespace {
 
@@ -24,6 +28,8 @@ const std::string kCard1 = "/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.0/dr
 const std::string kCard2 = "/sys/devices/pci0000:00/0000:00:1c.4/0000:02:00.0/drm/card2";
 const std::string kUsb1 = "/sys/devices/pci0000:00/0000:00:14.0/usb1";
 const std::string kUsb2 = "/sys/devices/pci0000:00/0000:00:14.0/usb2";
+const std::string kDellKeyboardInterface = kUsb1 + "/1-3/1-3.1/1-3.1:1.0";
+const std::string kDellKeyboardEvent = kDellKeyboardInterface + "/0003:413C:2113.0004/input/input8/event6";
 constexpr std::uint32_t kAllWorkplaces = 0xFFF;   // no settings: twelve workplaces
 // 5 hubs, 4 outputs with their monitors, 7 keyboards and mice.
 constexpr std::size_t kFirstPollDevices = 5u + 8u + 7u;
@@ -214,28 +220,46 @@ TEST_F(FirstPoll, HubsWithNamesAddressesPortsAndParents) {
     EXPECT_TRUE(isClass(records.front(), UUID_DEVINTERFACE_USB_HUB));
 }
 
-// The first udev pass runs beside the engine's caller from OqvInitialize on.
-// Whatever the caller does before its first poll, that poll hands over every
-// device once, and nothing of an abandoned pass is leaked or handed over.
+// The first udev pass runs beside the engine's caller from OqvInitialize on,
+// and reads the stored station masks as it makes the records. Whatever the
+// caller does before its first poll, that poll hands over every device once,
+// with the masks of the settings loaded last, and nothing of an abandoned
+// pass is leaked or handed over.
 TEST(FirstPassBesideTheCaller, TheFirstPollHandsOverEveryDeviceOnce) {
+    const std::string settings = std::string(std::getenv("MORVSVC_CONFIG_DIR")) + "/morvqv_settings.json";
+    const auto store = [&settings](std::uint32_t keyboardMask) {
+        std::ofstream(settings) << R"({"Devices":[{"Path":")" << kDellKeyboardInterface
+                                << R"(","StationsMask":)" << keyboardMask << "}]}";
+    };
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+
     const struct {
         const char* name;
         void (*before)();
+        std::uint32_t keyboardMask;
     } cases[] = {
-        {"nothing", [] {}},
-        {"initialized again", [] { OqvInitialize(nullptr); }},
+        {"nothing", [] {}, 2},
+        {"initialized again", [] { OqvInitialize(nullptr); }, 4},
         {"uninitialized and initialized", [] {
              OqvUninitialize();
              OqvInitialize(nullptr);
-         }},
+         }, 4},
     };
     for (const auto& c : cases) {
+        store(2);
         OqvInitialize(nullptr);
+        ASSERT_EQ(OqvStatus.SettingsState, OQV_SETTINGS_LOADED) << c.name;
+        store(4);
         c.before();
         EnginePoller poller;
         const EnginePoller::Poll first = poller.poll();
         EXPECT_EQ(first.added.size(), kFirstPollDevices) << c.name;
         EXPECT_EQ(EnginePoller::listSize(), first.added.size()) << c.name;
+        const ORVEL_DEVICE* keyboard = byPath(first.added, kDellKeyboardEvent);
+        ASSERT_NE(keyboard, nullptr) << c.name;
+        EXPECT_EQ(keyboard->StationsMask, c.keyboardMask) << c.name;
         EXPECT_FALSE(poller.poll().changed) << c.name;
         OqvUninitialize();
     }
@@ -243,6 +267,11 @@ TEST(FirstPassBesideTheCaller, TheFirstPollHandsOverEveryDeviceOnce) {
     OqvInitialize(nullptr);
     OqvUninitialize();
     EXPECT_EQ(DeviceListFirst, nullptr);
+
+    // The tests after this one see a machine without stored masks again.
+    std::ofstream(settings) << "{}";
+    OqvInitialize(nullptr);
+    OqvUninitialize();
 }
 
 // A hung lspci holds the first poll up for its time limit only; the cards are

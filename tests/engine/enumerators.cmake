@@ -25,6 +25,8 @@ function(enum_add_mocked_test target)
 endfunction()
 
 enum_add_mocked_test(engine_first_poll_test ${CMAKE_CURRENT_LIST_DIR}/SamplePcFirstPollTest.cpp)
+# Its first pass beside the caller reads the settings the service holds.
+target_link_libraries(engine_first_poll_test PRIVATE morvsvc_test_support orvel_test_harness)
 # The engine, the service and the logind stand-in over one test bed.
 enum_add_mocked_test(engine_keyboard_seat_test ${CMAKE_CURRENT_LIST_DIR}/KeyboardSeatTest.cpp)
 target_link_libraries(engine_keyboard_seat_test PRIVATE morvsvc_test_support orvel_test_harness)

@@ -340,9 +340,9 @@ TEST_F(WorkplacesEndToEnd, ADeviceBelowAHubOfOneWorkplaceGoesOnlyWithItsHub) {
         window->findChild<QPushButton*>(QStringLiteral("startAfterReboot"))->click();
     }
     ASSERT_EQ(service->service().wait(), 0) << service->service().output();
-    // The seats logind is asked for: the hub's for the hub, and for the
-    // keyboard, whose own choice of workplace 3 went with the hub; the mouse
-    // is not sent and stays with its hub. Nothing goes to workplace 3's seat.
+    // The seats logind is asked for: the hub's for the hub and for the input
+    // devices below it, the keyboard (whose own choice of workplace 3 went
+    // with the hub) and the mouse alike. Nothing goes to workplace 3's seat.
     std::map<std::string, std::string> seats;
     for (const orvel::test::RecordedCall& call : service->logind().control().calls("AttachDevice")) {
         const auto parts = QString::fromStdString(call.args).split(QLatin1Char(' '));
@@ -353,7 +353,7 @@ TEST_F(WorkplacesEndToEnd, ADeviceBelowAHubOfOneWorkplaceGoesOnlyWithItsHub) {
     };
     EXPECT_EQ(seats[kHub13.toStdString()], "seat1");
     EXPECT_EQ(seats[inputOf(keyboard)], "seat1");
-    EXPECT_EQ(seats.count(inputOf(mouse)), 0u);
+    EXPECT_EQ(seats[inputOf(mouse)], "seat1");
     for (const auto& [path, seat] : seats)
         EXPECT_NE(seat, "seat2") << path;
 }

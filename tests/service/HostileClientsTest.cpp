@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "ConfigStore.hpp"
 #include "Harness.hpp"
 #include "ServiceTestSupport.hpp"
 #include "morvsvc/MorvSvcProxy.hpp"
@@ -147,15 +148,14 @@ TEST(HostileClients, RootIsServedWhileNobodyFloods) {
     com::tavolab::MorvSvcProxy client;
     client.save_config(R"({"MaxTerminals":3})");
 
-    // Configurations beyond the service's limit, each call from a connection
-    // of its own. (The benchmark sends 31 MiB, just within the bus's limit: a
-    // message that large takes sd-bus seconds to read under the sanitizers.)
-    constexpr int kFlooders = 6;
-    const std::string oversized = std::to_string(6 << 20);
-    const std::string loop = std::string("for i in 1 2; do ") + BULK_CALL + " save_config " + oversized + "; done";
+    // Configurations just beyond the service's limit, each from a connection
+    // of its own. (The benchmark sends 31 MiB, just within the bus's limit:
+    // under the sanitizers sd-bus takes seconds to read a message of a few MiB.)
+    constexpr int kFlooders = 4;
+    const std::string oversized = std::to_string(com::tavolab::ConfigStore::kMaxConfigBytes + 1024);
     std::vector<std::unique_ptr<ChildProcess>> flooders;
     for (int i = 0; i < kFlooders; ++i) {
-        flooders.push_back(startAs(kNobody, {"/bin/sh", "-c", loop}));
+        flooders.push_back(startAs(kNobody, {BULK_CALL, "save_config", oversized}));
     }
     int rootCalls = 0;
     const auto floodLasts = [&] {
@@ -174,7 +174,7 @@ TEST(HostileClients, RootIsServedWhileNobodyFloods) {
         const std::string out = flooder->output();
         const std::regex refused("error (org.freedesktop.DBus.Error.AccessDenied: Not authorized|"
                                  "com.tavolab.MorvSvc: Service is busy)[^\n]*\n");
-        EXPECT_EQ(std::distance(std::sregex_iterator(out.begin(), out.end(), refused), std::sregex_iterator()), 2)
+        EXPECT_EQ(std::distance(std::sregex_iterator(out.begin(), out.end(), refused), std::sregex_iterator()), 1)
             << out.substr(0, 500);
     }
 

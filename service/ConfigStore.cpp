@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 
 #include <boost/json/serialize.hpp>
@@ -53,6 +54,17 @@ std::string joinedLines(int fd, std::size_t expectedSize) {
 }
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Whether a file of this status may still change without a change of its
+// times: the kernel stamps files from a clock that advances in ticks, so a
+// write within the tick of the last one, of the same size, leaves the status
+// as it was. A copy is kept only of a file that has been still for longer.
+bool mayChangeUnseen(const struct stat& st) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const time_t latest = std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
+    return now.tv_sec - latest < 2;
+}
 
 }  // namespace
 
@@ -172,7 +184,7 @@ const std::string& ConfigStore::readConfig() {
     }
     // The descriptor's own status: what is read below is this file, and a
     // write after the status was taken changes it for the next call.
-    if (maskedCopy_ && maskedCopy_->device == st.st_dev && maskedCopy_->inode == st.st_ino &&
+    if (maskedCopy_ && maskedCopy_->settled && maskedCopy_->device == st.st_dev && maskedCopy_->inode == st.st_ino &&
         maskedCopy_->size == st.st_size && sameTime(maskedCopy_->modified, st.st_mtim) &&
         sameTime(maskedCopy_->changed, st.st_ctim)) {
         return maskedCopy_->text;
@@ -194,7 +206,8 @@ const std::string& ConfigStore::readConfig() {
     // Masking lengthens short passwords; the reply must stay within what a
     // caller may store again, and far within what the bus carries.
     checkConfigSize(masked.size());
-    maskedCopy_ = MaskedCopy{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, std::move(masked)};
+    maskedCopy_ = MaskedCopy{!mayChangeUnseen(st), st.st_dev,  st.st_ino, st.st_size,
+                             st.st_mtim,           st.st_ctim, std::move(masked)};
     return maskedCopy_->text;
 }
 

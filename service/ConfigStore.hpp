@@ -62,6 +62,8 @@ private:
     // was read. A change of the file by any route (a save of this store,
     // another process writing or replacing it) changes one of them.
     struct MaskedCopy {
+        // Unsettled, it is made again at the next call.
+        bool settled;
         dev_t device;
         ino_t inode;
         off_t size;

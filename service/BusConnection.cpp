@@ -234,9 +234,14 @@ void BusConnection::enterEventLoop() {
         {
             std::lock_guard<std::recursive_mutex> bus(busMutex_);
             r = sd_bus_process(bus_, nullptr);
-            if (r >= 0 && quietWork_ && (r == 0 || ++messagesInARow >= kMessagesPerQuietTurn)) {
+            // Only once all replies so far are written: a reply sent now goes
+            // out behind every one still queued, and root's next one behind it.
+            const bool writing = (sd_bus_get_events(bus_) & POLLOUT) != 0;
+            if (r >= 0 && quietWork_ && !writing && (r == 0 || messagesInARow >= kMessagesPerQuietTurn)) {
                 messagesInARow = 0;
                 worked = runQuietWork();
+            } else if (r > 0) {
+                ++messagesInARow;
             }
         }
         if (r < 0) {

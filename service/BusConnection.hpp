@@ -94,9 +94,10 @@ public:
     // Registers an object's interface (a static sd-bus vtable).
     BusSlot addObject(const char* path, const char* interface, const void* vtable, void* userdata);
     // Work that waits for the bus to fall quiet: the loop runs it, in its
-    // own thread, when no message waits, and after every few messages while
-    // they keep coming, so that a steady stream can't hold it off for good.
-    // It returns whether it did anything. Set before the loop is entered.
+    // own thread, once every reply so far is written and no message waits,
+    // or after every few messages while they keep coming, so that a steady
+    // stream can't hold it off for good. It returns whether it did anything.
+    // Set before the loop is entered.
     void setQuietWork(std::function<bool()> work) { quietWork_ = std::move(work); }
 
 private:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 
@@ -55,15 +56,18 @@ std::string joinedLines(int fd, std::size_t expectedSize) {
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+std::int64_t nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
+
 // Whether a file of this status may still change without a change of its
-// times: the kernel stamps files from a clock that advances in ticks, so a
-// write within the tick of the last one, of the same size, leaves the status
-// as it was. A copy is kept only of a file that has been still for longer.
+// times: the kernel stamps files from a clock that advances in ticks (of at
+// most 10 ms), so a write within the tick of the last one, of the same size,
+// leaves the status as it was. A copy is trusted only of a file that has
+// been still for longer (a clock set back counts as not).
 bool mayChangeUnseen(const struct stat& st) {
+    constexpr std::int64_t kStillFor = 100'000'000;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const time_t latest = std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
-    return now.tv_sec - latest < 2;
+    return nanoseconds(now) - std::max(nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)) < kStillFor;
 }
 
 }  // namespace

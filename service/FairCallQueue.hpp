@@ -29,7 +29,6 @@ public:
     Pushed push(const std::string& caller, Call call);
     // Runs the oldest call of the caller whose turn it is; false when no call waits.
     bool runNext();
-    bool empty() const { return turns_.empty(); }
 
 private:
     std::map<std::string, std::deque<Call>> waiting_;

@@ -216,6 +216,9 @@ BusSlot BusConnection::addObject(const char* path, const char* interface, const 
 }
 
 void BusConnection::enterEventLoop() {
+    // Messages handled in a row before the quiet work gets a turn anyway.
+    constexpr int kMessagesPerQuietTurn = 8;
+    int messagesInARow = 0;
     for (;;) {
         {
             // A caller of another thread goes first: under a flood of
@@ -227,16 +230,35 @@ void BusConnection::enterEventLoop() {
             return;
         }
         int r = 0;
+        bool worked = false;
         {
             std::lock_guard<std::recursive_mutex> bus(busMutex_);
             r = sd_bus_process(bus_, nullptr);
+            // Only once all replies so far are written: a reply sent now goes
+            // out behind every one still queued, and root's next one behind it.
+            const bool writing = (sd_bus_get_events(bus_) & POLLOUT) != 0;
+            if (r >= 0 && quietWork_ && !writing && (r == 0 || messagesInARow >= kMessagesPerQuietTurn)) {
+                messagesInARow = 0;
+                worked = runQuietWork();
+            } else if (r > 0) {
+                ++messagesInARow;
+            }
         }
         if (r < 0) {
             throw sdbus::createError(-r, "Failed to process bus requests");
         }
-        if (r == 0) {
+        if (r == 0 && !worked) {
             wait();
         }
+    }
+}
+
+bool BusConnection::runQuietWork() {
+    try {
+        return quietWork_();
+    } catch (const std::exception& e) {
+        logLine(LOG_ERR, "Bus message handler failed: %s", e.what());
+        return true;
     }
 }
 

@@ -93,6 +93,12 @@ public:
     BusSlot addMatch(const std::string& rule, Handler handler);
     // Registers an object's interface (a static sd-bus vtable).
     BusSlot addObject(const char* path, const char* interface, const void* vtable, void* userdata);
+    // Work that waits for the bus to fall quiet: the loop runs it, in its
+    // own thread, once every reply so far is written and no message waits,
+    // or after every few messages while they keep coming, so that a steady
+    // stream can't hold it off for good. It returns whether it did anything.
+    // Set before the loop is entered.
+    void setQuietWork(std::function<bool()> work) { quietWork_ = std::move(work); }
 
 private:
     friend class BusSlot;
@@ -102,6 +108,8 @@ private:
     // Waits for the bus or for a wake-up, at most until sd-bus's next timeout.
     void wait();
     void wake();
+    // Runs quietWork_; a failure of its own is logged, never let out of the loop.
+    bool runQuietWork();
 
     sd_bus* bus_ = nullptr;
     // Held for every use of the bus. A caller of another thread counts
@@ -112,6 +120,7 @@ private:
     int callersWaiting_ = 0;
     UniqueFd wakeFd_;
     std::atomic<bool> leaving_{false};
+    std::function<bool()> quietWork_;
 };
 
 }  // namespace com::tavolab

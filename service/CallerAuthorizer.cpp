@@ -52,6 +52,11 @@ void CallerAuthorizer::checkPrivileged(const std::string& busName, const Privile
         decided(nullptr, known->second);
         return;
     }
+    const auto pending = lookups_.find(busName);
+    if (pending != lookups_.end()) {
+        pending->second.push_back(decided);
+        return;
+    }
     std::optional<sdbus::Error> failure;
     try {
         const std::uint64_t id = nextCallId();
@@ -60,23 +65,29 @@ void CallerAuthorizer::checkPrivileged(const std::string& busName, const Privile
                     "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                     "GetConnectionCredentials",
                     [&](sd_bus_message* call) { check(sd_bus_message_append(call, "s", busName.c_str()), "append"); },
-                    [this, id, busName, decided](sd_bus_message* reply) {
+                    [this, id, busName](sd_bus_message* reply) {
                         pendingCalls_.erase(id);
+                        auto waiting = lookups_.extract(busName);
+                        if (waiting.empty()) {
+                            return;
+                        }
                         Caller caller;
+                        std::optional<sdbus::Error> refusal;
                         try {
                             if (const auto error = errorOf(reply)) {
                                 throw *error;
                             }
                             caller = callerOf(reply);
+                            remember(busName, caller);
                         } catch (const std::exception& e) {
-                            const sdbus::Error refusal = cantCheck(e);
-                            decided(&refusal, caller);
-                            return;
+                            refusal = cantCheck(e);
                         }
-                        remember(busName, caller);
-                        decided(nullptr, caller);
+                        for (const auto& decided : waiting.mapped()) {
+                            decided(refusal ? &*refusal : nullptr, caller);
+                        }
                     },
                     kBusDaemonTimeout));
+        lookups_[busName].push_back(decided);
         return;
     } catch (const std::exception& e) {
         failure = cantCheck(e);

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <sdbus-c++/Error.h>
 
@@ -75,6 +76,9 @@ private:
     // never change, so an answer holds for as long as the name lives. Kept,
     // a caller costs one round trip to the bus daemon, not one per call.
     std::map<std::string, Caller> callers_;
+    // Who waits for the credentials of each name being looked up: a caller
+    // who sends many calls at once costs one lookup, not one per call.
+    std::map<std::string, std::vector<PrivilegeDecision>> lookups_;
     // The calls to the bus daemon and to polkit not answered yet; destroyed
     // with the authorizer, they are dropped unanswered.
     std::map<std::uint64_t, BusSlot> pendingCalls_;

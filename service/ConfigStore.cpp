@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 
 #include <boost/json/serialize.hpp>
 
@@ -26,6 +29,45 @@ constexpr const char* kFlagName = "seat_info_updated";
 std::string maskedText(boost::json::value value) {
     maskPasswords(value);
     return boost::json::serialize(value);
+}
+
+// The lines of what the descriptor holds, joined without their line breaks;
+// empty after a read error.
+std::string joinedLines(int fd, std::size_t expectedSize) {
+    std::string text;
+    text.reserve(expectedSize);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return {};
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+    return text;
+}
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+std::int64_t nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
+
+// Whether a file of this status may still change without a change of its
+// times: the kernel stamps files from a clock that advances in ticks (of at
+// most 10 ms), so a write within the tick of the last one, of the same size,
+// leaves the status as it was. A copy is trusted only of a file that has
+// been still for longer (a clock set back counts as not).
+bool mayChangeUnseen(const struct stat& st) {
+    constexpr std::int64_t kStillFor = 100'000'000;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now) - std::max(nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)) < kStillFor;
 }
 
 }  // namespace
@@ -114,25 +156,45 @@ void ConfigStore::saveConfig(const std::string& config) {
     // settings flagged, which are attached once more, and never new settings
     // that the next shutdown would not attach.
     setSeatInfoUpdated(true);
+    // A file written within the same clock tick and of the same size may
+    // even get the inode of the one it replaces: its status alone would not
+    // show the change.
+    maskedCopy_.reset();
     writeConfigFile(kSettingsName, text);
 }
 
-std::string ConfigStore::readSettingsFile() {
+UniqueFd ConfigStore::openSettingsFile() {
     ensureConfigDir();
-    std::ifstream in(settingsPath_);
-    if (!in.is_open()) {
-        return "{}";
-    }
-    std::string text;
-    std::string line;
-    while (std::getline(in, line)) {
-        text += line;
-    }
-    return in.bad() ? std::string() : text;
+    return UniqueFd(::open(settingsPath_.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
-std::string ConfigStore::readConfig() {
-    const std::string text = readSettingsFile();
+std::string ConfigStore::readSettingsFile() {
+    const UniqueFd fd = openSettingsFile();
+    if (!fd.valid()) {
+        return "{}";
+    }
+    return joinedLines(fd.get(), 0);
+}
+
+const std::string& ConfigStore::readConfig() {
+    static const std::string kNothingStored = "{}";
+    const UniqueFd fd = openSettingsFile();
+    if (!fd.valid()) {
+        return kNothingStored;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        throwServiceError("Error reading morvqv settings file");
+    }
+    // The descriptor's own status: what is read below is this file, and a
+    // write after the status was taken changes it for the next call.
+    if (maskedCopy_ && maskedCopy_->settled && maskedCopy_->device == st.st_dev && maskedCopy_->inode == st.st_ino &&
+        maskedCopy_->size == st.st_size && sameTime(maskedCopy_->modified, st.st_mtim) &&
+        sameTime(maskedCopy_->changed, st.st_ctim)) {
+        return maskedCopy_->text;
+    }
+    maskedCopy_.reset();
+    const std::string text = joinedLines(fd.get(), static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)));
     if (text.empty()) {
         throwServiceError("Error reading morvqv settings file");
     }
@@ -148,7 +210,9 @@ std::string ConfigStore::readConfig() {
     // Masking lengthens short passwords; the reply must stay within what a
     // caller may store again, and far within what the bus carries.
     checkConfigSize(masked.size());
-    return masked;
+    maskedCopy_ = MaskedCopy{!mayChangeUnseen(st), st.st_dev,  st.st_ino, st.st_size,
+                             st.st_mtim,           st.st_ctim, std::move(masked)};
+    return maskedCopy_->text;
 }
 
 void ConfigStore::removeLeftovers() {

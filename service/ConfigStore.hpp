@@ -1,8 +1,13 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <string>
+
+#include "UniqueFd.hpp"
 
 namespace com::tavolab {
 
@@ -26,8 +31,10 @@ public:
     // atomically (mode 0600).
     void saveConfig(const std::string& config);
     // The text made from the stored value with every password replaced by
-    // the mask; "{}" when nothing is stored yet.
-    std::string readConfig();
+    // the mask; "{}" when nothing is stored yet. Made once per change of the
+    // file: anyone may call read_config, as often as they like. Called in
+    // one thread only; the text stays valid until the next call or save.
+    const std::string& readConfig();
     // Removes what interrupted writes left in the folder.
     void removeLeftovers();
 
@@ -48,6 +55,23 @@ public:
 
 private:
     void writeConfigFile(const std::string& name, const std::string& text);
+    // The settings file opened for reading; invalid when it can't be.
+    UniqueFd openSettingsFile();
+
+    // The settings file's masked text, with what identified the file when it
+    // was read. A change of the file by any route (a save of this store,
+    // another process writing or replacing it) changes one of them.
+    struct MaskedCopy {
+        // Unsettled, it is made again at the next call.
+        bool settled;
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        timespec modified;
+        timespec changed;
+        std::string text;
+    };
+    std::optional<MaskedCopy> maskedCopy_;
 
     std::string configDir_;
     std::string settingsPath_;

@@ -18,6 +18,8 @@ MorvSvcServer::MorvSvcServer(BusConnection& connection, std::string objectPath)
       files_(ServiceSettings::current().dataRoot, ServiceSettings::current().adminGid),
       authorizer_(connection, ServiceSettings::current().adminGid, ServiceSettings::current().adminGroup),
       attacher_(config_) {
+    // Unprivileged callers' calls, in their turns, between the bus's messages.
+    connection_.setQuietWork([this] { return waiting_.runNext(); });
     registerAdaptor();
 
     auto& logind = LoginCtl::instance();
@@ -61,6 +63,7 @@ MorvSvcServer::~MorvSvcServer() {
         shutdownWorker_.join();
     }
     unregisterAdaptor();
+    connection_.setQuietWork({});
     delayLock_.reset();
 }
 
@@ -118,35 +121,68 @@ std::string readPath(CallMessage& message) {
 
 }  // namespace
 
-void MorvSvcServer::serveChecked(sd_bus_message* call, const std::function<Checked(CallMessage&)>& read) {
+void MorvSvcServer::waitTurn(const std::shared_ptr<CallMessage>& message, FairCallQueue::Call call) {
+    switch (waiting_.push(message->sender(), std::move(call))) {
+        case FairCallQueue::Pushed::Queued:
+            return;
+        case FairCallQueue::Pushed::CallerFull:
+            message->replyError(serviceError("Service is busy: " + std::to_string(FairCallQueue::kCallsPerCaller) +
+                                             " calls of this caller wait already; try again later"));
+            return;
+        case FairCallQueue::Pushed::AllFull:
+            message->replyError(serviceError("Service is busy: " + std::to_string(FairCallQueue::kCallsInAll) +
+                                             " calls wait already; try again later"));
+            return;
+    }
+}
+
+void MorvSvcServer::serveChecked(sd_bus_message* call, Interaction interaction,
+                                 const std::function<Checked(CallMessage&)>& read) {
     // Shared: the message is kept while the caller is checked, the call answered once.
     auto message = std::make_shared<CallMessage>(call);
-    authorizer_.checkPrivileged(message->sender(), [this, message, read](const sdbus::Error* failure,
-                                                                          const CallerAuthorizer::Caller& caller) {
+    authorizer_.checkPrivileged(message->sender(), [this, message, interaction, read](
+                                                       const sdbus::Error* failure,
+                                                       const CallerAuthorizer::Caller& caller) {
         if (failure != nullptr) {
             message->replyError(*failure);
             return;
         }
-        answerFailures(*message, [&] {
-            Checked checked = read(*message);
-            if (caller.privileged) {
-                checked.work(*message);
+        if (caller.privileged) {
+            answerFailures(*message, [&] { read(*message).work(*message); });
+            return;
+        }
+        waitTurn(message, [this, message, interaction, read, caller] {
+            if (interaction == Interaction::Fixed) {
+                // Reading a string argument costs sd-bus a pass over all of
+                // it: a caller whom polkit refuses must not cost that.
+                authorizer_.askPolkit(message->sender(), caller, false,
+                                      [message, read](const std::optional<sdbus::Error>& refusal) {
+                                          if (refusal) {
+                                              message->replyError(*refusal);
+                                              return;
+                                          }
+                                          answerFailures(*message, [&] { read(*message).work(*message); });
+                                      });
                 return;
             }
-            authorizer_.askPolkit(message->sender(), caller, checked.interactive,
-                                  [message, work = std::move(checked.work)](const std::optional<sdbus::Error>& refusal) {
-                                      if (refusal) {
-                                          message->replyError(*refusal);
-                                          return;
-                                      }
-                                      answerFailures(*message, [&] { work(*message); });
-                                  });
+            answerFailures(*message, [&] {
+                Checked checked = read(*message);
+                authorizer_.askPolkit(
+                    message->sender(), caller, checked.interactive,
+                    [message, work = std::move(checked.work)](const std::optional<sdbus::Error>& refusal) {
+                        if (refusal) {
+                            message->replyError(*refusal);
+                            return;
+                        }
+                        answerFailures(*message, [&] { work(*message); });
+                    });
+            });
         });
     });
 }
 
 void MorvSvcServer::save_config(sd_bus_message* call) {
-    serveChecked(call, [this](CallMessage& message) {
+    serveChecked(call, Interaction::Fixed, [this](CallMessage& message) {
         const std::string_view config = message.readString();
         ConfigStore::checkConfigSize(config.size());
         return Checked{false, [this, config](const CallMessage& m) {
@@ -157,12 +193,23 @@ void MorvSvcServer::save_config(sd_bus_message* call) {
 }
 
 void MorvSvcServer::read_config(sd_bus_message* call) {
-    const CallMessage message(call);
-    answerFailures(message, [&] { message.replyString(config_.readConfig()); });
+    auto message = std::make_shared<CallMessage>(call);
+    const auto answer = [this, message] {
+        answerFailures(*message, [&] { message->replyString(config_.readConfig()); });
+    };
+    authorizer_.checkPrivileged(message->sender(), [this, message, answer](const sdbus::Error* failure,
+                                                                          const CallerAuthorizer::Caller& caller) {
+        // Anyone may read: who the caller is decides only when.
+        if (failure == nullptr && caller.privileged) {
+            answer();
+        } else {
+            waitTurn(message, answer);
+        }
+    });
 }
 
 void MorvSvcServer::reboot(sd_bus_message* call) {
-    serveChecked(call, [this](CallMessage&) {
+    serveChecked(call, Interaction::Fixed, [this](CallMessage&) {
         return Checked{false, [this](const CallMessage& m) {
                            // logind's own errors reach the caller under their own names.
                            attacher_.attachDevices([] { LoginCtl::instance().reboot(); });
@@ -172,7 +219,7 @@ void MorvSvcServer::reboot(sd_bus_message* call) {
 }
 
 void MorvSvcServer::create_dir(sd_bus_message* call) {
-    serveChecked(call, [this](CallMessage& message) {
+    serveChecked(call, Interaction::Argument, [this](CallMessage& message) {
         std::string path = readPath(message);
         const bool interactive = message.readBool();
         return Checked{interactive, [this, path = std::move(path)](const CallMessage& m) {
@@ -183,7 +230,7 @@ void MorvSvcServer::create_dir(sd_bus_message* call) {
 }
 
 void MorvSvcServer::set_permissions(sd_bus_message* call) {
-    serveChecked(call, [this](CallMessage& message) {
+    serveChecked(call, Interaction::Argument, [this](CallMessage& message) {
         std::string path = readPath(message);
         const std::int32_t permissions = message.readInt32();
         const bool interactive = message.readBool();
@@ -195,7 +242,7 @@ void MorvSvcServer::set_permissions(sd_bus_message* call) {
 }
 
 void MorvSvcServer::write_file(sd_bus_message* call) {
-    serveChecked(call, [this](CallMessage& message) {
+    serveChecked(call, Interaction::Argument, [this](CallMessage& message) {
         std::string path = readPath(message);
         const bool interactive = message.readBool();
         const ByteRange data = message.readBytes();
@@ -208,7 +255,7 @@ void MorvSvcServer::write_file(sd_bus_message* call) {
 }
 
 void MorvSvcServer::read_file(sd_bus_message* call) {
-    serveChecked(call, [this](CallMessage& message) {
+    serveChecked(call, Interaction::Argument, [this](CallMessage& message) {
         std::string path = readPath(message);
         const bool interactive = message.readBool();
         return Checked{interactive, [this, path = std::move(path)](const CallMessage& m) {
@@ -218,7 +265,7 @@ void MorvSvcServer::read_file(sd_bus_message* call) {
 }
 
 void MorvSvcServer::remove_path(sd_bus_message* call) {
-    serveChecked(call, [this](CallMessage& message) {
+    serveChecked(call, Interaction::Argument, [this](CallMessage& message) {
         std::string path = readPath(message);
         const bool interactive = message.readBool();
         return Checked{interactive, [this, path = std::move(path)](const CallMessage& m) {

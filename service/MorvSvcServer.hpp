@@ -14,6 +14,7 @@
 #include "CallerAuthorizer.hpp"
 #include "ConfigStore.hpp"
 #include "ConfinedFiles.hpp"
+#include "FairCallQueue.hpp"
 #include "MorvSvcAdaptor.hpp"
 #include "SeatAttacher.hpp"
 #include "UniqueFd.hpp"
@@ -38,7 +39,9 @@ public:
 
 private:
     // Every method but read_config answers once its caller is authorized,
-    // which for callers that need polkit is after the method returns.
+    // which for callers that need polkit is after the method returns;
+    // read_config, which anyone may call, answers root and the admin group at
+    // once and anyone else in their turn.
     void save_config(sd_bus_message* call) override;
     void read_config(sd_bus_message* call) override;
     void reboot(sd_bus_message* call) override;
@@ -63,13 +66,21 @@ private:
         bool interactive;
         Work work;
     };
+    // Whether polkit needs an argument of the call: `interactive`.
+    enum class Interaction { Fixed, Argument };
     // Serves a call that changes things. First the caller's credentials,
-    // before any argument is read; then `read` takes the arguments as views
-    // into the message and refuses what is too large, before polkit is asked
-    // and the message kept meanwhile; then the work, once the caller may. A
-    // refused caller gets AccessDenied and nothing runs. All of it happens in
-    // the event-loop thread.
-    void serveChecked(sd_bus_message* call, const std::function<Checked(CallMessage&)>& read);
+    // before any argument is read: root and the admin group are served at
+    // once. Anyone else's call waits its turn (waitTurn), arguments unread;
+    // then polkit is asked, and only then are the arguments read, unless
+    // polkit needs `interactive` from them: `read` then takes the arguments
+    // as views into the message and refuses what is too large, before polkit
+    // is asked and the message kept meanwhile. The work runs once the caller
+    // may. A refused caller gets AccessDenied and nothing runs. All of it
+    // happens in the event-loop thread.
+    void serveChecked(sd_bus_message* call, Interaction interaction, const std::function<Checked(CallMessage&)>& read);
+    // Queues an unprivileged caller's call in its turn; answers it at once
+    // with the service error "Service is busy: ..." when too many wait.
+    void waitTurn(const std::shared_ptr<CallMessage>& message, FairCallQueue::Call call);
 
     // Shared with the slot, so that a notification already on its way when
     // the object is destroyed finds the object marked gone instead of freed.
@@ -84,6 +95,7 @@ private:
     ConfigStore config_;
     ConfinedFiles files_;
     CallerAuthorizer authorizer_;
+    FairCallQueue waiting_;
     SeatAttacher attacher_;
     std::shared_ptr<ShutdownGate> shutdownGate_ = std::make_shared<ShutdownGate>();
     boost::signals2::connection shutdownConnection_;

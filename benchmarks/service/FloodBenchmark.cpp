@@ -1,18 +1,25 @@
-// How long root waits for read_config while unprivileged clients flood the
-// service with write_file calls beyond its size limit, and what the flood
-// costs the service (CPU and page faults per answered call, peak memory).
-// Run by hand:
+// How long root waits for its calls while unprivileged clients flood the
+// service, how many of root's calls fail, and what the flood costs the
+// service (CPU and page faults per answered call, peak memory). Run by hand:
 //
-//   tests/harness/with-private-bus.sh -- build-bench/benchmarks/service/service_flood_benchmark [CLIENTS] [MIB] [SAMPLES] [MORVSVC]
+//   tests/harness/with-private-bus.sh -- build-bench/benchmarks/service/service_flood_benchmark [MODE] [CLIENTS] [MIB] [SAMPLES] [MORVSVC]
 //
-// Defaults: 8 clients, 30 MiB per call, 200 samples of root's read_config
-// (60 s at most), first on an idle service, then under the flood (for 10 s
-// at least, so that a hundred calls or so are counted); the morvsvc
-// built beside it (another build's binary can be given to compare). The
-// flooding clients run as nobody, each with a bus connection of its own and
-// one call at a time. The same flood then goes to a plain peer on the same
-// bus that refuses every write_file at once: what the bus itself takes to
-// carry the flood, which no service can go below.
+// MODE is what the flooding clients send, again and again:
+//   write_file   write_file calls of MIB MiB beyond the size limit, one
+//                connection per client (the default; 8 clients, 30 MiB)
+//   save_config  save_config texts of MIB MiB, each call from a connection
+//                of its own (as 6 clients of 31 MiB, just within the bus's
+//                32 MiB, show)
+//   read_config  read_config with 64 calls in flight per client, with a
+//                stored configuration of MIB MiB (as 2 clients of 3.6 MiB);
+//                root calls create_dir instead of read_config
+// SAMPLES (default 200) of root's call are taken, first on an idle service,
+// then under the flood (for 10 s at least, so that a hundred calls or so
+// are counted, at most 60 s); MORVSVC defaults to the morvsvc built beside
+// it (another build's binary can be given to compare). The flooding clients
+// run as nobody. The same flood then goes to a plain peer on the same bus
+// that refuses every change at once: what the bus itself takes to carry the
+// flood, which no service can go below.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -45,41 +52,101 @@ namespace {
 
 constexpr const char* kPeerName = "com.tavolab.bench.peer";
 
-// One flooding client: as nobody, write_file of `bytes` bytes to
-// `destination` again and again until killed. Each answered call writes one
-// byte to countFd.
-[[noreturn]] void flood(const char* destination, std::size_t bytes, int countFd) {
-    becomeNobody();
+enum class Mode { WriteFile, SaveConfig, ReadConfig };
+
+// Counts an answered call on countFd; ends the client when the benchmark has gone.
+void countAnswer(int countFd) {
+    const char done = 1;
+    if (write(countFd, &done, 1) != 1) {
+        _exit(0);
+    }
+}
+
+sd_bus* openBus() {
     sd_bus* bus = nullptr;
     if (const int r = sd_bus_open_system(&bus); r < 0) {
         std::fprintf(stderr, "flooding client: no system bus: %s\n", std::strerror(-r));
         _exit(1);
     }
+    return bus;
+}
+
+void callAndCount(sd_bus* bus, sd_bus_message* call, int countFd) {
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    if (const int r = sd_bus_call(bus, call, 120 * 1000000ULL, &error, &reply); r < 0 && !error.name) {
+        std::fprintf(stderr, "flooding client: %s\n", std::strerror(-r));
+    }
+    sd_bus_message_unref(reply);
+    sd_bus_error_free(&error);
+    countAnswer(countFd);
+}
+
+int countReply(sd_bus_message* reply, void* countFd, sd_bus_error*);
+
+// Sends one more read_config whose reply countReply counts (and replaces).
+void sendReadConfig(sd_bus* bus, const char* destination, int* countFd) {
+    sd_bus_message* call = nullptr;
+    sd_bus_message_new_method_call(bus, &call, destination, com::tavolab::kServiceObjectPath,
+                                   com::tavolab::kServiceInterfaceName, "read_config");
+    sd_bus_call_async(bus, nullptr, call, countReply, countFd, 120 * 1000000ULL);
+    sd_bus_message_unref(call);
+}
+
+const char* gDestination = nullptr;
+
+int countReply(sd_bus_message* reply, void* countFd, sd_bus_error*) {
+    countAnswer(*static_cast<int*>(countFd));
+    sendReadConfig(sd_bus_message_get_bus(reply), gDestination, static_cast<int*>(countFd));
+    return 1;
+}
+
+// One flooding client: as nobody, the mode's calls of `bytes` bytes to
+// `destination` again and again until killed. Each answered call writes one
+// byte to countFd.
+[[noreturn]] void flood(Mode mode, const char* destination, std::size_t bytes, int countFd) {
+    becomeNobody();
+    if (mode == Mode::ReadConfig) {
+        constexpr int kInFlight = 64;
+        gDestination = destination;
+        sd_bus* bus = openBus();
+        static int fd = countFd;
+        for (int i = 0; i < kInFlight; ++i) {
+            sendReadConfig(bus, destination, &fd);
+        }
+        for (;;) {
+            if (sd_bus_process(bus, nullptr) == 0) {
+                sd_bus_wait(bus, UINT64_MAX);
+            }
+        }
+    }
     const std::vector<std::uint8_t> data(bytes, 'x');
+    const std::string text = "{\"Pad\":\"" + std::string(bytes > 10 ? bytes - 10 : 0, 'x') + "\"}";
     const std::string path = std::string(std::getenv("MORVSVC_DATA_ROOT")) + "/flood";
+    sd_bus* kept = mode == Mode::WriteFile ? openBus() : nullptr;
     for (;;) {
+        sd_bus* bus = kept != nullptr ? kept : openBus();
         sd_bus_message* call = nullptr;
         sd_bus_message_new_method_call(bus, &call, destination, com::tavolab::kServiceObjectPath,
-                                       com::tavolab::kServiceInterfaceName, "write_file");
-        sd_bus_message_append(call, "sb", path.c_str(), 0);
-        sd_bus_message_append_array(call, 'y', data.data(), data.size());
-        sd_bus_error error = SD_BUS_ERROR_NULL;
-        sd_bus_message* reply = nullptr;
-        if (const int r = sd_bus_call(bus, call, 120 * 1000000ULL, &error, &reply); r < 0 && !error.name) {
-            std::fprintf(stderr, "flooding client: %s\n", std::strerror(-r));
+                                       com::tavolab::kServiceInterfaceName,
+                                       mode == Mode::WriteFile ? "write_file" : "save_config");
+        if (mode == Mode::WriteFile) {
+            sd_bus_message_append(call, "sb", path.c_str(), 0);
+            sd_bus_message_append_array(call, 'y', data.data(), data.size());
+        } else {
+            sd_bus_message_append(call, "s", text.c_str());
         }
-        sd_bus_message_unref(reply);
+        callAndCount(bus, call, countFd);
         sd_bus_message_unref(call);
-        sd_bus_error_free(&error);
-        const char done = 1;
-        if (write(countFd, &done, 1) != 1) {
-            _exit(0);
+        if (bus != kept) {
+            sd_bus_flush_close_unref(bus);
         }
     }
 }
 
 // The plain peer, in a process of its own: read_config gives the text,
-// write_file is refused without a look at its arguments.
+// create_dir succeeds, write_file and save_config are refused without a look
+// at their arguments.
 pid_t startPlainPeer(const std::string& config) {
     const pid_t pid = fork();
     if (pid != 0) {
@@ -95,6 +162,12 @@ pid_t startPlainPeer(const std::string& config) {
     });
     object->registerMethod(com::tavolab::kServiceInterfaceName, "write_file", "sbay", "", [](sdbus::MethodCall call) {
         call.createErrorReply(sdbus::Error(com::tavolab::kServiceErrorName, "too large")).send();
+    });
+    object->registerMethod(com::tavolab::kServiceInterfaceName, "save_config", "s", "", [](sdbus::MethodCall call) {
+        call.createErrorReply(sdbus::Error(com::tavolab::kServiceErrorName, "not authorized")).send();
+    });
+    object->registerMethod(com::tavolab::kServiceInterfaceName, "create_dir", "sb", "", [](sdbus::MethodCall call) {
+        call.createReply().send();
     });
     object->finishRegistration();
     connection->enterEventLoop();
@@ -112,6 +185,7 @@ long drainCount(int fd) {
 
 struct Latencies {
     std::vector<double> ms;
+    int failed = 0;
     double at(double quantile) const {
         if (ms.empty()) return 0;
         auto sorted = ms;
@@ -129,7 +203,8 @@ struct Target {
 
 class Bench {
 public:
-    Bench(int clients, std::size_t bytes, int samples) : clients_(clients), bytes_(bytes), samples_(samples) {}
+    Bench(Mode mode, int clients, std::size_t bytes, int samples)
+        : mode_(mode), clients_(clients), bytes_(bytes), samples_(samples) {}
 
     void run(const Target& target) {
         auto connection = sdbus::createSystemBusConnection();
@@ -147,7 +222,7 @@ public:
             const pid_t pid = fork();
             if (pid == 0) {
                 close(counts[0]);
-                flood(target.busName, bytes_, counts[1]);
+                flood(mode_, target.busName, bytes_, counts[1]);
             }
             flooders.push_back(pid);
         }
@@ -186,10 +261,19 @@ private:
         for (int i = 0; (i < samples_ || Clock::now() < begun + minimum) && Clock::now() < end; ++i) {
             const auto start = Clock::now();
             try {
-                std::string config;
-                root.callMethod("read_config").onInterface(com::tavolab::kServiceInterfaceName).storeResultsTo(config);
+                if (mode_ == Mode::ReadConfig) {
+                    root.callMethod("create_dir")
+                        .onInterface(com::tavolab::kServiceInterfaceName)
+                        .withArguments(std::string(std::getenv("MORVSVC_DATA_ROOT")) + "/made", false);
+                } else {
+                    std::string config;
+                    root.callMethod("read_config")
+                        .onInterface(com::tavolab::kServiceInterfaceName)
+                        .storeResultsTo(config);
+                }
             } catch (const sdbus::Error& e) {
-                std::fprintf(stderr, "read_config: %s\n", e.what());
+                ++result.failed;
+                std::fprintf(stderr, "root's call: %s\n", e.what());
             }
             result.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -198,10 +282,11 @@ private:
     }
 
     static void printRow(const char* what, const Latencies& l) {
-        std::printf("%-20s %8zu %9.2f %9.2f %9.2f %9.2f\n", what, l.ms.size(), l.at(0.5), l.at(0.9), l.at(0.99),
-                    l.at(1.0));
+        std::printf("%-20s %8zu %7d %9.2f %9.2f %9.2f %9.2f\n", what, l.ms.size(), l.failed, l.at(0.5), l.at(0.9),
+                    l.at(0.99), l.at(1.0));
     }
 
+    Mode mode_;
     int clients_;
     std::size_t bytes_;
     int samples_;
@@ -211,13 +296,20 @@ private:
 
 int main(int argc, char** argv) {
     requireSafeEnvironment();
-    const int clients = argc > 1 ? std::atoi(argv[1]) : 8;
-    const std::size_t bytes = (argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 30) << 20;
-    const int samples = argc > 3 ? std::atoi(argv[3]) : 200;
-    const std::string morvsvc = argc > 4 ? argv[4] : MORVSVC_BINARY;
+    const std::string modeName = argc > 1 ? argv[1] : "write_file";
+    const Mode mode = modeName == "save_config"   ? Mode::SaveConfig
+                      : modeName == "read_config" ? Mode::ReadConfig
+                                                  : Mode::WriteFile;
+    const int clients = argc > 2 ? std::atoi(argv[2]) : 8;
+    const double mib = argc > 3 ? std::strtod(argv[3], nullptr) : 30;
+    const auto bytes = static_cast<std::size_t>(mib * 1048576.0);
+    const int samples = argc > 4 ? std::atoi(argv[4]) : 200;
+    const std::string morvsvc = argc > 5 ? argv[5] : MORVSVC_BINARY;
 
     std::string config = R"({"MaxTerminals":4,"ServiceEnabled":1,"Devices":[)";
-    for (int i = 0; i < 40; ++i) {
+    // read_config's flood reads a stored configuration of the size asked for.
+    const std::size_t devices = mode == Mode::ReadConfig ? bytes / 80 : 40;
+    for (std::size_t i = 0; i < devices; ++i) {
         config += (i ? "," : "") + std::string(R"({"Path":"/sys/devices/pci0000:00/0000:00:14.0/usb1/1-)") +
                   std::to_string(i) + R"(","StationsMask":2})";
     }
@@ -238,10 +330,11 @@ int main(int argc, char** argv) {
         proxy->callMethod("save_config").onInterface(com::tavolab::kServiceInterfaceName).withArguments(config);
     }
 
-    std::printf("%d clients as nobody, write_file of %zu MiB each; root's read_config (%zu bytes)\n\n", clients,
-                bytes >> 20, config.size());
-    std::printf("%-20s %8s %9s %9s %9s %9s\n", "read_config", "samples", "p50 ms", "p90 ms", "p99 ms", "max ms");
-    Bench bench(clients, bytes, samples);
+    std::printf("%d clients as nobody, %s of %.1f MiB each; root's %s (configuration of %zu bytes)\n\n", clients,
+                modeName.c_str(), mib, mode == Mode::ReadConfig ? "create_dir" : "read_config", config.size());
+    std::printf("%-20s %8s %7s %9s %9s %9s %9s\n", "root's call", "samples", "failed", "p50 ms", "p90 ms", "p99 ms",
+                "max ms");
+    Bench bench(mode, clients, bytes, samples);
     bench.run({"morvsvc", com::tavolab::kServiceBusName, service.pid()});
     std::printf("  morvsvc still running: %s\n\n", service.running() ? "yes" : "no");
     bench.run({"plain peer, refusing at once (the bus's own share)", kPeerName, peer});

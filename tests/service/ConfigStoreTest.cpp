@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <sdbus-c++/Error.h>
@@ -196,4 +197,45 @@ TEST_F(ConfigStoreTest, NewSettingsAreStoredOnlyOnceTheirFlagIs) {
     std::ofstream(settings()) << stored;
     EXPECT_EQ(serviceErrorOf([&] { store_->saveConfig(R"({"MaxTerminals":2})"); }), "Error writing " + flag().string());
     EXPECT_EQ(readWholeFile(settings()), stored);
+}
+
+// read_config answers from a masked copy of the file: a change by any route
+// shows at the next read, also one within the same clock tick and of the
+// same size, and no password ever shows.
+TEST_F(ConfigStoreTest, EveryChangeOfTheFileShowsAtTheNextRead) {
+    const auto config = [](int workplaces, const std::string& password) {
+        return R"({"MaxTerminals":)" + std::to_string(workplaces) + R"(,"Terminals":[{"index":1,"DefaultPassword":")" +
+               password + R"("}]})";
+    };
+    const auto masked = [](int workplaces) {
+        return R"({"MaxTerminals":)" + std::to_string(workplaces) + R"(,"Terminals":[{"index":1,"DefaultPassword":")" +
+               std::string(kPasswordMask) + R"("}]})";
+    };
+    const std::string replacement = (dir_.parent_path() / "replacement").string();
+    struct Route {
+        const char* name;
+        std::function<void(const std::string&)> write;
+    };
+    const std::vector<Route> routes{
+        {"saved by the service", [&](const std::string& text) { store_->saveConfig(text); }},
+        {"rewritten in place", [&](const std::string& text) { std::ofstream(settings(), std::ios::trunc) << text; }},
+        {"replaced by another file",
+         [&](const std::string& text) {
+             std::ofstream(replacement) << text;
+             fs::rename(replacement, settings());
+         }},
+    };
+    int workplaces = 1;
+    store_->saveConfig(config(workplaces, "pw1"));
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.name);
+        ASSERT_EQ(store_->readConfig(), masked(workplaces));
+        ASSERT_EQ(store_->readConfig(), masked(workplaces));
+        ++workplaces;
+        // Of the same size as before.
+        route.write(config(workplaces, "pw" + std::to_string(workplaces)));
+        EXPECT_EQ(store_->readConfig(), masked(workplaces));
+    }
+    fs::remove(settings());
+    EXPECT_EQ(store_->readConfig(), "{}");
 }

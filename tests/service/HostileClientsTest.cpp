@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <thread>
 
+#include "ConfigStore.hpp"
 #include "Harness.hpp"
 #include "ServiceTestSupport.hpp"
 #include "morvsvc/MorvSvcProxy.hpp"
@@ -132,4 +134,65 @@ TEST(HostileClients, LogindsOwnerIsFollowedFromTheBusDaemonAlone) {
     logind->control().emitPrepareForShutdown(true);
     EXPECT_EQ(service.process().wait(), 0) << service.process().output();
     EXPECT_EQ(countLines(service.logLines(), "Got reboot notification.Start=1"), 1u);
+}
+
+// Unprivileged callers who flood the service must neither keep root waiting
+// behind them nor get root's calls refused by the bus: their calls wait
+// their turns behind root's, a call that polkit refuses costs the service no
+// look at its arguments, and one caller's backlog is bounded.
+TEST(HostileClients, RootIsServedWhileNobodyFloods) {
+    LogindStandin logind;
+    PolkitStandin polkit(false);
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    com::tavolab::MorvSvcProxy client;
+    client.save_config(R"({"MaxTerminals":3})");
+
+    // Configurations just beyond the service's limit, each from a connection
+    // of its own. (The benchmark sends 31 MiB, just within the bus's limit:
+    // under the sanitizers sd-bus takes seconds to read a message of a few MiB.)
+    constexpr int kFlooders = 4;
+    const std::string oversized = std::to_string(com::tavolab::ConfigStore::kMaxConfigBytes + 1024);
+    std::vector<std::unique_ptr<ChildProcess>> flooders;
+    for (int i = 0; i < kFlooders; ++i) {
+        flooders.push_back(startAs(kNobody, {BULK_CALL, "save_config", oversized}));
+    }
+    int rootCalls = 0;
+    const auto floodLasts = [&] {
+        return std::any_of(flooders.begin(), flooders.end(), [](const auto& f) { return f->running(); });
+    };
+    while (floodLasts()) {
+        ASSERT_NO_THROW(EXPECT_EQ(client.read_config(), R"({"MaxTerminals":3})"))
+            << "call " << rootCalls << "\n" << service.process().output();
+        ++rootCalls;
+    }
+    EXPECT_GT(rootCalls, 0);
+    for (const auto& flooder : flooders) {
+        ASSERT_EQ(flooder->wait(), 0);
+        // Refused for who sent them (or while too many of theirs waited), not
+        // for what they hold: never unpacked.
+        const std::string out = flooder->output();
+        const std::regex refused("error (org.freedesktop.DBus.Error.AccessDenied: Not authorized|"
+                                 "com.tavolab.MorvSvc: Service is busy)[^\n]*\n");
+        EXPECT_EQ(std::distance(std::sregex_iterator(out.begin(), out.end(), refused), std::sregex_iterator()), 1)
+            << out.substr(0, 500);
+    }
+
+    // read_config, which anyone may call, sent many times at once by each of
+    // two callers: a few of each wait their turn, the rest hear that the
+    // service is busy, and root is served meanwhile.
+    const std::vector<std::string> readFlood{HOSTILE_CLIENT, "read_config", "com.tavolab.morvsvc", "100"};
+    auto first = startAs(kNobody, readFlood);
+    auto second = startAs(kNobody, readFlood);
+    ASSERT_TRUE(first->waitForOutput("sent 100")) << first->output();
+    ASSERT_NO_THROW(client.create_dir(std::string(std::getenv("MORVSVC_DATA_ROOT")) + "/made", false));
+    for (auto* reader : {first.get(), second.get()}) {
+        ASSERT_EQ(reader->wait(), 0) << reader->output();
+        std::smatch counts;
+        const std::string out = reader->output();
+        ASSERT_TRUE(std::regex_search(out, counts, std::regex(R"(answered (\d+) busy (\d+) other 0)"))) << out;
+        EXPECT_GE(std::stoi(counts[1]), 1) << out;
+        EXPECT_GE(std::stoi(counts[2]), 1) << out;
+    }
+    EXPECT_TRUE(service.process().running());
 }

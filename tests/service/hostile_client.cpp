@@ -11,6 +11,10 @@
 //   hostile_client owner DEST             NameOwnerChanged that names this
 //                                         client logind's owner, then a
 //                                         PrepareForShutdown(true), both to DEST
+//   hostile_client read_config DEST COUNT read_config calls, all sent before
+//                                         any reply is read, on one connection;
+//                                         prints "answered <n> busy <n>" (and
+//                                         "other <n>") once all are answered
 //
 // sd-bus puts a descriptor only where the signature has an "h", and the
 // service checks signatures; the calls are therefore written byte by byte,
@@ -222,6 +226,60 @@ void owner(const std::string& destination) {
     std::printf("sent 2\n");
 }
 
+void readConfigCalls(const std::string& destination, long count) {
+    sd_bus* bus = connect();
+    std::vector<sd_bus_message*> calls;
+    for (long i = 0; i < count; ++i) {
+        sd_bus_message* m = nullptr;
+        int r = sd_bus_message_new_method_call(bus, &m, destination.c_str(), "/com/tavolab/morvsvc",
+                                               "com.tavolab.MorvSvc", "read_config");
+        // Without a place for the cookie, sd-bus marks the call as wanting no reply.
+        std::uint64_t cookie = 0;
+        if (r >= 0) r = sd_bus_send(bus, m, &cookie);
+        if (r < 0) {
+            fail("read_config", -r);
+        }
+        calls.push_back(m);
+    }
+    sd_bus_flush(bus);
+    std::printf("sent %ld\n", count);
+    std::fflush(stdout);
+    long answered = 0;
+    long busy = 0;
+    long other = 0;
+    for (long seen = 0; seen < count;) {
+        sd_bus_message* reply = nullptr;
+        const int r = sd_bus_process(bus, &reply);
+        if (r < 0) {
+            fail("reading the replies", -r);
+        }
+        if (reply == nullptr) {
+            if (r == 0) sd_bus_wait(bus, UINT64_MAX);
+            continue;
+        }
+        std::uint8_t type = 0;
+        sd_bus_message_get_type(reply, &type);
+        if (type == SD_BUS_MESSAGE_METHOD_RETURN || type == SD_BUS_MESSAGE_METHOD_ERROR) {
+            ++seen;
+            const sd_bus_error* error = sd_bus_message_get_error(reply);
+            if (error == nullptr) {
+                ++answered;
+            } else if (std::strstr(error->message, "Service is busy") != nullptr) {
+                ++busy;
+            } else {
+                ++other;
+                std::fprintf(stderr, "%s: %s\n", error->name, error->message);
+            }
+        }
+        sd_bus_message_unref(reply);
+    }
+    std::printf("answered %ld busy %ld other %ld\n", answered, busy, other);
+    for (sd_bus_message* m : calls) {
+        sd_bus_message_unref(m);
+    }
+    sd_bus_flush_close_unref(bus);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -232,8 +290,11 @@ int main(int argc, char** argv) {
         signals(argv[2], std::strtol(argv[3], nullptr, 10), std::atoi(argv[4]));
     } else if (mode == "owner" && argc == 3) {
         owner(argv[2]);
+    } else if (mode == "read_config" && argc == 4) {
+        readConfigCalls(argv[2], std::strtol(argv[3], nullptr, 10));
     } else {
-        std::fprintf(stderr, "usage: hostile_client calls DEST COUNT | signals DEST COUNT DESCRIPTORS | owner DEST\n");
+        std::fprintf(stderr, "usage: hostile_client calls DEST COUNT | signals DEST COUNT DESCRIPTORS | owner DEST | "
+                             "read_config DEST COUNT\n");
         return 2;
     }
     return 0;

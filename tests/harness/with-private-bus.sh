@@ -90,6 +90,7 @@ export ORVEL_TEST_TMP="$tmp"
 mkfifo "$tmp/address"
 dbus-daemon --config-file="$tmp/bus.conf" --nofork --nosyslog --print-address=3 3>"$tmp/address" 9>&- \
   2>"$tmp/bus.log" &
+echo "$!" >"$tmp/pid"
 disown
 read -r _ <"$tmp/address" || { echo "$0: dbus-daemon did not start:" >&2; cat "$tmp/bus.log" >&2; exit 1; }
 # The bus socket and folder must be usable by tests that drop to nobody.
@@ -117,6 +118,9 @@ mkdir -p "$tmp/tmp"
 chmod 1777 "$tmp/tmp"
 export TMPDIR="$tmp/tmp"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# Widgets alone: on an X server Qt need not load the machine's OpenGL driver,
+# which LeakSanitizer blames for what it keeps once it is unloaded.
+export QT_XCB_GL_INTEGRATION="${QT_XCB_GL_INTEGRATION:-none}"
 export ORVEL_PRIVATE_BUS=1
 # The control program's site client reaches only a closed port on this
 # machine unless a test starts its own web service (tests/harness/site_service.py).

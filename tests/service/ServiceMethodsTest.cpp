@@ -17,6 +17,7 @@
 #include <regex>
 #include <thread>
 
+#include <boost/json.hpp>
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "CallerAuthorizer.hpp"
@@ -470,6 +471,49 @@ TEST(ServiceMethods, AKeyGivenTwiceNeitherShowsAPasswordNorIsStored) {
                   "Key '" + key + "' appears twice in the workplace records");
         EXPECT_EQ(readWholeFile(settings), R"({"MaxTerminals":2})");
     }
+}
+
+// Whatever JSON type an administrator stored a password as, others read
+// the mask in its place; what holds nothing reads as it is. The mask sent
+// back keeps the stored password as it was.
+TEST(ServiceMethods, APasswordOfAnyTypeIsMaskedAndTheMaskSentBackKeepsIt) {
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    struct Case {
+        const char* stored;
+        bool masked;
+    };
+    const std::vector<Case> cases{
+        {R"("s3cret")", true}, {R"(["s3cret"])", true}, {R"({"hash":"s3cret"})", true}, {R"([""])", true},
+        {"1234", true},        {"0", true},             {"-1.5", true},                 {"true", true},
+        {"false", true},       {R"("")", false},        {"[]", false},                  {"{}", false},
+        {"null", false},
+    };
+    // One workplace each, all read at once.
+    std::string text = R"({"Terminals":[)";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        text += (i ? "," : "") + std::string(R"({"index":)") + std::to_string(i + 1) +
+                R"(,"DefaultPassword":)" + cases[i].stored + "}";
+    }
+    text += "]}";
+    com::tavolab::MorvSvcProxy client;
+    client.save_config(text);
+
+    const std::string out = callAs(kNobody, "read_config", {});
+    const std::size_t start = out.find("string \"");
+    ASSERT_NE(start, std::string::npos) << out;
+    const std::string read = out.substr(start + 8, out.rfind('"') - start - 8);
+    const auto entries = boost::json::parse(read).at("Terminals").as_array();
+    ASSERT_EQ(entries.size(), cases.size()) << read;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].stored);
+        EXPECT_EQ(entries[i].at("DefaultPassword"), cases[i].masked ? boost::json::value(com::tavolab::kPasswordMask)
+                                                                    : boost::json::parse(cases[i].stored));
+    }
+
+    client.save_config(read);
+    EXPECT_EQ(boost::json::parse(readWholeFile(configDir() + "/morvqv_settings.json")), boost::json::parse(text));
 }
 
 // A tree as deep as a path allows, made by create_dir, is removed whole by

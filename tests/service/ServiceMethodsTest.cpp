@@ -21,6 +21,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "CallerAuthorizer.hpp"
+#include "ConfigStore.hpp"
 #include "Harness.hpp"
 #include "morvsvc/MorvSvcProxy.hpp"
 #include "ServiceTestSupport.hpp"
@@ -380,12 +381,14 @@ void sparseFile(const std::string& path, off_t size) {
     ASSERT_EQ(::truncate(path.c_str(), size), 0);
 }
 
-// A configuration text of about `bytes` bytes, every workplace with a
-// one-letter password; masked, it is about twice as long.
-std::string shortPasswords(std::size_t bytes) {
+// The shortest configuration text that masking makes longer than the
+// service's limit: every workplace has a one-letter password, and its mask
+// is longer by the rest of its bytes.
+std::string longOnceMasked() {
+    const std::size_t lengthening = std::string(com::tavolab::kPasswordMask).size() - 1;
     std::string text = R"({"Terminals":[)";
-    for (int i = 0; text.size() < bytes; ++i) {
-        text += (i ? "," : "") + std::string(R"({"DefaultPassword":"a"})");
+    for (std::size_t n = 0; text.size() + n * lengthening <= com::tavolab::ConfigStore::kMaxConfigBytes; ++n) {
+        text += (n ? "," : "") + std::string(R"({"DefaultPassword":"a"})");
     }
     return text + "]}";
 }
@@ -405,9 +408,12 @@ TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn
     const std::string root = dataRoot();
     constexpr std::size_t kMiB = 1 << 20;
     sparseFile(root + "/beyond-the-bus", 33 * kMiB);
-    const std::string longOnceMasked = testTmp() + "/short-passwords.json";
-    std::ofstream(longOnceMasked) << shortPasswords(3 * kMiB);
-    std::ofstream(configDir() + "/morvqv_settings.json") << shortPasswords(3 * kMiB);
+    const std::string settings = configDir() + "/morvqv_settings.json";
+    const std::string stored = R"({"MaxTerminals":3})";
+    std::ofstream(settings) << stored;
+    const std::string longText = longOnceMasked();
+    const std::string longFile = testTmp() + "/long-once-masked.json";
+    std::ofstream(longFile) << longText;
 
     struct Case {
         const char* name;
@@ -424,9 +430,7 @@ TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn
         {"save_config beyond the limit", {}, {"save_config", std::to_string(4 * kMiB + 1)},
          "error com.tavolab.MorvSvc: Configuration is too large: 4194305 bytes, at most 4194304"},
         {"save_config that masking would lengthen beyond it, by nobody", kNobody,
-         {"save_config_file", longOnceMasked}, "error com.tavolab.MorvSvc: Configuration is too large: "},
-        {"read_config that masking lengthens beyond it, by nobody", kNobody, {"read_config"},
-         "error com.tavolab.MorvSvc: Configuration is too large"},
+         {"save_config_file", longFile}, "error com.tavolab.MorvSvc: Configuration is too large: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,7 +439,11 @@ TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn
         ASSERT_TRUE(service.process().running()) << service.process().output();
     }
     EXPECT_FALSE(fs::exists(root + "/refused"));
-    EXPECT_EQ(readWholeFile(configDir() + "/morvqv_settings.json"), shortPasswords(3 * kMiB));
+    EXPECT_EQ(readWholeFile(settings), stored);
+    // Stored by other means, such a text is not read either.
+    std::ofstream(settings) << longText;
+    const std::string read = bulkCall(kNobody, {"read_config"});
+    EXPECT_EQ(read.rfind("error com.tavolab.MorvSvc: Configuration is too large: ", 0), 0u) << read.substr(0, 300);
     // nobody's oversized write was refused before polkit was asked and the
     // message kept meanwhile; only the save, whose text is within the limit
     // until it is masked, was worth asking about.

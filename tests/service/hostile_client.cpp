@@ -251,7 +251,8 @@ public:
             return false;
         }
         const sd_bus_error* error = sd_bus_message_get_error(message);
-        ++kinds_[error == nullptr ? "answered" : std::string(error->name) + ": " + error->message];
+        ++kinds_[error == nullptr ? "answered"
+                                  : std::string(error->name) + ": " + (error->message ? error->message : "")];
         return true;
     }
     void print() const {

@@ -1,5 +1,5 @@
-// Local users who try to stop the service or to deafen it to logind, as the
-// user nobody on the private bus.
+// Local users who try to stop the service, to deafen it to logind or to
+// crowd out root and one another, as ordinary users on the private bus.
 
 #include <gtest/gtest.h>
 

@@ -382,8 +382,8 @@ void sparseFile(const std::string& path, off_t size) {
 }
 
 // The shortest configuration text that masking makes longer than the
-// service's limit: every workplace has a one-letter password, and its mask
-// is longer by the rest of its bytes.
+// service's limit: every workplace has a one-letter password, which its
+// mask lengthens by all of the mask's bytes but one.
 std::string longOnceMasked() {
     const std::size_t lengthening = std::string(com::tavolab::kPasswordMask).size() - 1;
     std::string text = R"({"Terminals":[)";

@@ -15,6 +15,12 @@
 //                                         any reply is read, on one connection;
 //                                         prints "answered <n> busy <n>" (and
 //                                         "other <n>") once all are answered
+//   hostile_client unread DEST CONNECTIONS COUNT
+//                                         COUNT read_config calls on each of
+//                                         CONNECTIONS connections, no reply read;
+//                                         prints "sent <n>", and only on SIGUSR1
+//                                         reads the replies and prints "refused
+//                                         by the bus <n> answered <n> other <n>"
 //
 // sd-bus puts a descriptor only where the signature has an "h", and the
 // service checks signatures; the calls are therefore written byte by byte,
@@ -22,6 +28,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
@@ -280,6 +287,83 @@ void readConfigCalls(const std::string& destination, long count) {
     sd_bus_flush_close_unref(bus);
 }
 
+void unreadReadConfigCalls(const std::string& destination, long connections, long count) {
+    // Blocked before anything is sent, so that an early signal waits.
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &usr1, nullptr);
+    std::vector<sd_bus*> buses;
+    for (long c = 0; c < connections; ++c) {
+        buses.push_back(connect());
+    }
+    // A few calls on each connection at a time, a millisecond apart: the
+    // service has time to answer them, and the bus daemon no reason to
+    // refuse them for too many waiting replies.
+    constexpr long kBurst = 4;
+    for (long sent = 0; sent < count; sent += kBurst) {
+        for (sd_bus* bus : buses) {
+            for (long i = sent; i < std::min(count, sent + kBurst); ++i) {
+                sd_bus_message* m = nullptr;
+                std::uint64_t cookie = 0;
+                int r = sd_bus_message_new_method_call(bus, &m, destination.c_str(), "/com/tavolab/morvsvc",
+                                                       "com.tavolab.MorvSvc", "read_config");
+                if (r >= 0) r = sd_bus_send(bus, m, &cookie);
+                sd_bus_message_unref(m);
+                if (r < 0) {
+                    fail("read_config", -r);
+                }
+            }
+            // Writes only: sd_bus_flush reads nothing.
+            if (const int r = sd_bus_flush(bus); r < 0) {
+                fail("sending", -r);
+            }
+        }
+        ::usleep(1000);
+    }
+    std::printf("sent %ld\n", connections * count);
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&usr1, &signal);
+
+    long refused = 0;
+    long answered = 0;
+    long other = 0;
+    for (sd_bus* bus : buses) {
+        for (long seen = 0; seen < count;) {
+            sd_bus_message* reply = nullptr;
+            const int r = sd_bus_process(bus, &reply);
+            if (r < 0) {
+                fail("reading the replies", -r);
+            }
+            if (reply == nullptr) {
+                if (r == 0) sd_bus_wait(bus, UINT64_MAX);
+                continue;
+            }
+            std::uint8_t type = 0;
+            sd_bus_message_get_type(reply, &type);
+            if (type == SD_BUS_MESSAGE_METHOD_RETURN) {
+                ++seen;
+                ++answered;
+            } else if (type == SD_BUS_MESSAGE_METHOD_ERROR) {
+                ++seen;
+                const char* sender = sd_bus_message_get_sender(reply);
+                if (sender != nullptr && std::strcmp(sender, "org.freedesktop.DBus") == 0 &&
+                    sd_bus_message_is_method_error(reply, "org.freedesktop.DBus.Error.AccessDenied")) {
+                    ++refused;
+                } else {
+                    ++other;
+                    std::fprintf(stderr, "%s: %s\n", sd_bus_message_get_error(reply)->name,
+                                 sd_bus_message_get_error(reply)->message);
+                }
+            }
+            sd_bus_message_unref(reply);
+        }
+        sd_bus_flush_close_unref(bus);
+    }
+    std::printf("refused by the bus %ld answered %ld other %ld\n", refused, answered, other);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -292,9 +376,11 @@ int main(int argc, char** argv) {
         owner(argv[2]);
     } else if (mode == "read_config" && argc == 4) {
         readConfigCalls(argv[2], std::strtol(argv[3], nullptr, 10));
+    } else if (mode == "unread" && argc == 5) {
+        unreadReadConfigCalls(argv[2], std::strtol(argv[3], nullptr, 10), std::strtol(argv[4], nullptr, 10));
     } else {
         std::fprintf(stderr, "usage: hostile_client calls DEST COUNT | signals DEST COUNT DESCRIPTORS | owner DEST | "
-                             "read_config DEST COUNT\n");
+                             "read_config DEST COUNT | unread DEST CONNECTIONS COUNT\n");
         return 2;
     }
     return 0;

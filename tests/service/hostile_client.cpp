@@ -233,6 +233,28 @@ void owner(const std::string& destination) {
     std::printf("sent 2\n");
 }
 
+// Reads until `count` replies (returns or errors) have come, each handed to `each`.
+void readReplies(sd_bus* bus, long count, const std::function<void(sd_bus_message*)>& each) {
+    for (long seen = 0; seen < count;) {
+        sd_bus_message* reply = nullptr;
+        const int r = sd_bus_process(bus, &reply);
+        if (r < 0) {
+            fail("reading the replies", -r);
+        }
+        if (reply == nullptr) {
+            if (r == 0) sd_bus_wait(bus, UINT64_MAX);
+            continue;
+        }
+        std::uint8_t type = 0;
+        sd_bus_message_get_type(reply, &type);
+        if (type == SD_BUS_MESSAGE_METHOD_RETURN || type == SD_BUS_MESSAGE_METHOD_ERROR) {
+            ++seen;
+            each(reply);
+        }
+        sd_bus_message_unref(reply);
+    }
+}
+
 void readConfigCalls(const std::string& destination, long count) {
     sd_bus* bus = connect();
     std::vector<sd_bus_message*> calls;
@@ -254,32 +276,17 @@ void readConfigCalls(const std::string& destination, long count) {
     long answered = 0;
     long busy = 0;
     long other = 0;
-    for (long seen = 0; seen < count;) {
-        sd_bus_message* reply = nullptr;
-        const int r = sd_bus_process(bus, &reply);
-        if (r < 0) {
-            fail("reading the replies", -r);
+    readReplies(bus, count, [&](sd_bus_message* reply) {
+        const sd_bus_error* error = sd_bus_message_get_error(reply);
+        if (error == nullptr) {
+            ++answered;
+        } else if (std::strstr(error->message, "Service is busy") != nullptr) {
+            ++busy;
+        } else {
+            ++other;
+            std::fprintf(stderr, "%s: %s\n", error->name, error->message);
         }
-        if (reply == nullptr) {
-            if (r == 0) sd_bus_wait(bus, UINT64_MAX);
-            continue;
-        }
-        std::uint8_t type = 0;
-        sd_bus_message_get_type(reply, &type);
-        if (type == SD_BUS_MESSAGE_METHOD_RETURN || type == SD_BUS_MESSAGE_METHOD_ERROR) {
-            ++seen;
-            const sd_bus_error* error = sd_bus_message_get_error(reply);
-            if (error == nullptr) {
-                ++answered;
-            } else if (std::strstr(error->message, "Service is busy") != nullptr) {
-                ++busy;
-            } else {
-                ++other;
-                std::fprintf(stderr, "%s: %s\n", error->name, error->message);
-            }
-        }
-        sd_bus_message_unref(reply);
-    }
+    });
     std::printf("answered %ld busy %ld other %ld\n", answered, busy, other);
     for (sd_bus_message* m : calls) {
         sd_bus_message_unref(m);
@@ -330,35 +337,19 @@ void unreadReadConfigCalls(const std::string& destination, long connections, lon
     long answered = 0;
     long other = 0;
     for (sd_bus* bus : buses) {
-        for (long seen = 0; seen < count;) {
-            sd_bus_message* reply = nullptr;
-            const int r = sd_bus_process(bus, &reply);
-            if (r < 0) {
-                fail("reading the replies", -r);
-            }
-            if (reply == nullptr) {
-                if (r == 0) sd_bus_wait(bus, UINT64_MAX);
-                continue;
-            }
-            std::uint8_t type = 0;
-            sd_bus_message_get_type(reply, &type);
-            if (type == SD_BUS_MESSAGE_METHOD_RETURN) {
-                ++seen;
+        readReplies(bus, count, [&](sd_bus_message* reply) {
+            const sd_bus_error* error = sd_bus_message_get_error(reply);
+            const char* sender = sd_bus_message_get_sender(reply);
+            if (error == nullptr) {
                 ++answered;
-            } else if (type == SD_BUS_MESSAGE_METHOD_ERROR) {
-                ++seen;
-                const char* sender = sd_bus_message_get_sender(reply);
-                if (sender != nullptr && std::strcmp(sender, "org.freedesktop.DBus") == 0 &&
-                    sd_bus_message_is_method_error(reply, "org.freedesktop.DBus.Error.AccessDenied")) {
-                    ++refused;
-                } else {
-                    ++other;
-                    std::fprintf(stderr, "%s: %s\n", sd_bus_message_get_error(reply)->name,
-                                 sd_bus_message_get_error(reply)->message);
-                }
+            } else if (sender != nullptr && std::strcmp(sender, "org.freedesktop.DBus") == 0 &&
+                       sd_bus_error_has_name(error, "org.freedesktop.DBus.Error.AccessDenied")) {
+                ++refused;
+            } else {
+                ++other;
+                std::fprintf(stderr, "%s: %s\n", error->name, error->message);
             }
-            sd_bus_message_unref(reply);
-        }
+        });
         sd_bus_flush_close_unref(bus);
     }
     std::printf("refused by the bus %ld answered %ld other %ld\n", refused, answered, other);

@@ -8,7 +8,6 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "ConfigStore.hpp"
@@ -23,8 +22,9 @@ namespace {
 // The packaging's administrators' group (Debian's).
 constexpr const char* kAdminGroup = "sudo";
 
-// A configuration of about 3.6 MiB: enough replies to it, left unread, fill
-// the bus daemon's 127 MiB for the service's connection within seconds.
+// A configuration of about 3.6 MiB: were its replies let through to callers
+// who never read them, a few dozen would fill the bus daemon's 127 MiB for
+// the service's connection, and the daemon would stop reading from it.
 std::string largeConfig() {
     std::string config = R"({"MaxTerminals":4,"Devices":[)";
     for (int i = 0; i < 48000; ++i) {
@@ -67,7 +67,8 @@ TEST(PackagedBusPolicy, OnlyRootAndAdministratorsReachTheServiceAndOthersFloodsS
     const auto round = [&] {
         const std::string folder = dataRoot + "/round-" + std::to_string(rounds++);
         ASSERT_NO_THROW(root.create_dir(folder + "-root", false)) << "round " << rounds;
-        const std::string out = runAs(administrator, dbusSend("create_dir", {"string:" + folder + "-admin", "boolean:false"}));
+        const std::string out =
+            runAs(administrator, dbusSend("create_dir", {"string:" + folder + "-admin", "boolean:false"}));
         ASSERT_NE(out.find("method return"), std::string::npos) << "round " << rounds << ": " << out;
         ASSERT_TRUE(std::filesystem::is_directory(folder + "-admin"));
     };
@@ -99,8 +100,8 @@ TEST(PackagedBusPolicy, OnlyRootAndAdministratorsReachTheServiceAndOthersFloodsS
         round();
         if (HasFatalFailure()) return;
     } while (!allSent() && rounds < 1000);
-    // Everything is sent and nothing of it read: as the issue was, root
-    // waited for ever from here on.
+    // Everything is sent and nothing of it read: had the service answered
+    // it, root would wait for ever from here on.
     for (int i = 0; i < 20; ++i) {
         round();
         if (HasFatalFailure()) return;
@@ -117,8 +118,8 @@ TEST(PackagedBusPolicy, OnlyRootAndAdministratorsReachTheServiceAndOthersFloodsS
     for (std::size_t i = 0; i < readers.size(); ++i) {
         readers[i]->signal(SIGUSR1);
         ASSERT_EQ(readers[i]->wait(120s), 0) << readers[i]->output();
-        EXPECT_NE(readers[i]->output().find("refused by the bus " + std::to_string(expected[i]) + " answered 0 other 0"),
-                  std::string::npos)
+        const std::string refusedAll = "refused by the bus " + std::to_string(expected[i]) + " answered 0 other 0";
+        EXPECT_NE(readers[i]->output().find(refusedAll), std::string::npos)
             << readers[i]->output();
     }
     EXPECT_TRUE(service.process().running());

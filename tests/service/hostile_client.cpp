@@ -23,6 +23,12 @@
 //                                         each reply; prints "flooding" once
 //                                         the first are sent, and the replies
 //                                         once stopped with SIGTERM
+//   hostile_client unread DEST CONNECTIONS COUNT
+//                                         COUNT read_config calls on each of
+//                                         CONNECTIONS connections, no reply read;
+//                                         prints "sent <n>", and only on SIGUSR1
+//                                         reads the replies and prints "refused
+//                                         by the bus <n> answered <n> other <n>"
 //
 // The calls carry harmless arguments: the path $MORVSVC_DATA_ROOT/burst,
 // "{}" as configuration. The replies are printed one line per kind, "<n>
@@ -34,6 +40,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
@@ -267,7 +274,8 @@ private:
 };
 
 void sendCall(sd_bus* bus, const std::string& destination, const std::string& method) {
-    const std::string path = std::string(std::getenv("MORVSVC_DATA_ROOT")) + "/burst";
+    const char* dataRoot = std::getenv("MORVSVC_DATA_ROOT");
+    const std::string path = std::string(dataRoot != nullptr ? dataRoot : "") + "/burst";
     sd_bus_message* m = nullptr;
     int r = sd_bus_message_new_method_call(bus, &m, destination.c_str(), "/com/tavolab/morvsvc",
                                            "com.tavolab.MorvSvc", method.c_str());
@@ -365,6 +373,69 @@ void flood(const std::string& destination, const std::string& method, long conne
     }
 }
 
+void unread(const std::string& destination, long connectionCount, long count) {
+    // Blocked before anything is sent, so that an early signal waits.
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &usr1, nullptr);
+    std::vector<sd_bus*> connections;
+    for (long c = 0; c < connectionCount; ++c) {
+        connections.push_back(connect());
+    }
+    // A few calls on each connection at a time, a millisecond apart: the
+    // service has time to answer them, and the bus daemon no reason to
+    // refuse them for too many waiting replies.
+    constexpr long kBurst = 4;
+    for (long sent = 0; sent < count; sent += kBurst) {
+        for (sd_bus* bus : connections) {
+            for (long i = sent; i < std::min(count, sent + kBurst); ++i) {
+                sendCall(bus, destination, "read_config");
+            }
+            // Writes only: sd_bus_flush reads nothing.
+            if (const int r = sd_bus_flush(bus); r < 0) {
+                fail("sending", -r);
+            }
+        }
+        ::usleep(1000);
+    }
+    std::printf("sent %ld\n", connectionCount * count);
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&usr1, &signal);
+
+    long refused = 0;
+    long answered = 0;
+    long other = 0;
+    for (sd_bus* bus : connections) {
+        for (long seen = 0; seen < count;) {
+            sd_bus_message* reply = nextMessage(bus, true);
+            if (reply == nullptr) {
+                continue;
+            }
+            std::uint8_t type = 0;
+            sd_bus_message_get_type(reply, &type);
+            if (type == SD_BUS_MESSAGE_METHOD_RETURN || type == SD_BUS_MESSAGE_METHOD_ERROR) {
+                ++seen;
+                const sd_bus_error* error = sd_bus_message_get_error(reply);
+                const char* sender = sd_bus_message_get_sender(reply);
+                if (error == nullptr) {
+                    ++answered;
+                } else if (sender != nullptr && std::strcmp(sender, "org.freedesktop.DBus") == 0 &&
+                           sd_bus_error_has_name(error, "org.freedesktop.DBus.Error.AccessDenied")) {
+                    ++refused;
+                } else {
+                    ++other;
+                    std::fprintf(stderr, "%s: %s\n", error->name, error->message);
+                }
+            }
+            sd_bus_message_unref(reply);
+        }
+        sd_bus_flush_close_unref(bus);
+    }
+    std::printf("refused by the bus %ld answered %ld other %ld\n", refused, answered, other);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -379,9 +450,12 @@ int main(int argc, char** argv) {
         burst(argv[2], argv[3], std::strtol(argv[4], nullptr, 10), argc == 6 ? std::strtol(argv[5], nullptr, 10) : 1);
     } else if (mode == "flood" && argc == 5) {
         flood(argv[2], argv[3], std::strtol(argv[4], nullptr, 10));
+    } else if (mode == "unread" && argc == 5) {
+        unread(argv[2], std::strtol(argv[3], nullptr, 10), std::strtol(argv[4], nullptr, 10));
     } else {
         std::fprintf(stderr, "usage: hostile_client calls DEST COUNT | signals DEST COUNT DESCRIPTORS | owner DEST | "
-                             "burst DEST METHOD COUNT [ROUNDS] | flood DEST METHOD CONNECTIONS\n");
+                             "burst DEST METHOD COUNT [ROUNDS] | flood DEST METHOD CONNECTIONS | "
+                             "unread DEST CONNECTIONS COUNT\n");
         return 2;
     }
     return 0;

@@ -244,5 +244,6 @@ bool OqvEngine::enableServices(bool enable, bool reboot) {
 }
 
 std::int64_t OqvEngine::callAdmin(std::uint32_t context, void* data, std::uint64_t size) {
-    return callback_ ? callback_(context, data, size) : 1;
+    const OqvAdminCallback callback = callback_;
+    return callback ? callback(context, data, size) : 1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -37,9 +38,9 @@ private:
     static void waitForFirstPass();
 
     // Held by every call but callAdmin, which touches nothing of the
-    // engine's and may be called back into.
+    // engine's but the callback and may be called back into.
     std::mutex callLock_;
-    OqvAdminCallback callback_ = nullptr;
+    std::atomic<OqvAdminCallback> callback_{nullptr};
     // Set when the device list has been thrown away, so that the next poll
     // starts the enumerators over once, and not on every poll of a machine
     // that simply has no devices.

@@ -63,6 +63,7 @@ void OqvEngine::discardDeviceList() {
 }
 
 int OqvEngine::initialize(OqvAdminCallback callback) {
+    const std::lock_guard<std::mutex> lock(callLock_);
     // A pass begun by an earlier initialize reads the masks reloaded here.
     waitForFirstPass();
     MorvqvSettings* settings = MorvqvSettings::instance();
@@ -98,6 +99,7 @@ int OqvEngine::initialize(OqvAdminCallback callback) {
 }
 
 void OqvEngine::uninitialize() {
+    const std::lock_guard<std::mutex> lock(callLock_);
     waitForFirstPass();
     callback_ = nullptr;
     discardDeviceList();
@@ -105,6 +107,7 @@ void OqvEngine::uninitialize() {
 }
 
 bool OqvEngine::queryDeviceListUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** removed) {
+    const std::lock_guard<std::mutex> lock(callLock_);
     if (!DeviceListFirst && enumeratorsStale_) {
         initEnumerators();
         enumeratorsStale_ = false;
@@ -170,6 +173,7 @@ const ORVEL_DEVICE* OqvEngine::validateSettings(const ORVEL_DEVICE* device, std:
     if (!device) {
         return nullptr;
     }
+    const std::lock_guard<std::mutex> lock(callLock_);
     waitForFirstPass();
     const std::uint32_t allWorkplaces = lowBitsMask(MorvqvSettings::instance()->maxTerminalNo());
     const bool oneBit = std::bitset<32>(stationsMask).count() == 1;
@@ -200,12 +204,16 @@ const ORVEL_DEVICE* OqvEngine::validateSettings(const ORVEL_DEVICE* device, std:
         return nullptr;
     }
     // The record that decides: the device itself, or the hub that holds it.
-    std::memcpy(&rejected_, rejected, sizeof rejected_);
-    rejected_.Next = nullptr;
-    return &rejected_;
+    // Each calling thread has a copy of its own, so that a rejection on one
+    // never overwrites the copy another is still reading.
+    static thread_local ORVEL_DEVICE copy;
+    std::memcpy(&copy, rejected, sizeof copy);
+    copy.Next = nullptr;
+    return &copy;
 }
 
 int OqvEngine::applySettings(bool* out) {
+    const std::lock_guard<std::mutex> lock(callLock_);
     waitForFirstPass();
     const bool saved = MorvqvSettings::instance()->save();
     if (out) {
@@ -215,6 +223,7 @@ int OqvEngine::applySettings(bool* out) {
 }
 
 bool OqvEngine::enableServices(bool enable, bool reboot) {
+    const std::lock_guard<std::mutex> lock(callLock_);
     waitForFirstPass();
     if (!DeviceListFirst || !TerminalsList) {
         return false;
@@ -225,12 +234,16 @@ bool OqvEngine::enableServices(bool enable, bool reboot) {
         return false;
     }
     // The control program shows the mode from these bytes: they follow the
-    // stored mode at once, not only at the next start.
+    // stored mode at once, not only at the next start. A pending reboot is
+    // never cleared: after the reboot asked for here the machine goes down.
     OqvStatus.ServiceEnabled = enable ? 1 : 0;
-    OqvStatus.RebootPending = reboot ? 0 : 1;
+    if (!reboot) {
+        OqvStatus.RebootPending = 1;
+    }
     return true;
 }
 
 std::int64_t OqvEngine::callAdmin(std::uint32_t context, void* data, std::uint64_t size) {
-    return callback_ ? callback_(context, data, size) : 1;
+    const OqvAdminCallback callback = callback_;
+    return callback ? callback(context, data, size) : 1;
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "morvqv/orvel_abi.h"
 
 // What the exported functions do. The exports themselves only keep C++
-// exceptions from reaching the host program.
+// exceptions from reaching the host program. A host may call in from any
+// thread: the calls that read or change the settings, the lists or the
+// enumerators are taken one at a time.
 class OqvEngine {
 public:
     static OqvEngine* instance();
@@ -33,8 +37,10 @@ private:
     // meanwhile may use it without being held up.
     static void waitForFirstPass();
 
-    OqvAdminCallback callback_ = nullptr;
-    ORVEL_DEVICE rejected_{};
+    // Held by every call but callAdmin, which touches nothing of the
+    // engine's but the callback and may be called back into.
+    std::mutex callLock_;
+    std::atomic<OqvAdminCallback> callback_{nullptr};
     // Set when the device list has been thrown away, so that the next poll
     // starts the enumerators over once, and not on every poll of a machine
     // that simply has no devices.

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <utility>
 #include <libudev.h>
@@ -54,11 +55,7 @@ UdevEnumerator* UdevEnumerator::instance() {
 
 // At process exit only the lister's table goes; the handles go with the
 // process. A first pass still running must end first: it uses them.
-UdevEnumerator::~UdevEnumerator() {
-    if (firstPass_.joinable()) {
-        firstPass_.join();
-    }
-}
+UdevEnumerator::~UdevEnumerator() { waitForFirstPass(); }
 
 int UdevEnumerator::init() {
     shutdown();
@@ -174,6 +171,7 @@ void UdevEnumerator::enumerateInFull() {
 }
 
 void UdevEnumerator::startFirstPass() {
+    const std::lock_guard<std::mutex> lock(firstPassLock_);
     if (!udev_ || enumerated_ || firstPass_.joinable()) {
         return;
     }
@@ -195,6 +193,9 @@ void UdevEnumerator::startFirstPass() {
 }
 
 void UdevEnumerator::waitForFirstPass() {
+    // A thread may be joined once only: whoever comes first joins it, and
+    // every other waiter holds here until that join has returned.
+    const std::lock_guard<std::mutex> lock(firstPassLock_);
     if (firstPass_.joinable()) {
         firstPass_.join();
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,7 +51,8 @@ public:
     // udev context or the enumeration was done already.
     void startFirstPass();
     // Waits for a first pass begun by startFirstPass; its error, if any, is
-    // kept for the poll that collects the pass.
+    // kept for the poll that collects the pass. Any number of threads may
+    // wait at once: all of them wait for the same pass.
     void waitForFirstPass();
     // Waits for the pass as well, and throws its error again.
     void finishFirstPass();
@@ -144,6 +146,8 @@ private:
     // While it runs, it alone uses the udev context, lspci's table and the
     // stacks.
     std::thread firstPass_;
+    // Guards firstPass_ itself: starting it, and joining it from any thread.
+    std::mutex firstPassLock_;
     std::exception_ptr firstPassError_;
     LsPciIfc lsPci_;
     std::FILE* log_ = nullptr;

@@ -41,9 +41,10 @@ verdict=$(desktop-file-validate "$entry/usr/share/applications/orvelctl.desktop"
 rm -rf "$entry"
 [ -z "$verdict" ] || { echo "$verdict" >&2; exit 1; }
 
-# Hot-plug cycles under valgrind, which needs a build without sanitizers.
+# Hot-plug cycles under valgrind, which needs a build without sanitizers,
+# and the tests whose timing matters there too (label "plain").
 plain=${ORVEL_VALGRIND_BUILD_DIR:-$ORVEL_TOP/build-valgrind}
 cmake -S "$ORVEL_TOP" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$plain" --target engine_hotplug_test logind_standin polkit_standin
+cmake --build "$plain" --target engine_hotplug_test engine_exports_test logind_standin polkit_standin
 cd "$plain"
-ctest --output-on-failure --timeout 600 -L valgrind
+ctest --output-on-failure --timeout 600 -L 'valgrind|plain'

@@ -121,13 +121,13 @@ std::string readPath(CallMessage& message) {
 
 }  // namespace
 
-void MorvSvcServer::waitTurn(const std::shared_ptr<CallMessage>& message, FairCallQueue::Call call) {
-    switch (waiting_.push(message->sender(), std::move(call))) {
+void MorvSvcServer::waitTurn(const std::shared_ptr<CallMessage>& message, uid_t user, FairCallQueue::Call call) {
+    switch (waiting_.push(user, std::move(call))) {
         case FairCallQueue::Pushed::Queued:
             return;
-        case FairCallQueue::Pushed::CallerFull:
-            message->replyError(serviceError("Service is busy: " + std::to_string(FairCallQueue::kCallsPerCaller) +
-                                             " calls of this caller wait already; try again later"));
+        case FairCallQueue::Pushed::UserFull:
+            message->replyError(serviceError("Service is busy: " + std::to_string(FairCallQueue::kCallsPerUser) +
+                                             " calls of this user wait already; try again later"));
             return;
         case FairCallQueue::Pushed::AllFull:
             message->replyError(serviceError("Service is busy: " + std::to_string(FairCallQueue::kCallsInAll) +
@@ -151,7 +151,7 @@ void MorvSvcServer::serveChecked(sd_bus_message* call, Interaction interaction,
             answerFailures(*message, [&] { read(*message).work(*message); });
             return;
         }
-        waitTurn(message, [this, message, interaction, read, caller] {
+        waitTurn(message, caller.uid, [this, message, interaction, read, caller] {
             if (interaction == Interaction::Fixed) {
                 // Reading a string argument costs sd-bus a pass over all of
                 // it: a caller whom polkit refuses must not cost that.
@@ -199,11 +199,12 @@ void MorvSvcServer::read_config(sd_bus_message* call) {
     };
     authorizer_.checkPrivileged(message->sender(), [this, message, answer](const sdbus::Error* failure,
                                                                           const CallerAuthorizer::Caller& caller) {
-        // Anyone may read: who the caller is decides only when.
+        // Anyone may read: who the caller is decides only when. Callers whose
+        // user can't be learned share one turn.
         if (failure == nullptr && caller.privileged) {
             answer();
         } else {
-            waitTurn(message, answer);
+            waitTurn(message, caller.uid, answer);
         }
     });
 }

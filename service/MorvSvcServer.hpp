@@ -78,9 +78,9 @@ private:
     // may. A refused caller gets AccessDenied and nothing runs. All of it
     // happens in the event-loop thread.
     void serveChecked(sd_bus_message* call, Interaction interaction, const std::function<Checked(CallMessage&)>& read);
-    // Queues an unprivileged caller's call in its turn; answers it at once
-    // with the service error "Service is busy: ..." when too many wait.
-    void waitTurn(const std::shared_ptr<CallMessage>& message, FairCallQueue::Call call);
+    // Queues an unprivileged caller's call in its user's turn; answers it at
+    // once with the service error "Service is busy: ..." when too many wait.
+    void waitTurn(const std::shared_ptr<CallMessage>& message, uid_t user, FairCallQueue::Call call);
 
     // Shared with the slot, so that a notification already on its way when
     // the object is destroyed finds the object marked gone instead of freed.

@@ -1,5 +1,7 @@
 #include "PasswordMask.hpp"
 
+#include <utility>
+
 #include <boost/json.hpp>
 
 #include "JsonText.hpp"
@@ -10,22 +12,46 @@ namespace {
 constexpr const char* kTerminals = "Terminals";
 constexpr const char* kPassword = "DefaultPassword";
 
-boost::json::array* terminalsOf(boost::json::value& config) {
-    auto* root = config.if_object();
-    if (root == nullptr) {
-        return nullptr;
-    }
-    auto it = root->find(kTerminals);
-    return it == root->end() ? nullptr : it->value().if_array();
+const boost::json::array* terminalsOf(const boost::json::value& config) {
+    const auto* root = config.if_object();
+    const auto* terminals = root == nullptr ? nullptr : root->if_contains(kTerminals);
+    return terminals == nullptr ? nullptr : terminals->if_array();
 }
 
-boost::json::string* passwordOf(boost::json::value& entry) {
-    auto* object = entry.if_object();
-    if (object == nullptr) {
-        return nullptr;
+boost::json::array* terminalsOf(boost::json::value& config) {
+    return const_cast<boost::json::array*>(terminalsOf(std::as_const(config)));
+}
+
+const boost::json::value* passwordOf(const boost::json::value& entry) {
+    const auto* object = entry.if_object();
+    return object == nullptr ? nullptr : object->if_contains(kPassword);
+}
+
+boost::json::value* passwordOf(boost::json::value& entry) {
+    return const_cast<boost::json::value*>(passwordOf(std::as_const(entry)));
+}
+
+// Whatever its type: an administrator may store a password as an array or
+// an object (or a PIN as a number), and any of them must stay unread.
+// Nothing at all is an empty text, array or object, or null.
+bool holdsAPassword(const boost::json::value& password) {
+    switch (password.kind()) {
+        case boost::json::kind::null:
+            return false;
+        case boost::json::kind::string:
+            return !password.get_string().empty();
+        case boost::json::kind::array:
+            return !password.get_array().empty();
+        case boost::json::kind::object:
+            return !password.get_object().empty();
+        default:
+            return true;
     }
-    auto it = object->find(kPassword);
-    return it == object->end() ? nullptr : it->value().if_string();
+}
+
+bool isMask(const boost::json::value& password) {
+    const auto* text = password.if_string();
+    return text != nullptr && *text == kPasswordMask;
 }
 
 const boost::json::value* indexOf(const boost::json::value& entry) {
@@ -40,7 +66,9 @@ bool maskPasswords(boost::json::value& config) {
     if (auto* terminals = terminalsOf(config)) {
         for (auto& entry : *terminals) {
             auto* password = passwordOf(entry);
-            if (password != nullptr && !password->empty() && *password != kPasswordMask) {
+            // Always the text: the engine and the control program read the
+            // password as one, and send the mask back for "unchanged".
+            if (password != nullptr && holdsAPassword(*password) && !isMask(*password)) {
                 *password = kPasswordMask;
                 changed = true;
             }
@@ -54,18 +82,18 @@ bool restoreMaskedPasswords(boost::json::value& config, const boost::json::value
     if (terminals == nullptr) {
         return false;
     }
-    boost::json::value storedCopy = stored;
-    auto* storedTerminals = terminalsOf(storedCopy);
+    const auto* storedTerminals = terminalsOf(stored);
     bool changed = false;
     for (auto& entry : *terminals) {
         auto* password = passwordOf(entry);
-        if (password == nullptr || *password != kPasswordMask) {
+        if (password == nullptr || !isMask(*password)) {
             continue;
         }
-        boost::json::string kept;
+        // Of whatever type it was stored.
+        boost::json::value kept = "";
         const auto* index = indexOf(entry);
         if (storedTerminals != nullptr && index != nullptr) {
-            for (auto& old : *storedTerminals) {
+            for (const auto& old : *storedTerminals) {
                 const auto* oldIndex = indexOf(old);
                 const auto* oldPassword = passwordOf(old);
                 if (oldIndex != nullptr && *oldIndex == *index && oldPassword != nullptr) {

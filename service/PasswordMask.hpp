@@ -9,13 +9,15 @@
 
 namespace com::tavolab {
 
-// Replaces every non-empty "DefaultPassword" of the "Terminals" entries by
-// the mask; returns whether anything was replaced.
+// Replaces the "DefaultPassword" of every "Terminals" entry that holds one
+// (of any JSON type; null and an empty text, array or object hold none) by
+// the mask text; returns whether anything was replaced.
 bool maskPasswords(boost::json::value& config);
 
 // For every "Terminals" entry whose "DefaultPassword" is the mask, puts back
-// the password that `stored` holds for the same workplace "index" (empty when
-// it holds none); returns whether anything was replaced.
+// the password that `stored` holds for the same workplace "index", as it is
+// stored (an empty text when it holds none); returns whether anything was
+// replaced.
 bool restoreMaskedPasswords(boost::json::value& config, const boost::json::value& stored);
 
 // A key that the text holds twice in its root object or anywhere in its

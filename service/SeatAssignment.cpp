@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "JsonText.hpp"
 
@@ -60,6 +61,28 @@ std::int32_t jsonIntOr(const boost::json::value& value, std::string_view key, st
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
 }
 
+std::int32_t workplaceCount(const boost::json::value& root) {
+    const auto maxTerminals = static_cast<std::uint32_t>(jsonIntOr(root, "MaxTerminals", kDefaultMaxTerminals));
+    const auto most = static_cast<std::uint32_t>(kMostTerminals);
+    // One flag per workplace number: whether a workplace has it.
+    std::vector<bool> numbered(std::min(maxTerminals, most), true);
+    const auto* object = root.if_object();
+    const boost::json::value* terminals = object == nullptr ? nullptr : object->if_contains("Terminals");
+    if (terminals != nullptr && terminals->is_array()) {
+        for (const auto& element : terminals->get_array()) {
+            const auto index = static_cast<std::uint32_t>(jsonIntOr(element, "index", 0));
+            if (index == 0 || index > most) {
+                continue;
+            }
+            if (index > numbered.size()) {
+                numbered.resize(index, false);
+            }
+            numbered[index - 1] = true;
+        }
+    }
+    return static_cast<std::int32_t>(std::find(numbered.begin(), numbered.end(), false) - numbered.begin());
+}
+
 bool loadWorkplaceSettings(const std::string& text, WorkplaceSettings& settings) {
     if (text.empty()) {
         return false;
@@ -89,8 +112,7 @@ bool loadWorkplaceSettings(const std::string& text, WorkplaceSettings& settings)
             }
         }
     }
-    settings.maxTerminals =
-        std::clamp(jsonIntOr(root, "MaxTerminals", kDefaultMaxTerminals), std::int32_t{0}, kMostTerminals);
+    settings.maxTerminals = workplaceCount(root);
     settings.serviceEnabled = jsonIntOr(root, "ServiceEnabled", 0);
     return true;
 }

@@ -26,7 +26,8 @@ inline constexpr std::int32_t kMostTerminals = 32;
 // What the seat attachment takes from the configuration JSON.
 struct WorkplaceSettings {
     ConfiguredDevices configuredDevices;
-    std::int32_t maxTerminals = kDefaultMaxTerminals;  // always 0..32; 0 attaches nothing
+    // The number of workplaces, 0..32 (0 attaches nothing): workplaceCount.
+    std::int32_t maxTerminals = kDefaultMaxTerminals;
     std::int32_t serviceEnabled = 0;
     // The configured paths that are USB hubs: sysfs tells, not the text, so
     // the attacher fills this after each load (which empties it).
@@ -37,7 +38,15 @@ struct WorkplaceSettings {
 // as its low 32 bits read signed; anything else gives the default.
 std::int32_t jsonIntOr(const boost::json::value& value, std::string_view key, std::int32_t fallback);
 
-// Takes "Devices", "MaxTerminals" and "ServiceEnabled" over from the
+// The workplaces the engine makes of a configuration, and the window shows:
+// "MaxTerminals" of them (at most 32; none for 0), more when a "Terminals"
+// entry has a higher index, counted up to the first number that is none of
+// them. "MaxTerminals" alone would differ from the window for a file with
+// more entries than it says, or with 0 and entries, until the next save
+// writes the engine's count back.
+std::int32_t workplaceCount(const boost::json::value& root);
+
+// Takes "Devices", the workplace count and "ServiceEnabled" over from the
 // configuration text; false (settings unchanged) when the text is empty, no
 // valid JSON, or its root is neither an object nor null.
 bool loadWorkplaceSettings(const std::string& text, WorkplaceSettings& settings);

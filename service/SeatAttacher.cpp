@@ -99,7 +99,7 @@ void SeatAttacher::assignDeviceToSeat(udev_device* device) {
     const std::string path = udev_device_get_syspath(device);
     const std::size_t index = seatListIndex(settings_, path);
     if (index >= seatDeviceLists_.size()) {
-        logLine(LOG_WARNING, "tpl attachDevices:'%s' belongs to workplace %zu, beyond MaxTerminals %d: not attached",
+        logLine(LOG_WARNING, "tpl attachDevices:'%s' belongs to workplace %zu, beyond the %d workplaces: not attached",
                 path.c_str(), index, settings_.maxTerminals);
         return;
     }

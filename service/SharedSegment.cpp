@@ -94,10 +94,7 @@ ShmHandle create_shm_objects() {
         return handle;
     } catch (const std::exception& e) {
         logLine(LOG_ERR, "Exception in create_shm_objects: %s", e.what());
-        if (handle->mapped) {
-            handle->mapped->memory().destroy<SharedGlobalMutex>(kGlobalMutexName);
-            handle->mapped.reset();
-        }
+        handle->mapped.reset();
         if (handle->folder.valid()) {
             ::unlinkat(handle->folder.get(), unfinished.c_str(), 0);
         }
@@ -109,10 +106,14 @@ void destroy_shm_objects(ShmHandle handle) {
     if (!handle || !handle->mapped) {
         return;
     }
-    // The name goes first: no control program opens the segment any more
-    // while its mutex is destroyed. Those that have it mapped keep it.
+    // Every member of the admin group can write the file, so nothing in it
+    // can be trusted by now: the segment manager's mutexes may be held for
+    // ever or by someone who died, its records scribbled over, the file cut
+    // short (any touch of the mapping past its end is a SIGBUS). The mutex is
+    // therefore not destroyed and the mapping not read: the name goes, and
+    // unmapping touches no page. Control programs that have it mapped keep
+    // their mutex; the next start makes a new segment.
     ::unlinkat(handle->folder.get(), ServiceSettings::current().shmName.c_str(), 0);
-    handle->mapped->memory().destroy<SharedGlobalMutex>(kGlobalMutexName);
     handle.reset();
 }
 

@@ -26,7 +26,8 @@ using ShmHandle = std::unique_ptr<SharedSegment>;
 // Returns nothing on failure, which is logged.
 ShmHandle create_shm_objects();
 
-// Removes the segment's name, destroys the mutex and unmaps the segment.
+// Removes the segment's name and unmaps the segment, without reading,
+// locking or destroying anything in it.
 void destroy_shm_objects(ShmHandle handle);
 
 }  // namespace com::tavolab

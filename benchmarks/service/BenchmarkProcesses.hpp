@@ -60,15 +60,20 @@ inline double peakMiB(pid_t pid) {
     return 0;
 }
 
-// For a forked flooding client: ends with the benchmark, runs as nobody in no group.
-inline void becomeNobody() {
-    constexpr uid_t kNobody = 65534;
+// For a forked client: it ends with the benchmark and runs as the user,
+// with the group as its primary one and, when asked, its only other one.
+inline void becomeUser(uid_t uid, gid_t gid, bool inGroup) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-        setresuid(kNobody, kNobody, kNobody) != 0) {
-        std::perror("dropping to nobody");
+    if (setgroups(inGroup ? 1 : 0, &gid) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0) {
+        std::perror("dropping privileges");
         _exit(1);
     }
 }
+
+// A flooding client: nobody in no group.
+inline void becomeNobody() { becomeUser(65534, 65534, false); }
+
+// An administrator: the user daemon in the administrators' group.
+inline void becomeAdministrator(gid_t adminGroup) { becomeUser(1, adminGroup, true); }
 
 }  // namespace orvel::bench

@@ -59,22 +59,22 @@ bool SupportRequest::buildReportArchive() {
     setReportReady(false);
     buildError_.clear();
     buildCancelled_ = false;
-    const QString writeError = tr("The report archive could not be written.");
 
-    bool built = prepareReportArchive() && (addGuiLogs() || failBuild(writeError)) &&
-                 (addTextReport() || failBuild(writeError));
+    // A step that fails without a reason of its own leaves the box at "Can't
+    // create report", which already says all there is to say.
+    bool built = prepareReportArchive() && addGuiLogs() && addTextReport();
     if (built) {
         if (ui->genInfo->isChecked()) {
-            built = addTextReport() || failBuild(writeError);
+            built = addTextReport();
             QCoreApplication::processEvents();
         } else if (ui->basicSystemInfo->isChecked()) {
-            built = addCoreLogs(false) || failBuild(writeError);
+            built = addCoreLogs(false);
         } else if (ui->detailedSystemInfo->isChecked()) {
-            built = addCoreLogs(true) || failBuild(writeError);
+            built = addCoreLogs(true);
         }
     }
     if (built && ui->filesTable->rowCount() > 0) {
-        built = addAttachedFiles() || failBuild(writeError);
+        built = addAttachedFiles();
     }
 
     if (built) {

@@ -36,15 +36,24 @@ void SupportRequest::slotSend() {
     setEnabled(false);
     SomeGuiUtils::startBusyEffect(this, tr("Creating"));
     QCoreApplication::processEvents();
-    if (!buildReportArchive()) {
-        // Without its archive nothing goes out.
+    const bool created = buildReportArchive();
+    if (!created && buildCancelled_) {
+        // The administrator stopped the collection: nothing to tell.
         endBusyEffect();
         setEnabled(true);
-        showBuildError();
         return;
     }
+    if (!created) {
+        showBuildError();
+    }
     SomeGuiUtils::addSplashMessage(tr("Sending"), false);
-    startSending();
+    if (created) {
+        startSending();
+    } else {
+        // Without an archive the send fails at once, and its own box tells
+        // where to turn instead; no route needs to be found for that.
+        sendWithRoute();
+    }
     // Under way: the dialog stays disabled and busy until the answer.
 }
 
@@ -93,8 +102,8 @@ void SupportRequest::sendWithRoute() {
     if (sendReportFile()) {
         return;
     }
-    endBusyEffect();
     showSendError(tr("Can't start request sending"));
+    endBusyEffect();
 }
 
 bool SupportRequest::sendReportFile() {

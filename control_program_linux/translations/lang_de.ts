@@ -1760,10 +1760,6 @@ um den Pfad in die Windows-Zwischenablage zu kopieren.</translation>
 </translation>
     </message>
     <message>
-        <source>The report archive could not be written.</source>
-        <translation>Das Berichtsarchiv konnte nicht geschrieben werden.</translation>
-    </message>
-    <message>
         <source>No temporary file could be made for the report.</source>
         <translation>Für den Bericht konnte keine temporäre Datei angelegt werden.</translation>
     </message>

@@ -152,9 +152,9 @@ TEST_F(EngineService, SwitchingWithoutARebootMarksItPending) {
     EXPECT_TRUE(logind.control().calls("Reboot").empty());
 }
 
-// A switch without a reboot leaves one pending; only a reboot that logind
-// takes settles it.
-TEST_F(EngineService, ARebootThatHappensClearsThePendingMark) {
+// A switch without a reboot leaves one pending, and nothing clears it: a
+// reboot that logind takes brings the machine down anyway.
+TEST_F(EngineService, APendingRebootIsSetAndNeverCleared) {
     OqvInitialize(nullptr);
     addHubRecord();
     ASSERT_TRUE(EnableServices(true, false));
@@ -164,7 +164,7 @@ TEST_F(EngineService, ARebootThatHappensClearsThePendingMark) {
     EXPECT_EQ(OqvStatus.RebootPending, 1);
     logind.control().failCall("Reboot", "", "");
     EXPECT_TRUE(EnableServices(false, true));
-    EXPECT_EQ(OqvStatus.RebootPending, 0);
+    EXPECT_EQ(OqvStatus.RebootPending, 1);
     EXPECT_EQ(logind.control().calls("Reboot").size(), 2u);
 }
 

@@ -1,8 +1,14 @@
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 #include "ConfigJson.hpp"
 #include "DeviceList.hpp"
@@ -50,6 +56,42 @@ std::int64_t recordingCallback(std::uint32_t context, void* data, std::uint64_t 
     calls.push_back(*static_cast<std::uint32_t*>(data));
     calls.push_back(static_cast<std::uint32_t>(size));
     return 22;
+}
+
+// Runs the calls on threads of their own, all let go at once. A call that has
+// not returned within a minute fails the test and ends the program: a thread
+// stuck in the engine cannot be got back, and every later call would wait
+// for it.
+void runTogether(const std::string& what, const std::vector<std::function<void()>>& calls) {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t ready = 0;
+    std::size_t done = 0;
+    std::vector<std::thread> threads;
+    for (const auto& call : calls) {
+        threads.emplace_back([&, call] {
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                ++ready;
+                changed.notify_all();
+                changed.wait(hold, [&] { return ready == calls.size(); });
+            }
+            call();
+            const std::lock_guard<std::mutex> hold(lock);
+            ++done;
+            changed.notify_all();
+        });
+    }
+    std::unique_lock<std::mutex> hold(lock);
+    if (!changed.wait_for(hold, std::chrono::minutes(1), [&] { return done == calls.size(); })) {
+        std::fprintf(stderr, "%s: %zu of %zu calls still waiting after a minute\n", what.c_str(),
+                     calls.size() - done, calls.size());
+        std::_Exit(1);
+    }
+    hold.unlock();
+    for (std::thread& t : threads) {
+        t.join();
+    }
 }
 
 }  // namespace
@@ -240,4 +282,46 @@ TEST_F(Exports, PollsOfAnEmptyMachineDoNotStartOver) {
     EXPECT_EQ(GetSuppInfoBuffer(), nullptr);
     EXPECT_EQ(OqvGetSetPathCaps(nullptr), 0);
     OqvLocalFree(nullptr);
+}
+
+// A host may call in from any thread, also while the first udev pass still
+// runs beside it: every call waits for that one pass, and each gives what it
+// gives on a single thread.
+TEST_F(Exports, CallsFromSeveralThreadsDuringTheFirstPassAllWaitForIt) {
+    const ORVEL_DEVICE* keyboard = record(UUID_DEVINTERFACE_KEYBOARD);
+    const auto validate = [keyboard] {
+        EXPECT_EQ(ValidateSettings(keyboard, 1, nullptr), nullptr);
+        const ORVEL_DEVICE* rejected = ValidateSettings(keyboard, 3, nullptr);
+        ASSERT_NE(rejected, nullptr);
+        EXPECT_EQ(rejected->Path, keyboard->Path);
+    };
+    const auto apply = [] {
+        bool saved = true;
+        EXPECT_EQ(ApplySettings(&saved), 1);  // no service on this bus
+        EXPECT_FALSE(saved);
+    };
+    const auto enable = [] { EXPECT_FALSE(EnableServices(true, false)); };
+    const auto poll = [] {
+        ORVEL_DEVICE* added = nullptr;
+        ORVEL_DEVICE* removed = nullptr;
+        QueryDeviceListUpdates(&added, &removed);
+        EXPECT_EQ(removed, nullptr);
+    };
+    const struct {
+        const char* what;
+        std::vector<std::function<void()>> calls;
+    } cases[] = {
+        {"ValidateSettings twice", {validate, validate}},
+        {"ApplySettings and ValidateSettings", {apply, validate}},
+        {"EnableServices and ApplySettings", {enable, apply}},
+        {"the first poll and ApplySettings", {poll, apply}},
+        {"all of them", {validate, apply, enable, poll, validate}},
+    };
+    for (const auto& c : cases) {
+        // The pass lasts as long as lspci's run: a few rounds meet it.
+        for (int round = 0; round < 10; ++round) {
+            OqvInitialize(nullptr);
+            runTogether(c.what, c.calls);
+        }
+    }
 }

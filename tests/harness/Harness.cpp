@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -142,6 +143,38 @@ bool ChildProcess::waitForOutput(const std::string& text, std::chrono::milliseco
     }
     return true;
 }
+
+SystemLikeBus::SystemLikeBus(const std::vector<std::string>& policyFiles)
+    : previousAddress_(std::getenv("DBUS_SYSTEM_BUS_ADDRESS") ? std::getenv("DBUS_SYSTEM_BUS_ADDRESS") : "") {
+    static std::atomic<int> counter{0};
+    // Short: the socket's path must fit in sun_path.
+    const std::string folder = testTmp() + "/sb" + std::to_string(counter++);
+    std::filesystem::create_directories(folder);
+    // Callers that drop to another user reach the socket too.
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                             std::filesystem::perms::others_exec);
+    std::ifstream in(ORVEL_SYSTEM_BUS_TEMPLATE);
+    std::string config((std::istreambuf_iterator<char>(in)), {});
+    std::string includes;
+    for (const auto& file : policyFiles) includes += "  <include>" + file + "</include>\n";
+    const auto fill = [&](const std::string& placeholder, const std::string& value) {
+        const auto at = config.find(placeholder);
+        if (at == std::string::npos) throw std::runtime_error("no " + placeholder + " in " ORVEL_SYSTEM_BUS_TEMPLATE);
+        config.replace(at, placeholder.size(), value);
+    };
+    const std::string socket = folder + "/bus";
+    fill("@SOCKET@", socket);
+    fill("@INCLUDES@", includes);
+    std::ofstream(folder + "/bus.conf") << config;
+    daemon_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+        "/usr/bin/dbus-daemon", "--config-file=" + folder + "/bus.conf", "--nofork", "--nosyslog", "--print-address=1"});
+    if (!daemon_->waitForOutput(socket)) throw std::runtime_error("dbus-daemon did not start: " + daemon_->output());
+    const std::string address = "unix:path=" + socket;
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
+}
+
+SystemLikeBus::~SystemLikeBus() { setenv("DBUS_SYSTEM_BUS_ADDRESS", previousAddress_.c_str(), 1); }
 
 namespace {
 

@@ -49,6 +49,22 @@ private:
     std::string outputFile_;
 };
 
+// A dbus-daemon configured as Debian's system bus (system-like-bus.conf.in),
+// with the given policy files included, on a socket in a folder of the
+// test's own. While it lives it is this process's system bus, and that of
+// every child started meanwhile; the wrapper's bus is again afterwards.
+class SystemLikeBus {
+public:
+    explicit SystemLikeBus(const std::vector<std::string>& policyFiles);
+    ~SystemLikeBus();
+    SystemLikeBus(const SystemLikeBus&) = delete;
+    SystemLikeBus& operator=(const SystemLikeBus&) = delete;
+
+private:
+    std::string previousAddress_;
+    std::unique_ptr<ChildProcess> daemon_;
+};
+
 // Polls the bus until the name has an owner.
 bool waitForBusName(const std::string& name, std::chrono::milliseconds timeout = 10s);
 bool busNameHasOwner(const std::string& name);

@@ -1,11 +1,17 @@
 // The settings file and the flag file on a real folder.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <chrono>
+#include <cstring>
+#include <ctime>
 #include <functional>
 #include <fstream>
+#include <thread>
 
 #include <sdbus-c++/Error.h>
 
@@ -13,6 +19,7 @@
 #include "Harness.hpp"
 #include "ServiceTestSupport.hpp"
 #include "PasswordMask.hpp"
+#include "UniqueFd.hpp"
 
 using com::tavolab::ConfigStore;
 using orvel::test::readWholeFile;
@@ -199,18 +206,21 @@ TEST_F(ConfigStoreTest, NewSettingsAreStoredOnlyOnceTheirFlagIs) {
     EXPECT_EQ(readWholeFile(settings()), stored);
 }
 
+namespace {
+
+std::string configWith(int workplaces, const std::string& password) {
+    return R"({"MaxTerminals":)" + std::to_string(workplaces) + R"(,"Terminals":[{"index":1,"DefaultPassword":")" +
+           password + R"("}]})";
+}
+
+std::string maskedWith(int workplaces) { return configWith(workplaces, kPasswordMask); }
+
+}  // namespace
+
 // read_config answers from a masked copy of the file: a change by any route
-// shows at the next read, also one within the same clock tick and of the
-// same size, and no password ever shows.
+// shows at the next read, also one of the same size that puts the file's
+// modification time back, and no password ever shows.
 TEST_F(ConfigStoreTest, EveryChangeOfTheFileShowsAtTheNextRead) {
-    const auto config = [](int workplaces, const std::string& password) {
-        return R"({"MaxTerminals":)" + std::to_string(workplaces) + R"(,"Terminals":[{"index":1,"DefaultPassword":")" +
-               password + R"("}]})";
-    };
-    const auto masked = [](int workplaces) {
-        return R"({"MaxTerminals":)" + std::to_string(workplaces) + R"(,"Terminals":[{"index":1,"DefaultPassword":")" +
-               std::string(kPasswordMask) + R"("}]})";
-    };
     const std::string replacement = (dir_.parent_path() / "replacement").string();
     struct Route {
         const char* name;
@@ -219,6 +229,14 @@ TEST_F(ConfigStoreTest, EveryChangeOfTheFileShowsAtTheNextRead) {
     const std::vector<Route> routes{
         {"saved by the service", [&](const std::string& text) { store_->saveConfig(text); }},
         {"rewritten in place", [&](const std::string& text) { std::ofstream(settings(), std::ios::trunc) << text; }},
+        {"rewritten in place, its modification time put back",
+         [&](const std::string& text) {
+             struct stat before {};
+             ASSERT_EQ(::stat(settings().c_str(), &before), 0);
+             std::ofstream(settings(), std::ios::trunc) << text;
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, settings().c_str(), times, 0), 0);
+         }},
         {"replaced by another file",
          [&](const std::string& text) {
              std::ofstream(replacement) << text;
@@ -226,16 +244,47 @@ TEST_F(ConfigStoreTest, EveryChangeOfTheFileShowsAtTheNextRead) {
          }},
     };
     int workplaces = 1;
-    store_->saveConfig(config(workplaces, "pw1"));
+    store_->saveConfig(configWith(workplaces, "pw1"));
     for (const auto& route : routes) {
         SCOPED_TRACE(route.name);
-        ASSERT_EQ(store_->readConfig(), masked(workplaces));
-        ASSERT_EQ(store_->readConfig(), masked(workplaces));
+        // Still for long enough that the copy is trusted: only the file's
+        // status can then show the change.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_EQ(store_->readConfig(), maskedWith(workplaces));
+        ASSERT_EQ(store_->readConfig(), maskedWith(workplaces));
         ++workplaces;
         // Of the same size as before.
-        route.write(config(workplaces, "pw" + std::to_string(workplaces)));
-        EXPECT_EQ(store_->readConfig(), masked(workplaces));
+        route.write(configWith(workplaces, "pw" + std::to_string(workplaces)));
+        EXPECT_EQ(store_->readConfig(), maskedWith(workplaces));
     }
     fs::remove(settings());
     EXPECT_EQ(store_->readConfig(), "{}");
+}
+
+// A change that the file's status does not show, as a write within the tick
+// of the clock that stamped the file, is seen as long as the file may still
+// be changing. Here the writes go through a shared mapping, whose first
+// write stamps the file and whose later ones (to the page still dirty) do
+// not, and the file is stamped ahead of the clock: it counts as just
+// changed however slowly the test runs.
+TEST_F(ConfigStoreTest, AFileThatMayStillChangeIsReadAfreshEveryTime) {
+    store_->saveConfig(configWith(1, "pw1"));
+    const com::tavolab::UniqueFd fd(::open(settings().c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_TRUE(fd.valid());
+    const std::string first = configWith(1, "pw1");
+    void* mapped = ::mmap(nullptr, first.size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    std::memcpy(mapped, first.data(), first.size());
+    timespec ahead{};
+    clock_gettime(CLOCK_REALTIME, &ahead);
+    ahead.tv_sec += 3600;
+    const timespec times[2] = {{0, UTIME_OMIT}, ahead};
+    ASSERT_EQ(::futimens(fd.get(), times), 0);
+
+    EXPECT_EQ(store_->readConfig(), maskedWith(1));
+    const std::string second = configWith(2, "pw2");
+    ASSERT_EQ(second.size(), first.size());
+    std::memcpy(mapped, second.data(), second.size());
+    EXPECT_EQ(store_->readConfig(), maskedWith(2));
+    ::munmap(mapped, first.size());
 }

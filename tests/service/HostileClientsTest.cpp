@@ -1,14 +1,17 @@
-// Local users who try to stop the service or to deafen it to logind, as the
-// user nobody on the private bus.
+// Local users who try to stop the service, to deafen it to logind or to
+// crowd out root and one another, as ordinary users on the private bus.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
 
 #include "ConfigStore.hpp"
+#include "FairCallQueue.hpp"
 #include "Harness.hpp"
 #include "ServiceTestSupport.hpp"
 #include "morvsvc/MorvSvcProxy.hpp"
@@ -136,21 +139,59 @@ TEST(HostileClients, LogindsOwnerIsFollowedFromTheBusDaemonAlone) {
     EXPECT_EQ(countLines(service.logLines(), "Got reboot notification.Start=1"), 1u);
 }
 
+namespace {
+
+constexpr const char* kService = "com.tavolab.morvsvc";
+// lp: a user of every Debian system, not an administrator.
+const std::vector<std::string> kLp{"--reuid=7", "--regid=7", "--clear-groups"};
+// A machine loaded far beyond its cores takes its time; only a call that is
+// never answered fails.
+constexpr auto kPatience = 120s;
+
+// What hostile_client printed of its replies: how many of each kind.
+std::map<std::string, long> repliesOf(const std::string& output) {
+    std::map<std::string, long> replies;
+    const std::regex line(R"((\d+) (answered|\S+: [^\n]*))");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it) {
+        replies[(*it)[2]] += std::stol((*it)[1]);
+    }
+    return replies;
+}
+
+// How many replies are of the kinds that start with the text.
+long countStarting(const std::map<std::string, long>& replies, const std::string& start) {
+    long n = 0;
+    for (const auto& [kind, count] : replies) {
+        n += kind.rfind(start, 0) == 0 ? count : 0;
+    }
+    return n;
+}
+
+const std::string kUserBusy =
+    "com.tavolab.MorvSvc: Service is busy: " + std::to_string(com::tavolab::FairCallQueue::kCallsPerUser) +
+    " calls of this user wait already; try again later";
+
+}  // namespace
+
 // Unprivileged callers who flood the service must neither keep root waiting
 // behind them nor get root's calls refused by the bus: their calls wait
 // their turns behind root's, a call that polkit refuses costs the service no
-// look at its arguments, and one caller's backlog is bounded.
+// look at its arguments, and one user's backlog is bounded.
 TEST(HostileClients, RootIsServedWhileNobodyFloods) {
     LogindStandin logind;
     PolkitStandin polkit(false);
     ServiceProcess service;
     ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
     com::tavolab::MorvSvcProxy client;
+    client.setCallTimeout(kPatience);
     client.save_config(R"({"MaxTerminals":3})");
 
     // Configurations just beyond the service's limit, each from a connection
     // of its own. (The benchmark sends 31 MiB, just within the bus's limit:
-    // under the sanitizers sd-bus takes seconds to read a message of a few MiB.)
+    // under the sanitizers sd-bus takes seconds to read a message of a few
+    // MiB, and a loaded machine many times that. Root's calls may wait
+    // behind those already on their way: a call refused fails at once, one
+    // that is slow only when it is never answered.)
     constexpr int kFlooders = 4;
     const std::string oversized = std::to_string(com::tavolab::ConfigStore::kMaxConfigBytes + 1024);
     std::vector<std::unique_ptr<ChildProcess>> flooders;
@@ -178,21 +219,52 @@ TEST(HostileClients, RootIsServedWhileNobodyFloods) {
             << out.substr(0, 500);
     }
 
-    // read_config, which anyone may call, sent many times at once by each of
-    // two callers: a few of each wait their turn, the rest hear that the
-    // service is busy, and root is served meanwhile.
-    const std::vector<std::string> readFlood{HOSTILE_CLIENT, "read_config", "com.tavolab.morvsvc", "100"};
-    auto first = startAs(kNobody, readFlood);
-    auto second = startAs(kNobody, readFlood);
-    ASSERT_TRUE(first->waitForOutput("sent 100")) << first->output();
-    ASSERT_NO_THROW(client.create_dir(std::string(std::getenv("MORVSVC_DATA_ROOT")) + "/made", false));
-    for (auto* reader : {first.get(), second.get()}) {
-        ASSERT_EQ(reader->wait(), 0) << reader->output();
-        std::smatch counts;
-        const std::string out = reader->output();
-        ASSERT_TRUE(std::regex_search(out, counts, std::regex(R"(answered (\d+) busy (\d+) other 0)"))) << out;
-        EXPECT_GE(std::stoi(counts[1]), 1) << out;
-        EXPECT_GE(std::stoi(counts[2]), 1) << out;
+    // Every method, sent many times at once: anyone's call waits its turn,
+    // also one that polkit is yet to refuse. A few wait and are served (or
+    // refused by polkit), the rest hear at once that the service is busy, and
+    // root is served meanwhile.
+    const std::string made = std::string(std::getenv("MORVSVC_DATA_ROOT")) + "/made";
+    for (const char* method : {"read_config", "save_config", "reboot", "create_dir", "set_permissions", "write_file",
+                               "read_file", "remove_path"}) {
+        SCOPED_TRACE(method);
+        auto burst = startAs(kNobody, {HOSTILE_CLIENT, "burst", kService, method, "100"});
+        ASSERT_TRUE(burst->waitForOutput("sent 100", kPatience)) << burst->output();
+        ASSERT_NO_THROW(client.create_dir(made, false));
+        ASSERT_EQ(burst->wait(kPatience), 0) << burst->output();
+        const auto replies = repliesOf(burst->output());
+        EXPECT_GE(countStarting(replies, kUserBusy), 1) << burst->output();
+        EXPECT_GE(countStarting(replies, std::string(method) == "read_config"
+                                             ? "answered"
+                                             : "org.freedesktop.DBus.Error.AccessDenied: Not authorized"),
+                  1)
+            << burst->output();
     }
+    EXPECT_TRUE(logind.control().calls("Reboot").empty());
+    EXPECT_TRUE(service.process().running());
+}
+
+// The places in the queue are kept per user: one user's connections, however
+// many, take none of another user's.
+TEST(HostileClients, OneUsersManyConnectionsTakeNoOtherUsersPlaces) {
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    // Replies that take the bus a while to pass on: waiting calls then wait
+    // their turns, and the places in the queue fill up.
+    com::tavolab::MorvSvcProxy client;
+    client.save_config("{\"Pad\":\"" + std::string(64 * 1024, 'x') + "\"}");
+
+    auto flood = startAs(kNobody, {HOSTILE_CLIENT, "flood", kService, "read_config", "8"});
+    ASSERT_TRUE(flood->waitForOutput("flooding", kPatience)) << flood->output();
+    // As many calls at once as one user may have waiting, again and again.
+    const std::string out = runAs(kLp, {HOSTILE_CLIENT, "burst", kService, "read_config", "4", "10"});
+    EXPECT_EQ(repliesOf(out), (std::map<std::string, long>{{"answered", 40}})) << out;
+
+    ASSERT_TRUE(flood->running()) << flood->output();
+    flood->signal(SIGTERM);
+    ASSERT_EQ(flood->wait(kPatience), 0) << flood->output();
+    const auto flooded = repliesOf(flood->output());
+    EXPECT_GE(countStarting(flooded, kUserBusy), 1) << flood->output();
+    EXPECT_GE(countStarting(flooded, "answered"), 1) << flood->output();
     EXPECT_TRUE(service.process().running());
 }

@@ -53,7 +53,8 @@ TEST(SeatAssignment, LoadTakesDevicesAndLimitsOrRefusesTheText) {
          0},
         {"Devices not an array", R"({"Devices":{"Path":"/a"},"MaxTerminals":4})", true, {}, 4, 0},
         {"MaxTerminals 0 stays 0: no seat", R"({"MaxTerminals":0})", true, {}, 0, 0},
-        {"MaxTerminals -1 (as 4294967295) becomes 0", R"({"MaxTerminals":4294967295})", true, {}, 0, 0},
+        {"MaxTerminals 4294967295 becomes 32", R"({"MaxTerminals":4294967295})", true, {}, 32, 0},
+        {"MaxTerminals -1 is no number of workplaces: 12", R"({"MaxTerminals":-1})", true, {}, 12, 0},
         {"a huge MaxTerminals becomes 32", R"({"MaxTerminals":2000000000})", true, {}, 32, 0},
     };
     for (const auto& c : cases) {
@@ -66,6 +67,34 @@ TEST(SeatAssignment, LoadTakesDevicesAndLimitsOrRefusesTheText) {
         EXPECT_EQ(settings.configuredDevices, c.devices);
         EXPECT_EQ(settings.maxTerminals, c.maxTerminals);
         EXPECT_EQ(settings.serviceEnabled, c.serviceEnabled);
+    }
+}
+
+// As many as the engine makes of the file and the window shows: the
+// workplaces up to the first number none of them has.
+TEST(SeatAssignment, WorkplacesAreCountedAsTheEngineMakesThem) {
+    struct Case {
+        const char* json;
+        std::int32_t count;
+    };
+    const Case cases[] = {
+        {R"({})", 12},
+        {R"(null)", 12},
+        {R"({"MaxTerminals":3})", 3},
+        {R"({"MaxTerminals":3,"Terminals":[{"index":1},{"index":2},{"index":3},{"index":4}]})", 4},
+        {R"({"MaxTerminals":5,"Terminals":[{"index":1},{"index":2}]})", 5},
+        {R"({"MaxTerminals":0})", 0},
+        {R"({"MaxTerminals":0,"Terminals":[{"index":3},{"index":1},{"index":2}]})", 3},
+        {R"({"MaxTerminals":0,"Terminals":[{"index":2}]})", 0},
+        {R"({"MaxTerminals":3,"Terminals":[{"index":5}]})", 3},
+        {R"({"MaxTerminals":0,"Terminals":[{"index":1},{"index":2},{"index":4}]})", 2},
+        {R"({"MaxTerminals":2,"Terminals":[{"index":0},{"index":33},{"index":3.0},{"index":"4"},7]})", 3},
+        {R"({"MaxTerminals":40})", 32},
+        {R"({"MaxTerminals":"3","Terminals":{"index":13}})", 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(workplaceCount(boost::json::parse(c.json)), c.count);
     }
 }
 

@@ -60,6 +60,17 @@ std::string config(const std::vector<std::string>& devices, int maxTerminals, in
            std::to_string(serviceEnabled) + "}";
 }
 
+// As the engine writes it, with a "Terminals" entry for each index.
+std::string config(const std::vector<std::string>& devices, int maxTerminals, const std::vector<int>& terminals) {
+    std::string text = config(devices, maxTerminals);
+    text.pop_back();
+    text += R"(,"Terminals":[)";
+    for (std::size_t i = 0; i < terminals.size(); ++i) {
+        text += (i ? "," : "") + std::string(R"({"index":)") + std::to_string(terminals[i]) + "}";
+    }
+    return text + "]}";
+}
+
 void storeConfig(const std::string& text, bool flag) {
     std::ofstream(settingsPath()) << text;
     if (flag) {
@@ -155,6 +166,35 @@ TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
          kHubOfSeat1Calls},
         {"a hub stored below a hub of one workplace",
          config({device(kCard1, "2"), device(kHub, "2"), device(kInnerHub, "4")}, 3), true, kHubOfSeat1Calls},
+        // Files whose "MaxTerminals" differs from the workplaces the engine
+        // makes of them, and the window shows, until the next save writes
+        // the engine's count back. Each device goes to the seat of the
+        // workplace the window shows it in. Four workplaces: the hub of
+        // workplaces 1 to 3 is shared by some, not by all, and takes the
+        // keyboard below it to the first of them; the USB 3 hub is
+        // workplace 4's.
+        {"more workplace entries than MaxTerminals",
+         config({device(kCard1, "2"), device(kHub, "7"), device(kKeyboard + "/1-3.1:1.0", "2"), device(kUsb3Hub, "8")},
+                3, {1, 2, 3, 4}),
+         true, {kFlush, attach("seat0", kCard0), attach("seat1", kCard1), attach("seat3", kUsb3Hub)}},
+        // Five workplaces: the hub is shared by all of them, so the keyboard
+        // goes by its own mask.
+        {"fewer workplace entries than MaxTerminals",
+         config({device(kHub, "31"), device(kKeyboard + "/1-3.1:1.0", "2"), device(kUsb3Hub, "16")}, 5, {1, 2}),
+         true,
+         {kFlush, attach("seat0", kCard1), attach("seat0", kCard0), attach("seat1", kKeyboardInput),
+          attach("seat4", kUsb3Hub)}},
+        {"MaxTerminals 0 with three workplace entries",
+         config({device(kCard1, "2"), device(kHub, "4")}, 0, {1, 2, 3}), true,
+         joined({{kFlush, attach("seat0", kCard0), attach("seat1", kCard1)}, hubCalls("seat2"),
+                 innerHubCalls("seat2")})},
+        // Workplaces 1 and 2 only: the window shows none after the first
+        // number without one, so nothing goes to workplace 4's seat, and the
+        // hub of both is shared by all.
+        {"a gap in the workplace entries",
+         config({device(kCard1, "2"), device(kHub, "3"), device(kKeyboard + "/1-3.1:1.0", "2"), device(kUsb3Hub, "8")},
+                0, {1, 2, 4}),
+         true, {kFlush, attach("seat0", kCard0), attach("seat1", kCard1), attach("seat1", kKeyboardInput)}},
         {"a keyboard below a device that is no hub",
          config({device(kReceiver, "2"), device(kReceiverKeyboardInterface, "4")}, 3), true,
          {kFlush, attach("seat0", kCard1), attach("seat0", kCard0),
@@ -192,7 +232,7 @@ TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
         }
         if (c.name == std::string("a mask bit beyond MaxTerminals")) {
             EXPECT_TRUE(containsLine(lines, "tpl attachDevices:'" + kCard1 +
-                                                "' belongs to workplace 3, beyond MaxTerminals 2: not attached"));
+                                                "' belongs to workplace 3, beyond the 2 workplaces: not attached"));
         }
     }
 }

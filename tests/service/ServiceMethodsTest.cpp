@@ -17,9 +17,11 @@
 #include <regex>
 #include <thread>
 
+#include <boost/json.hpp>
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "CallerAuthorizer.hpp"
+#include "ConfigStore.hpp"
 #include "Harness.hpp"
 #include "morvsvc/MorvSvcProxy.hpp"
 #include "ServiceTestSupport.hpp"
@@ -379,12 +381,14 @@ void sparseFile(const std::string& path, off_t size) {
     ASSERT_EQ(::truncate(path.c_str(), size), 0);
 }
 
-// A configuration text of about `bytes` bytes, every workplace with a
-// one-letter password; masked, it is about twice as long.
-std::string shortPasswords(std::size_t bytes) {
+// The shortest configuration text that masking makes longer than the
+// service's limit: every workplace has a one-letter password, which its
+// mask lengthens by all of the mask's bytes but one.
+std::string longOnceMasked() {
+    const std::size_t lengthening = std::string(com::tavolab::kPasswordMask).size() - 1;
     std::string text = R"({"Terminals":[)";
-    for (int i = 0; text.size() < bytes; ++i) {
-        text += (i ? "," : "") + std::string(R"({"DefaultPassword":"a"})");
+    for (std::size_t n = 0; text.size() + n * lengthening <= com::tavolab::ConfigStore::kMaxConfigBytes; ++n) {
+        text += (n ? "," : "") + std::string(R"({"DefaultPassword":"a"})");
     }
     return text + "]}";
 }
@@ -404,9 +408,12 @@ TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn
     const std::string root = dataRoot();
     constexpr std::size_t kMiB = 1 << 20;
     sparseFile(root + "/beyond-the-bus", 33 * kMiB);
-    const std::string longOnceMasked = testTmp() + "/short-passwords.json";
-    std::ofstream(longOnceMasked) << shortPasswords(3 * kMiB);
-    std::ofstream(configDir() + "/morvqv_settings.json") << shortPasswords(3 * kMiB);
+    const std::string settings = configDir() + "/morvqv_settings.json";
+    const std::string stored = R"({"MaxTerminals":3})";
+    std::ofstream(settings) << stored;
+    const std::string longText = longOnceMasked();
+    const std::string longFile = testTmp() + "/long-once-masked.json";
+    std::ofstream(longFile) << longText;
 
     struct Case {
         const char* name;
@@ -423,9 +430,7 @@ TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn
         {"save_config beyond the limit", {}, {"save_config", std::to_string(4 * kMiB + 1)},
          "error com.tavolab.MorvSvc: Configuration is too large: 4194305 bytes, at most 4194304"},
         {"save_config that masking would lengthen beyond it, by nobody", kNobody,
-         {"save_config_file", longOnceMasked}, "error com.tavolab.MorvSvc: Configuration is too large: "},
-        {"read_config that masking lengthens beyond it, by nobody", kNobody, {"read_config"},
-         "error com.tavolab.MorvSvc: Configuration is too large"},
+         {"save_config_file", longFile}, "error com.tavolab.MorvSvc: Configuration is too large: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -434,7 +439,11 @@ TEST(ServiceMethods, CallsAndRepliesBeyondTheLimitsAreRefusedAndTheServiceGoesOn
         ASSERT_TRUE(service.process().running()) << service.process().output();
     }
     EXPECT_FALSE(fs::exists(root + "/refused"));
-    EXPECT_EQ(readWholeFile(configDir() + "/morvqv_settings.json"), shortPasswords(3 * kMiB));
+    EXPECT_EQ(readWholeFile(settings), stored);
+    // Stored by other means, such a text is not read either.
+    std::ofstream(settings) << longText;
+    const std::string read = bulkCall(kNobody, {"read_config"});
+    EXPECT_EQ(read.rfind("error com.tavolab.MorvSvc: Configuration is too large: ", 0), 0u) << read.substr(0, 300);
     // nobody's oversized write was refused before polkit was asked and the
     // message kept meanwhile; only the save, whose text is within the limit
     // until it is masked, was worth asking about.
@@ -470,6 +479,49 @@ TEST(ServiceMethods, AKeyGivenTwiceNeitherShowsAPasswordNorIsStored) {
                   "Key '" + key + "' appears twice in the workplace records");
         EXPECT_EQ(readWholeFile(settings), R"({"MaxTerminals":2})");
     }
+}
+
+// Whatever JSON type an administrator stored a password as, others read
+// the mask in its place; what holds nothing reads as it is. The mask sent
+// back keeps the stored password as it was.
+TEST(ServiceMethods, APasswordOfAnyTypeIsMaskedAndTheMaskSentBackKeepsIt) {
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    struct Case {
+        const char* stored;
+        bool masked;
+    };
+    const std::vector<Case> cases{
+        {R"("s3cret")", true}, {R"(["s3cret"])", true}, {R"({"hash":"s3cret"})", true}, {R"([""])", true},
+        {"1234", true},        {"0", true},             {"-1.5", true},                 {"true", true},
+        {"false", true},       {R"("")", false},        {"[]", false},                  {"{}", false},
+        {"null", false},
+    };
+    // One workplace each, all read at once.
+    std::string text = R"({"Terminals":[)";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        text += (i ? "," : "") + std::string(R"({"index":)") + std::to_string(i + 1) +
+                R"(,"DefaultPassword":)" + cases[i].stored + "}";
+    }
+    text += "]}";
+    com::tavolab::MorvSvcProxy client;
+    client.save_config(text);
+
+    const std::string out = callAs(kNobody, "read_config", {});
+    const std::size_t start = out.find("string \"");
+    ASSERT_NE(start, std::string::npos) << out;
+    const std::string read = out.substr(start + 8, out.rfind('"') - start - 8);
+    const auto entries = boost::json::parse(read).at("Terminals").as_array();
+    ASSERT_EQ(entries.size(), cases.size()) << read;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].stored);
+        EXPECT_EQ(entries[i].at("DefaultPassword"), cases[i].masked ? boost::json::value(com::tavolab::kPasswordMask)
+                                                                    : boost::json::parse(cases[i].stored));
+    }
+
+    client.save_config(read);
+    EXPECT_EQ(boost::json::parse(readWholeFile(configDir() + "/morvqv_settings.json")), boost::json::parse(text));
 }
 
 // A tree as deep as a path allows, made by create_dir, is removed whole by

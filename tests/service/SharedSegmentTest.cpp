@@ -1,10 +1,11 @@
 // The service's shared-memory segment as the control program sees it: who
 // may open it, that a stale one is replaced, and that the mutex survives a
-// holder that dies.
+// holder that dies, and that the service's stop trusts nothing in it.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,4 +180,92 @@ TEST(SharedSegment, MutexIsRecursiveAndRecoversFromAHolderKilledWithSigkill) {
                   mutex->unlock();
               }),
               0);
+}
+
+// A member of the admin group can write the segment file: whatever such a
+// member wrote into it, holds in it or cut off it, the service's stop ends
+// at once with its normal status and takes the name away.
+TEST(SharedSegment, TheStopEndsCleanlyWhateverAnAdministratorDidToTheSegment) {
+    const group* daemonGroup = getgrnam("daemon");
+    ASSERT_NE(daemonGroup, nullptr);
+    const gid_t members = daemonGroup->gr_gid;
+    // As the user daemon in the admin group, with the file open for writing.
+    const auto asMember = [members](const std::function<void(int fd, int ready)>& act, int ready) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (setgroups(1, &members) != 0 || setresgid(members, members, members) != 0 || setresuid(1, 1, 1) != 0) {
+            _exit(90);
+        }
+        const int fd = ::open(shmPath().c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            _exit(91);
+        }
+        act(fd, ready);
+    };
+    // Holds the allocator's mutex (the first thing in the segment manager,
+    // as the library lays it out), the segment manager's own and the global
+    // mutex; then tells the test on `ready` and stays or dies holding them.
+    const auto holdAll = [](bool die) {
+        return [die](int fd, int ready) {
+            MappedSegment segment(bip::open_only, fd);
+            static_cast<bip::interprocess_mutex*>(segment.memory().get_address())->lock();
+            auto holdTheRest = [&] {
+                segment.memory().find<SharedGlobalMutex>(com::tavolab::kGlobalMutexName).first->lock();
+                if (die) {
+                    _exit(0);
+                }
+                if (::write(ready, "h", 1) == 1) {
+                    ::pause();
+                }
+            };
+            segment.memory().atomic_func(holdTheRest);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(int fd, int ready)> act;
+        bool staysHolding;
+    };
+    const std::vector<Case> cases{
+        {"scribbled over",
+         [](int fd, int) {
+             const std::string junk(com::tavolab::kShmSize, '\xa5');
+             _exit(::pwrite(fd, junk.data(), junk.size(), 0) == static_cast<ssize_t>(junk.size()) ? 0 : 92);
+         },
+         false},
+        {"cut short", [](int fd, int) { _exit(::ftruncate(fd, 0) == 0 ? 0 : 92); }, false},
+        {"its mutexes held", holdAll(false), true},
+        {"its mutexes held by a member who died", holdAll(true), false},
+    };
+    LogindStandin logind;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceProcess service({"MORVSVC_ADMIN_GROUP=daemon"});
+        ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+        int ready[2];
+        ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+        const pid_t member = fork();
+        if (member == 0) {
+            ::close(ready[0]);
+            asMember(c.act, ready[1]);
+            _exit(93);
+        }
+        ::close(ready[1]);
+        char held = 0;
+        const bool holding = ::read(ready[0], &held, 1) == 1;
+        ::close(ready[0]);
+        if (c.staysHolding) {
+            ASSERT_TRUE(holding);
+        } else {
+            int status = 0;
+            ASSERT_EQ(waitpid(member, &status, 0), member);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        service.process().signal(SIGTERM);
+        EXPECT_EQ(service.process().wait(60s), 0) << service.process().output();
+        EXPECT_FALSE(shmExists());
+        if (c.staysHolding) {
+            kill(member, SIGKILL);
+            waitpid(member, nullptr, 0);
+        }
+    }
 }

@@ -27,7 +27,12 @@ int main(int argc, char** argv) {
     }
     const std::string method = argv[1];
     sd_bus* bus = nullptr;
-    if (const int r = sd_bus_open_system(&bus); r < 0) {
+    // Connected, authenticated and named before the call is built: a bus
+    // like Debian's system bus drops a client that has not authenticated
+    // within 5 s, and building a call of many MiB can take that long on a
+    // busy machine under the sanitizers.
+    const char* unique = nullptr;
+    if (int r = sd_bus_open_system(&bus); r < 0 || (r = sd_bus_get_unique_name(bus, &unique)) < 0) {
         std::printf("error no bus: %s\n", std::strerror(-r));
         return 1;
     }

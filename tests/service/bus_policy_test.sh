@@ -1,42 +1,16 @@
 #!/usr/bin/env bash
 # The installed D-Bus policy on a bus configured like a real system bus:
-# only root may own the service's name, and others may call the service's
-# interface but nothing else on it. Signals pass any such policy, so a
-# PrepareForShutdown that nobody sends straight to the service's connections
-# must be dropped by the service itself.
-#   bus_policy_test.sh POLICY_FILE MORVSVC LOGIND_STANDIN
+# only root may own the service's name, and others may not call the service
+# at all. Signals pass any such policy, so a PrepareForShutdown that nobody
+# sends straight to the service's connections must be dropped by the service
+# itself.
+#   bus_policy_test.sh BUS_TEMPLATE POLICY_FILE MORVSVC LOGIND_STANDIN
 set -euo pipefail
-policy=$1 morvsvc=$2 logind=$3
+template=$1 policy=$2 morvsvc=$3 logind=$4
 
 dir=$ORVEL_TEST_TMP/policy-bus
 mkdir -p "$dir" && chmod 0755 "$dir"
-cat > "$dir/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=$dir/bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <deny own="*"/>
-    <deny send_type="method_call"/>
-    <allow send_type="signal"/>
-    <allow send_requested_reply="true" send_type="method_return"/>
-    <allow send_requested_reply="true" send_type="error"/>
-    <allow receive_type="method_call"/>
-    <allow receive_type="method_return"/>
-    <allow receive_type="error"/>
-    <allow receive_type="signal"/>
-    <allow send_destination="org.freedesktop.DBus" send_interface="org.freedesktop.DBus"/>
-  </policy>
-  <policy user="root">
-    <allow own="org.freedesktop.login1"/>
-    <allow send_type="method_call"/>
-  </policy>
-  <include>$policy</include>
-</busconfig>
-CONF
+sed -e "s|@SOCKET@|$dir/bus|" -e "s|@INCLUDES@|<include>$policy</include>|" "$template" > "$dir/bus.conf"
 dbus-daemon --config-file="$dir/bus.conf" --fork --nosyslog --print-pid=3 3>"$dir/pid"
 pids=($(cat "$dir/pid"))
 cleanup() { kill "${pids[@]}" 2>/dev/null || true; }
@@ -64,13 +38,10 @@ for _ in $(seq 100); do
 done
 grep -q "Enterind event loop" "$dir/morvsvc.log" || fail "root could not start the service: $(cat "$dir/morvsvc.log")"
 
-out=$(as_nobody dbus-send --system --print-reply --dest=com.tavolab.morvsvc /com/tavolab/morvsvc \
-  com.tavolab.MorvSvc.read_config 2>&1 || true)
-grep -q "Rejected send message" <<<"$out" && fail "nobody could not reach the interface: $out"
-
-out=$(as_nobody dbus-send --system --print-reply --dest=com.tavolab.morvsvc /com/tavolab/morvsvc \
-  org.freedesktop.DBus.Properties.GetAll string:com.tavolab.MorvSvc 2>&1 || true)
-grep -q "AccessDenied" <<<"$out" || fail "nobody could call outside the interface: $out"
+for call in com.tavolab.MorvSvc.read_config org.freedesktop.DBus.Introspectable.Introspect; do
+  out=$(as_nobody dbus-send --system --print-reply --dest=com.tavolab.morvsvc /com/tavolab/morvsvc $call 2>&1 || true)
+  grep -q "AccessDenied: Rejected send message" <<<"$out" || fail "nobody reached the service ($call): $out"
+done
 
 svc_pid=${pids[-1]}
 for name in $(call --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.ListNames \

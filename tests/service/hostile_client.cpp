@@ -11,10 +11,28 @@
 //   hostile_client owner DEST             NameOwnerChanged that names this
 //                                         client logind's owner, then a
 //                                         PrepareForShutdown(true), both to DEST
-//   hostile_client read_config DEST COUNT read_config calls, all sent before
-//                                         any reply is read, on one connection;
-//                                         prints "answered <n> busy <n>" (and
-//                                         "other <n>") once all are answered
+//   hostile_client burst DEST METHOD COUNT [ROUNDS]
+//                                         ROUNDS (1) rounds of COUNT calls of
+//                                         METHOD on one connection, each
+//                                         round's calls all sent before any
+//                                         of their replies is read; prints
+//                                         the replies (below) once all are in
+//   hostile_client flood DEST METHOD CONNECTIONS
+//                                         calls of METHOD, 100 in flight on
+//                                         each connection, another sent for
+//                                         each reply; prints "flooding" once
+//                                         the first are sent, and the replies
+//                                         once stopped with SIGTERM
+//   hostile_client unread DEST CONNECTIONS COUNT
+//                                         COUNT read_config calls on each of
+//                                         CONNECTIONS connections, no reply read;
+//                                         prints "sent <n>", and only on SIGUSR1
+//                                         reads the replies and prints "refused
+//                                         by the bus <n> answered <n> other <n>"
+//
+// The calls carry harmless arguments: the path $MORVSVC_DATA_ROOT/burst,
+// "{}" as configuration. The replies are printed one line per kind, "<n>
+// answered" or "<n> <error name>: <message>".
 //
 // sd-bus puts a descriptor only where the signature has an "h", and the
 // service checks signatures; the calls are therefore written byte by byte,
@@ -22,17 +40,20 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -226,58 +247,193 @@ void owner(const std::string& destination) {
     std::printf("sent 2\n");
 }
 
-void readConfigCalls(const std::string& destination, long count) {
-    sd_bus* bus = connect();
-    std::vector<sd_bus_message*> calls;
-    for (long i = 0; i < count; ++i) {
-        sd_bus_message* m = nullptr;
-        int r = sd_bus_message_new_method_call(bus, &m, destination.c_str(), "/com/tavolab/morvsvc",
-                                               "com.tavolab.MorvSvc", "read_config");
-        // Without a place for the cookie, sd-bus marks the call as wanting no reply.
-        std::uint64_t cookie = 0;
-        if (r >= 0) r = sd_bus_send(bus, m, &cookie);
-        if (r < 0) {
-            fail("read_config", -r);
-        }
-        calls.push_back(m);
-    }
-    sd_bus_flush(bus);
-    std::printf("sent %ld\n", count);
-    std::fflush(stdout);
-    long answered = 0;
-    long busy = 0;
-    long other = 0;
-    for (long seen = 0; seen < count;) {
-        sd_bus_message* reply = nullptr;
-        const int r = sd_bus_process(bus, &reply);
-        if (r < 0) {
-            fail("reading the replies", -r);
-        }
-        if (reply == nullptr) {
-            if (r == 0) sd_bus_wait(bus, UINT64_MAX);
-            continue;
-        }
+// Replies counted by kind.
+class Replies {
+public:
+    // Counts the message when it is a reply; returns whether it was.
+    bool count(sd_bus_message* message) {
         std::uint8_t type = 0;
-        sd_bus_message_get_type(reply, &type);
-        if (type == SD_BUS_MESSAGE_METHOD_RETURN || type == SD_BUS_MESSAGE_METHOD_ERROR) {
-            ++seen;
-            const sd_bus_error* error = sd_bus_message_get_error(reply);
-            if (error == nullptr) {
-                ++answered;
-            } else if (std::strstr(error->message, "Service is busy") != nullptr) {
-                ++busy;
-            } else {
-                ++other;
-                std::fprintf(stderr, "%s: %s\n", error->name, error->message);
+        sd_bus_message_get_type(message, &type);
+        if (type != SD_BUS_MESSAGE_METHOD_RETURN && type != SD_BUS_MESSAGE_METHOD_ERROR) {
+            return false;
+        }
+        const sd_bus_error* error = sd_bus_message_get_error(message);
+        ++kinds_[error == nullptr ? "answered"
+                                  : std::string(error->name) + ": " + (error->message ? error->message : "")];
+        return true;
+    }
+    void print() const {
+        for (const auto& [kind, n] : kinds_) {
+            std::printf("%ld %s\n", n, kind.c_str());
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::map<std::string, long> kinds_;
+};
+
+void sendCall(sd_bus* bus, const std::string& destination, const std::string& method) {
+    const char* dataRoot = std::getenv("MORVSVC_DATA_ROOT");
+    const std::string path = std::string(dataRoot != nullptr ? dataRoot : "") + "/burst";
+    sd_bus_message* m = nullptr;
+    int r = sd_bus_message_new_method_call(bus, &m, destination.c_str(), "/com/tavolab/morvsvc",
+                                           "com.tavolab.MorvSvc", method.c_str());
+    if (r >= 0) {
+        if (method == "save_config") {
+            r = sd_bus_message_append(m, "s", "{}");
+        } else if (method == "set_permissions") {
+            r = sd_bus_message_append(m, "sib", path.c_str(), 0700, 0);
+        } else if (method == "write_file") {
+            r = sd_bus_message_append(m, "sbay", path.c_str(), 0, 1, 'x');
+        } else if (method != "read_config" && method != "reboot") {
+            r = sd_bus_message_append(m, "sb", path.c_str(), 0);
+        }
+    }
+    // Without a place for the cookie, sd-bus marks the call as wanting no reply.
+    std::uint64_t cookie = 0;
+    if (r >= 0) r = sd_bus_send(bus, m, &cookie);
+    sd_bus_message_unref(m);
+    if (r < 0) {
+        fail(method.c_str(), -r);
+    }
+}
+
+// The next message the connection has read, or nothing (after a wait when
+// `wait` is set).
+sd_bus_message* nextMessage(sd_bus* bus, bool wait) {
+    sd_bus_message* message = nullptr;
+    const int r = sd_bus_process(bus, &message);
+    if (r < 0) {
+        fail("reading the replies", -r);
+    }
+    if (r == 0 && wait) {
+        sd_bus_wait(bus, UINT64_MAX);
+    }
+    return message;
+}
+
+void burst(const std::string& destination, const std::string& method, long count, long rounds) {
+    sd_bus* bus = connect();
+    Replies replies;
+    for (long round = 0; round < rounds; ++round) {
+        for (long i = 0; i < count; ++i) {
+            sendCall(bus, destination, method);
+        }
+        sd_bus_flush(bus);
+        if (round == 0) {
+            std::printf("sent %ld\n", count);
+            std::fflush(stdout);
+        }
+        for (long seen = 0; seen < count;) {
+            if (sd_bus_message* message = nextMessage(bus, true)) {
+                seen += replies.count(message) ? 1 : 0;
+                sd_bus_message_unref(message);
             }
         }
-        sd_bus_message_unref(reply);
     }
-    std::printf("answered %ld busy %ld other %ld\n", answered, busy, other);
-    for (sd_bus_message* m : calls) {
-        sd_bus_message_unref(m);
-    }
+    replies.print();
     sd_bus_flush_close_unref(bus);
+}
+
+volatile std::sig_atomic_t stopped = 0;
+
+void flood(const std::string& destination, const std::string& method, long connectionCount) {
+    struct sigaction stop {};
+    stop.sa_handler = [](int) { stopped = 1; };
+    // Without SA_RESTART: the signal ends the wait.
+    sigaction(SIGTERM, &stop, nullptr);
+    std::vector<sd_bus*> connections;
+    for (long c = 0; c < connectionCount; ++c) {
+        connections.push_back(connect());
+        for (long i = 0; i < kCallsPerConnection; ++i) {
+            sendCall(connections.back(), destination, method);
+        }
+        sd_bus_flush(connections.back());
+    }
+    std::printf("flooding\n");
+    std::fflush(stdout);
+    Replies replies;
+    while (!stopped) {
+        std::vector<pollfd> fds;
+        for (sd_bus* bus : connections) {
+            while (sd_bus_message* message = nextMessage(bus, false)) {
+                if (replies.count(message)) {
+                    sendCall(bus, destination, method);
+                }
+                sd_bus_message_unref(message);
+            }
+            fds.push_back({sd_bus_get_fd(bus), static_cast<short>(sd_bus_get_events(bus)), 0});
+        }
+        ::poll(fds.data(), fds.size(), 100);
+    }
+    replies.print();
+    for (sd_bus* bus : connections) {
+        sd_bus_close_unref(bus);
+    }
+}
+
+void unread(const std::string& destination, long connectionCount, long count) {
+    // Blocked before anything is sent, so that an early signal waits.
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &usr1, nullptr);
+    std::vector<sd_bus*> connections;
+    for (long c = 0; c < connectionCount; ++c) {
+        connections.push_back(connect());
+    }
+    // A few calls on each connection at a time, a millisecond apart: the
+    // service has time to answer them, and the bus daemon no reason to
+    // refuse them for too many waiting replies.
+    constexpr long kBurst = 4;
+    for (long sent = 0; sent < count; sent += kBurst) {
+        for (sd_bus* bus : connections) {
+            for (long i = sent; i < std::min(count, sent + kBurst); ++i) {
+                sendCall(bus, destination, "read_config");
+            }
+            // Writes only: sd_bus_flush reads nothing.
+            if (const int r = sd_bus_flush(bus); r < 0) {
+                fail("sending", -r);
+            }
+        }
+        ::usleep(1000);
+    }
+    std::printf("sent %ld\n", connectionCount * count);
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&usr1, &signal);
+
+    long refused = 0;
+    long answered = 0;
+    long other = 0;
+    for (sd_bus* bus : connections) {
+        for (long seen = 0; seen < count;) {
+            sd_bus_message* reply = nextMessage(bus, true);
+            if (reply == nullptr) {
+                continue;
+            }
+            std::uint8_t type = 0;
+            sd_bus_message_get_type(reply, &type);
+            if (type == SD_BUS_MESSAGE_METHOD_RETURN || type == SD_BUS_MESSAGE_METHOD_ERROR) {
+                ++seen;
+                const sd_bus_error* error = sd_bus_message_get_error(reply);
+                const char* sender = sd_bus_message_get_sender(reply);
+                if (error == nullptr) {
+                    ++answered;
+                } else if (sender != nullptr && std::strcmp(sender, "org.freedesktop.DBus") == 0 &&
+                           sd_bus_error_has_name(error, "org.freedesktop.DBus.Error.AccessDenied")) {
+                    ++refused;
+                } else {
+                    ++other;
+                    std::fprintf(stderr, "%s: %s\n", error->name, error->message);
+                }
+            }
+            sd_bus_message_unref(reply);
+        }
+        sd_bus_flush_close_unref(bus);
+    }
+    std::printf("refused by the bus %ld answered %ld other %ld\n", refused, answered, other);
 }
 
 }  // namespace
@@ -290,11 +446,16 @@ int main(int argc, char** argv) {
         signals(argv[2], std::strtol(argv[3], nullptr, 10), std::atoi(argv[4]));
     } else if (mode == "owner" && argc == 3) {
         owner(argv[2]);
-    } else if (mode == "read_config" && argc == 4) {
-        readConfigCalls(argv[2], std::strtol(argv[3], nullptr, 10));
+    } else if (mode == "burst" && (argc == 5 || argc == 6)) {
+        burst(argv[2], argv[3], std::strtol(argv[4], nullptr, 10), argc == 6 ? std::strtol(argv[5], nullptr, 10) : 1);
+    } else if (mode == "flood" && argc == 5) {
+        flood(argv[2], argv[3], std::strtol(argv[4], nullptr, 10));
+    } else if (mode == "unread" && argc == 5) {
+        unread(argv[2], std::strtol(argv[3], nullptr, 10), std::strtol(argv[4], nullptr, 10));
     } else {
         std::fprintf(stderr, "usage: hostile_client calls DEST COUNT | signals DEST COUNT DESCRIPTORS | owner DEST | "
-                             "read_config DEST COUNT\n");
+                             "burst DEST METHOD COUNT [ROUNDS] | flood DEST METHOD CONNECTIONS | "
+                             "unread DEST CONNECTIONS COUNT\n");
         return 2;
     }
     return 0;

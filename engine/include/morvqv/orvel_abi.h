@@ -147,7 +147,11 @@ typedef struct OQV_STATUS {
 /* The admin callback handed to OqvInitialize and reached through OqvCallAdmin. */
 typedef int64_t (*OqvAdminCallback)(uint32_t context, void* data, uint64_t size);
 
-/* Prototypes of the exported functions, and pointer types for run-time binding. */
+/* Prototypes of the exported functions, and pointer types for run-time binding.
+ * They may be called from any thread and take their turns: one waits while
+ * another runs. The records and lists they hand out are not locked; a host
+ * that reads them on several threads keeps its own order. ValidateSettings'
+ * rejected record is a copy of the calling thread's own. */
 typedef int (*PFN_OqvInitialize)(OqvAdminCallback callback);
 typedef void (*PFN_OqvUninitialize)(void);
 typedef bool (*PFN_QueryDeviceListUpdates)(ORVEL_DEVICE** added, ORVEL_DEVICE** removed);

@@ -246,7 +246,8 @@ FAKE_EXPORT bool EnableServices(bool enable, bool reboot) {
     // As the real engine: the status block follows a switch that succeeded.
     if (g_script.enableResult) {
         OqvStatus.ServiceEnabled = enable ? 1 : 0;
-        OqvStatus.RebootPending = reboot ? 0 : 1;
+        if (!reboot)
+            OqvStatus.RebootPending = 1;
     }
     return g_script.enableResult;
 }

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGraphicsEffect>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +31,10 @@ public:
         Qt::TextFormat format = Qt::AutoText;
         // The program's error box: the type its Support Request button sends.
         std::optional<int> supportRequestType;
+        // The window the box stands over, as it was then: enabled, and
+        // covered by an effect (a busy overlay).
+        bool parentEnabled = false;
+        bool parentCovered = false;
     };
 
     explicit ModalAnswers(std::vector<Answer> answers) : answers_(std::move(answers)) {
@@ -61,6 +66,10 @@ private:
         seen.format = box->textFormat();
         if (const auto* support = qobject_cast<MsgBoxSupport*>(box))
             seen.supportRequestType = support->supportRequestType;
+        if (const QWidget* parent = box->parentWidget()) {
+            seen.parentEnabled = parent->isEnabled();
+            seen.parentCovered = parent->graphicsEffect() != nullptr;
+        }
         seen_.push_back(seen);
         if (seen_.size() > answers_.size()) {
             box->reject();

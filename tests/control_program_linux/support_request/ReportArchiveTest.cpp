@@ -32,6 +32,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
 
@@ -475,6 +476,48 @@ TEST_F(ReportArchive, DumpRunsBesideTheWindowAndCancelEndsIt) {
     ASSERT_EQ(started.size(), 2);
     for (const qint64 pid : started)
         EXPECT_TRUE(QTest::qWaitFor([&] { return processEnded(pid); }, 15000)) << "process " << pid << " runs on";
+}
+
+// Cancelled while nothing listens to the end of the input: pkexec still
+// asking for the password, or a script run as the user that does not read
+// it. The script is asked to stop with a signal; one that ignores even that
+// is killed once its grace is over.
+TEST_F(ReportArchive, CancelStopsADumpThatIgnoresTheEndOfItsInput) {
+    const QByteArray pidFile = QFile::encodeName(testTmp() + "/deaf-pid");
+    const QByteArray termFile = QFile::encodeName(testTmp() + "/deaf-term");
+    const QByteArray notePid = "echo $$ >" + pidFile + ".new\nmv " + pidFile + ".new " + pidFile + "\n";
+    struct Case {
+        const char* what;
+        QByteArray script;
+        bool stoppedOnTerm;
+    };
+    const Case cases[] = {
+        {"it stops on the signal",
+         "#!/bin/sh\nsleep 60 </dev/null >/dev/null 2>&1 &\ntrap 'kill $!; echo stopped >" + termFile +
+             "; exit 1' TERM\n" + notePid + "wait\n",
+         true},
+        {"it ignores the signal", "#!/bin/sh\ntrap '' TERM\n" + notePid + "exec sleep 60 </dev/null\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(QFile::decodeName(pidFile));
+        QFile::remove(QFile::decodeName(termFile));
+        installDumpScript(c.script);
+        SystemDump::Run run;
+        run.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QFile::decodeName(pidFile)); }, 30000));
+        const qint64 pid = readFile(QFile::decodeName(pidFile)).trimmed().toLongLong();
+        ASSERT_GT(pid, 0);
+        run.cancel();
+        EXPECT_TRUE(run.wasCancelled());
+        EXPECT_FALSE(run.isRunning());
+        // The kill comes after a grace of a few seconds; this is far beyond it.
+        const bool ended = QTest::qWaitFor([&] { return processEnded(pid); }, 30000);
+        EXPECT_TRUE(ended) << "the script runs on";
+        EXPECT_EQ(QFile::exists(QFile::decodeName(termFile)), c.stoppedOnTerm);
+        if (!ended)
+            ::kill(pid_t(pid), SIGKILL);
+    }
 }
 
 // An attachment is the file it was when added: what is swapped in for it

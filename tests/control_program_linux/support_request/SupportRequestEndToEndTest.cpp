@@ -281,13 +281,27 @@ private:
 TEST_F(SupportRequestEndToEnd, NothingGoesOutWithoutArchiveOrRoute) {
     const int before = site_->requests().size();
     {
-        // The dump is refused: no archive, so no request.
+        // The dump is refused: no archive, so no request. The creation error
+        // comes first, with the reason, over the busy window; then the send
+        // error, over the window enabled again, and only after it the busy
+        // overlay goes.
         ScopedEnv refused("PKEXEC_STANDIN_EXIT", "126");
         SupportRequest dialog(nullptr);
         fillIn(dialog, SupportRequest::PcHangs);
-        ModalAnswers boxes({QMessageBox::Ok});
+        ModalAnswers boxes({QMessageBox::Ok, QMessageBox::Ok});
         send(dialog, boxes);
-        EXPECT_EQ(boxes.titles(), QStringList({"Creating Report Error"}));
+        ASSERT_EQ(boxes.titles(), QStringList({"Creating Report Error", "Report Send error"}));
+        const ModalAnswers::Seen& created = boxes.seen()[0];
+        EXPECT_TRUE(created.text.startsWith("Can't create report\nCollecting the system information failed"))
+            << created.text.toStdString();
+        EXPECT_FALSE(created.parentEnabled);
+        EXPECT_TRUE(created.parentCovered);
+        const ModalAnswers::Seen& sent = boxes.seen()[1];
+        EXPECT_TRUE(sent.text.contains("error:\nCan't start request sending\n\nPlease send")) << sent.text.toStdString();
+        EXPECT_TRUE(sent.parentEnabled);
+        EXPECT_TRUE(sent.parentCovered);
+        EXPECT_EQ(dialog.graphicsEffect(), nullptr);
+        EXPECT_TRUE(dialog.isEnabled());
         EXPECT_FALSE(QFile::exists(dialog.archivePath()));
     }
     // No route: without the program's race, and with one that finds nothing

@@ -135,7 +135,13 @@ public:
     }
 
     // Shows the window, lets `now` put the pictures into their state, and
-    // takes the screenshot right away, before any flash ticks on.
+    // takes the screenshot right away, before any flash ticks on. From `now`
+    // to the shot no event may be handled: a busy machine can take longer
+    // than a flash tick to paint the window, and a tick handled then (as
+    // QApplication::sync would) turns the flashing signs off before the
+    // shot. The window is painted at once, and the X server takes that paint
+    // before the request for the shot, which comes after it on the same
+    // connection.
     QImage shoot(const std::function<void()>& now = {}) {
         window.move(0, 0);
         window.show();
@@ -144,7 +150,6 @@ public:
         if (now)
             now();
         window.repaint();
-        QApplication::sync();
         return window.screen()->grabWindow(window.winId()).toImage();
     }
 

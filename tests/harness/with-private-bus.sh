@@ -146,7 +146,8 @@ if [ -n "$umockdev_file" ]; then
 fi
 # Given the wrapper's input: a command in the background would get /dev/null.
 setsid "$@" <&0 9>&- &
-echo "$!" >"$tmp/session"
+command_pid=$!
+echo "$command_pid" >"$tmp/session"
 status=0
-wait "$!" || status=$?
+wait "$command_pid" || status=$?
 exit "$status"

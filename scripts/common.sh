@@ -16,6 +16,14 @@ ORVEL_PACKAGES=(
   qttranslations5-l10n lintian desktop-file-utils file
 )
 
+# The tests and the demo run programs as other users and hand files to them,
+# which only root may: for anyone else the scripts stop at once.
+orvel_require_root() {
+  [ "$(id -u)" -eq 0 ] && return 0
+  echo "$0: run it as root, for example with sudo $0: the tests and the demo act as other users, which only root may" >&2
+  exit 1
+}
+
 orvel_install_deps() {
   local missing=()
   local p
@@ -26,10 +34,8 @@ orvel_install_deps() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # orvel_build DIR [cmake options...]

@@ -9,6 +9,7 @@
 #   scripts/demo-orvelctl.sh [BUILD_DIR]     (scripts/demo.sh runs it at its end)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
+orvel_require_root
 
 if [ -z "${ORVEL_PRIVATE_BUS:-}" ]; then
   build=${1:-${ORVEL_BUILD_DIR:-$ORVEL_TOP/build}}

@@ -4,6 +4,7 @@
 # answering real client calls. Everything it starts, it stops.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
+orvel_require_root
 
 if [ "${1:-}" != --inside ]; then
   orvel_install_deps

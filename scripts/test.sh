@@ -5,6 +5,7 @@
 # hot-plug cycles run under valgrind.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
+orvel_require_root
 orvel_install_deps
 build=${ORVEL_BUILD_DIR:-$ORVEL_TOP/build-asan}
 orvel_build "$build" -DCMAKE_BUILD_TYPE=Debug -DORVEL_SANITIZE=ON

@@ -26,6 +26,12 @@ std::string segmentPath(const std::string& name) { return ServiceSettings::curre
 // Removes what an earlier run left under the name: a file, a link, a FIFO or
 // a whole folder. Nothing is opened or followed, so nothing can block.
 void removeLeftOver(int folder, const std::string& name) {
+    // The whole tree below the path goes: it must name an entry of the
+    // runtime folder, never the folder itself, its parent or a relative place.
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        segmentPath(name).front() != '/') {
+        throw std::runtime_error("refusing to remove " + segmentPath(name) + ": not a file name in an absolute folder");
+    }
     struct stat st {};
     if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) {

@@ -418,17 +418,28 @@ std::string peerPolicy() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    requireSafeEnvironment();
     const bool packagedPolicy = argc > 1 && std::strcmp(argv[1], "--packaged-policy") == 0;
+    const char* const program = argv[0];
     if (packagedPolicy) {
         --argc;
         ++argv;
     }
     const std::string modeName = argc > 1 ? argv[1] : "write_file";
-    const Mode mode = modeName == "save_config"   ? Mode::SaveConfig
-                      : modeName == "read_config" ? Mode::ReadConfig
-                      : modeName == "unread"      ? Mode::Unread
-                                                  : Mode::WriteFile;
+    Mode mode = Mode::WriteFile;
+    if (modeName == "save_config") {
+        mode = Mode::SaveConfig;
+    } else if (modeName == "read_config") {
+        mode = Mode::ReadConfig;
+    } else if (modeName == "unread") {
+        mode = Mode::Unread;
+    } else if (modeName != "write_file") {
+        std::fprintf(stderr,
+                     "usage: %s [--packaged-policy] [write_file|save_config|read_config|unread] [CLIENTS] [MIB] "
+                     "[SAMPLES] [MORVSVC]\n",
+                     program);
+        return 2;
+    }
+    requireSafeEnvironment();
     const int clients = argc > 2 ? std::atoi(argv[2]) : 8;
     const double mib = argc > 3 ? std::strtod(argv[3], nullptr) : 30;
     const auto bytes = static_cast<std::size_t>(mib * 1048576.0);

@@ -1,5 +1,6 @@
 #include "support/PrivateTempFolder.h"
 
+#include "foundation/brand/MiscUtils.h"
 #include "foundation/log/GuiLog.h"
 
 #include <QDir>
@@ -68,7 +69,7 @@ int PrivateTempFolder::removeStale() {
         // In a sticky temporary folder nobody else can rename or replace a
         // folder of ours, so the path still names it when it is removed.
         if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (QDir(path).removeRecursively()) {
+            if (MiscUtils::removeFolderTree(path)) {
                 ++removed;
                 GuiLog::Log(GuiLog::info) << "PrivateTempFolder: removed " << path << ", left by an earlier run";
             } else {

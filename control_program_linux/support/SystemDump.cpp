@@ -1,5 +1,6 @@
 #include "support/SystemDump.h"
 
+#include "foundation/brand/MiscUtils.h"
 #include "foundation/log/GuiLog.h"
 #include "foundation/store/GuiDataStore.h"
 #include "support/ReportZip.h"
@@ -158,7 +159,7 @@ Result takeDumpFolder(const QString& root, const QDateTime& since) {
         result.error = tr("The system dump folder %1 holds no zip file.").arg(result.folder);
     // The script handed the folder over: read, it has served.
     best = FolderFd(-1);
-    if (!QDir(result.folder).removeRecursively())
+    if (!MiscUtils::removeFolderTree(result.folder))
         GuiLog::Log(GuiLog::warning) << "SystemDump: " << result.folder << " could not be removed";
     return result;
 }

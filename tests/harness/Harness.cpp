@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -60,6 +61,22 @@ std::string testTmp() {
 
 std::string harnessProgram(const std::string& name) {
     return std::string(ORVEL_HARNESS_BIN_DIR) + "/" + name;
+}
+
+std::string copyForOtherUsers(const std::string& program) {
+    namespace fs = std::filesystem;
+    constexpr auto kOpenToAll = static_cast<fs::perms>(0755);
+    const fs::path folder = fs::path(testTmp()) / ("for-other-users-" + std::to_string(getpid()));
+    const fs::path copy = folder / fs::path(program).filename();
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> hold(mutex);
+    if (!fs::exists(copy)) {
+        fs::create_directories(folder);
+        fs::permissions(folder, kOpenToAll);
+        fs::copy_file(program, copy);
+        fs::permissions(copy, kOpenToAll);
+    }
+    return copy.string();
 }
 
 ChildProcess::ChildProcess(std::vector<std::string> argv, std::vector<std::string> extraEnv) {

@@ -79,6 +79,11 @@ std::string testTmp();
 // Path of a helper program built beside the tests (set by CMake at build time).
 std::string harnessProgram(const std::string& name);
 
+// A copy of a program of the build, for running it as another user: the
+// checkout may lie in a folder that only its owner can enter (root's home),
+// the test's temporary folder never does. Made once per test program.
+std::string copyForOtherUsers(const std::string& program);
+
 struct RecordedCall {
     std::string member;
     std::string args;

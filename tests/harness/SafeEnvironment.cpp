@@ -42,6 +42,11 @@ std::string unsafeEnvironmentReason() {
     for (const char* real : {"/run/dbus/", "/var/run/dbus/"})
         if (bus.find(real) != std::string::npos)
             return "DBUS_SYSTEM_BUS_ADDRESS points at the real system bus: " + bus;
+    // Tests make and remove files below these: a relative folder would lie
+    // wherever the test happens to run.
+    for (const char* folder : {"MORVSVC_CONFIG_DIR", "MORVSVC_DATA_ROOT", "MORVSVC_RUNTIME_DIR", "ORVEL_INSTALL_ROOT"})
+        if (!env(folder).empty() && env(folder)[0] != '/')
+            return std::string(folder) + " is not an absolute path";
     const std::string config = env("MORVSVC_CONFIG_DIR");
     if (config.empty() || startsWith(config, "/etc"))
         return "MORVSVC_CONFIG_DIR is unset or under /etc";
@@ -51,6 +56,8 @@ std::string unsafeEnvironmentReason() {
     const std::string shm = env("MORVSVC_SHM_NAME");
     if (shm.empty() || shm == "morvsvc_shm")
         return "MORVSVC_SHM_NAME is unset or the real segment name";
+    if (shm == "." || shm == ".." || shm.find('/') != std::string::npos)
+        return "MORVSVC_SHM_NAME is not a plain file name";
     const std::string runtime = env("MORVSVC_RUNTIME_DIR");
     if (runtime.empty() || startsWith(runtime, "/run") || startsWith(runtime, "/var/run"))
         return "MORVSVC_RUNTIME_DIR is unset or under /run";

@@ -5,7 +5,34 @@
 # over the well-known name and can run in parallel.
 #
 #   with-private-bus.sh [--umockdev FILE] -- COMMAND [ARGS...]
+#
+# Nothing of a run outlives it: the command runs in a session of its own,
+# and at the end the session's processes, any that left it (they still carry
+# the run's folder in their environment), the bus and the folders go. When
+# the wrapper itself is killed, as ctest kills a test that runs out of time
+# (SIGKILL: no trap runs), a watcher outside the run does the same.
 set -euo pipefail
+
+# end_run FOLDER SHM_NAME: what the run left, ended and removed.
+end_run() {
+  local tmp=$1 shm_name=$2 session pid
+  # Only the wrapper's own folders: never an empty or other path.
+  case $tmp in /tmp/orvb.?*) ;; *) return 0 ;; esac
+  session=$(cat "$tmp/session" 2>/dev/null) || session=
+  [ -z "$session" ] || kill -KILL -- "-$session" 2>/dev/null || true
+  for pid in $(grep -lsxzF "ORVEL_TEST_TMP=$tmp" /proc/[0-9]*/environ | cut -d/ -f3); do
+    kill -KILL "$pid" 2>/dev/null || true
+  done
+  [ -z "$shm_name" ] || rm -rf "/dev/shm/$shm_name"
+  rm -rf "$tmp"
+}
+
+if [ "${1:-}" = --end-run-when-closed ]; then
+  # The watcher: its input ends when the wrapper has gone, however it went.
+  cat >/dev/null || true
+  [ ! -d "$2" ] || end_run "$2" "$3"
+  exit 0
+fi
 
 umockdev_file=
 while [ $# -gt 0 ]; do
@@ -19,16 +46,20 @@ done
 
 # sun_path holds 108 bytes: keep the socket in a short folder under /tmp.
 tmp=$(mktemp -d /tmp/orvb.XXXXXX)
-bus_pid=
 # The test's own segment name (below). The segment lives in the test's
 # runtime folder, so one that a killed service left goes with the test; what
 # a test plants where any user can (/dev/shm) under this name goes too.
 shm_name="morvsvc_test_$$_${RANDOM}"
-cleanup() {
-  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
-  rm -rf "/dev/shm/$shm_name" "$tmp"
-}
-trap cleanup EXIT
+# Only this shell holds the writing end of the watcher's input (descriptor
+# 9): what it starts gets `9>&-`. The watcher leaves the run's process tree,
+# whose processes ctest ends, and the run's environment, by which an outer
+# run's end would find it.
+exec 9> >(exec env -u ORVEL_TEST_TMP setsid -f "$(readlink -f "$0")" --end-run-when-closed "$tmp" "$shm_name" \
+            >/dev/null 2>&1)
+trap 'unset ORVEL_TEST_TMP; end_run "$tmp" "$shm_name"' EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
 
 cat > "$tmp/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -53,15 +84,20 @@ cat > "$tmp/bus.conf" <<CONF
 </busconfig>
 CONF
 
-dbus-daemon --config-file="$tmp/bus.conf" --fork --nosyslog \
-  --print-address=3 --print-pid=4 3>"$tmp/addr" 4>"$tmp/pid"
-bus_pid=$(cat "$tmp/pid")
+export ORVEL_TEST_TMP="$tmp"
+# Not forked off: the bus stays a child of this shell, so ctest's ending of
+# a test reaches it. It prints its address once it listens.
+mkfifo "$tmp/address"
+dbus-daemon --config-file="$tmp/bus.conf" --nofork --nosyslog --print-address=3 3>"$tmp/address" 9>&- \
+  2>"$tmp/bus.log" &
+echo "$!" >"$tmp/pid"
+disown
+read -r _ <"$tmp/address" || { echo "$0: dbus-daemon did not start:" >&2; cat "$tmp/bus.log" >&2; exit 1; }
 # The bus socket and folder must be usable by tests that drop to nobody.
 chmod 0755 "$tmp"
 
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$tmp/bus"
 export DBUS_SESSION_BUS_ADDRESS="$DBUS_SYSTEM_BUS_ADDRESS"
-export ORVEL_TEST_TMP="$tmp"
 mkdir -p "$tmp/etc/morvsvc" "$tmp/run" "$tmp/install"
 chmod 0700 "$tmp/run"
 export MORVSVC_CONFIG_DIR="$tmp/etc/morvsvc"
@@ -82,6 +118,9 @@ mkdir -p "$tmp/tmp"
 chmod 1777 "$tmp/tmp"
 export TMPDIR="$tmp/tmp"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# Widgets alone: on an X server Qt need not load the machine's OpenGL driver,
+# which LeakSanitizer blames for what it keeps once it is unloaded.
+export QT_XCB_GL_INTEGRATION="${QT_XCB_GL_INTEGRATION:-none}"
 export ORVEL_PRIVATE_BUS=1
 # The control program's site client reaches only a closed port on this
 # machine unless a test starts its own web service (tests/harness/site_service.py).
@@ -90,8 +129,25 @@ export SITE_TAVO_URL_ONLY=1
 # ASan's link-order check trips over umockdev's preload library.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-verify_asan_link_order=0:detect_leaks=1}"
 
+# Programs a test runs as another user read the sanitizers' suppression
+# files too: they get copies in the run's folder, which any user can read
+# wherever the checkout lies.
+for options in ASAN_OPTIONS LSAN_OPTIONS TSAN_OPTIONS UBSAN_OPTIONS; do
+  value=${!options:-}
+  [[ $value =~ (^|:)suppressions=([^:]+) ]] || continue
+  original=${BASH_REMATCH[2]}
+  copy=$tmp/${options%_OPTIONS}.supp
+  install -m 0644 "$original" "$copy"
+  export "$options=${value/"suppressions=$original"/"suppressions=$copy"}"
+done
+
 if [ -n "$umockdev_file" ]; then
-  umockdev-run -d "$umockdev_file" -- "$@"
-else
-  "$@"
+  set -- umockdev-run -d "$umockdev_file" -- "$@"
 fi
+# Given the wrapper's input: a command in the background would get /dev/null.
+setsid "$@" <&0 9>&- &
+command_pid=$!
+echo "$command_pid" >"$tmp/session"
+status=0
+wait "$command_pid" || status=$?
+exit "$status"

@@ -363,3 +363,24 @@ TEST(ServiceLifecycle, StartRemovesWhatInterruptedWritesLeftBehind) {
     }
     EXPECT_TRUE(fs::is_directory(data / ".morvsvc-00000000000000ab"));
 }
+
+// The segment's left-over is removed with all below it: a name that is no
+// file name ends the start instead, and the runtime folder and its parent
+// keep what they hold.
+TEST(ServiceLifecycle, ASegmentNameThatIsNoFileNameRemovesNothing) {
+    namespace fs = std::filesystem;
+    const fs::path around = fs::path(testTmp()) / "around";
+    const fs::path runtime = around / "runtime";
+    fs::create_directories(runtime);
+    std::ofstream(around / "kept") << "x";
+    std::ofstream(runtime / "kept") << "x";
+    LogindStandin logind;
+    for (const char* name : {".", ".."}) {
+        SCOPED_TRACE(name);
+        ServiceProcess service({std::string("MORVSVC_SHM_NAME=") + name, "MORVSVC_RUNTIME_DIR=" + runtime.string()});
+        EXPECT_EQ(service.process().wait(), 1) << service.process().output();
+        EXPECT_TRUE(containsLine(service.logLines(), "Can't create Shm!")) << service.process().output();
+        EXPECT_TRUE(fs::exists(around / "kept"));
+        EXPECT_TRUE(fs::exists(runtime / "kept"));
+    }
+}

@@ -67,6 +67,11 @@ std::unique_ptr<ChildProcess> startAs(const std::vector<std::string>& identity, 
         command.insert(command.end(), identity.begin(), identity.end());
     }
     command.insert(command.end(), argv.begin(), argv.end());
+    // The system's own programs are open to everyone; the build's may not be.
+    const std::string& program = argv.front();
+    if (!identity.empty() && program.rfind("/usr/", 0) != 0 && program.rfind("/bin/", 0) != 0) {
+        command[identity.size() + 1] = copyForOtherUsers(program);
+    }
     return std::make_unique<ChildProcess>(command);
 }
 

@@ -34,7 +34,8 @@ std::string serviceErrorOf(const std::function<void()>& call);
 extern const std::vector<std::string> kNobody;
 
 // Starts the program as the identity (setpriv options; none: as this
-// process) and leaves it running.
+// process) and leaves it running. As another user, a program of the build
+// runs from copyForOtherUsers's copy.
 std::unique_ptr<ChildProcess> startAs(const std::vector<std::string>& identity, const std::vector<std::string>& argv);
 
 // Runs the program as startAs does and returns its output once it has ended.

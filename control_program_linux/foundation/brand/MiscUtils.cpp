@@ -138,6 +138,13 @@ bool selectLocale(QString language) {
     return result;
 }
 
+bool removeFolderTree(const QString& path) {
+    if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) == QStringLiteral("/")) {
+        return false;
+    }
+    return QDir(path).removeRecursively();
+}
+
 QString appDirPath() {
     static QString cached;
     if (cached.isEmpty()) {

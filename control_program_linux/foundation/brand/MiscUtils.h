@@ -22,6 +22,12 @@ bool isLanguageCode(const QString& text);
 // the language had to fall back to English or no language file loaded.
 bool selectLocale(QString language);
 
+// Removes a folder and everything in it, but only one named by an absolute
+// path other than "/": an empty path is the working directory to QDir, and
+// a relative one lies wherever the program was started. False when refused
+// or not wholly removed.
+bool removeFolderTree(const QString& path);
+
 // The folder of the program, cached once known.
 QString appDirPath();
 QString platformName();

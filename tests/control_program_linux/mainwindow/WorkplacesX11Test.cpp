@@ -383,6 +383,14 @@ protected:
 TEST_F(WorkplacesOnXInGerman, TheWorkplacesTabInGerman) {
     EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("applyBtn"))->text(), QStringLiteral(" Übernehmen"));
     save(QStringLiteral("workplaces-german.png"));
+    // What the picture shows: workplace 1 in use, and beside it an empty one
+    // (the devices all workplaces share stay behind the System block's fold).
+    EXPECT_EQ(container(1)->termState()->state, 2);
+    EXPECT_EQ(container(2)->termState()->state, 0);
+    EXPECT_FALSE(viewOf(2)->isHidden());
+    for (DevImage* picture : container(2)->pictures())
+        EXPECT_FALSE(picture->isVisible());
+    EXPECT_TRUE(viewOf(3)->isHidden());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include "support/RunningService.h"
 
+#include "foundation/brand/MiscUtils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +28,7 @@ protected:
     }
     // No log files and no stored mask from an earlier test.
     void SetUp() override {
-        QDir(logsDir()).removeRecursively();
+        MiscUtils::removeFolderTree(logsDir());
         QFile::remove(logsDir());
         QFile::remove(QFileInfo(logsDir()).path() + "/orvelmultiseat_ctx.dat");
     }
@@ -134,11 +136,28 @@ TEST_F(LogFileTest, ALogFileThatCannotBeWrittenDoesNotEndTheProgram) {
     EXPECT_NE(out.find("mask=60"), std::string::npos) << out;
 }
 
+// Without a data folder (here: its root is not an absolute path) the log
+// folder is an empty path, which to QDir is the working directory: the
+// helper finds nothing to replace, and where it runs keeps what it holds.
+TEST_F(LogFileTest, WithoutADataFolderTheHelperRemovesNothing) {
+    const QString workdir = QString::fromStdString(orvel::test::testTmp()) + "/helper-workdir";
+    ASSERT_TRUE(QDir().mkpath(workdir + "/below"));
+    QFile kept(workdir + "/below/kept.txt");
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    ChildProcess helper({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" vanish", "sh", workdir.toStdString(), LOG_FILE_HELPER},
+                        {"ORVEL_INSTALL_ROOT=not/absolute"});
+    EXPECT_EQ(helper.wait(60s), 0) << helper.output();
+    EXPECT_NE(helper.output().find("init=Can't create logging engine.Error no log folder"), std::string::npos)
+        << helper.output();
+    EXPECT_TRUE(QFile::exists(workdir + "/below/kept.txt"));
+}
+
 TEST_F(LogFileTest, TheCollectorKeepsEightFilesAndEightMebibytes) {
     run({"flush", "11"});
     EXPECT_EQ(files().size(), 8);
 
-    QDir(logsDir()).removeRecursively();
+    MiscUtils::removeFolderTree(logsDir());
     // Five files of 1.9 MB are more than 8 MiB together.
     for (int i = 0; i < 5; ++i) {
         run({"write", "19", "100000"});

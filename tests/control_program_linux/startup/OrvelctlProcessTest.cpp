@@ -106,14 +106,17 @@ TEST(OrvelctlProcessTest, AUserOutsideTheAdminGroupIsToldWhichGroupToJoin) {
     const std::string segment = std::string(std::getenv("MORVSVC_RUNTIME_DIR")) + "/" + std::getenv("MORVSVC_SHM_NAME");
     struct stat st {};
     ASSERT_EQ(::stat(segment.c_str(), &st), 0);
+    const std::string asNobody = programCopy(tmp("as-nobody"), ENGINE);
+    ASSERT_EQ(::chmod(tmp("as-nobody").c_str(), 0755), 0);
     for (const bool segmentOpen : {false, true}) {
         SCOPED_TRACE(segmentOpen ? "segment open to nobody's group" : "segment for the admin group");
         // Opened to nobody, the segment lets the store's calls reach the
         // service and with them polkit.
         ASSERT_EQ(::chown(segment.c_str(), 0, segmentOpen ? 65534 : st.st_gid), 0);
         polkit.control().clearCalls();
-        // As nobody, without umockdev's library (its test bed is root's).
-        ChildProcess program({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", ORVELCTL_PROGRAM},
+        // As nobody, without umockdev's library (its test bed is root's),
+        // from a copy that nobody can reach wherever the build lies.
+        ChildProcess program({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", asNobody},
                              {display, "QT_QPA_PLATFORM=xcb", "LD_PRELOAD="});
         ChildProcess closer({X11_WINDOW_TOOL, "close", "Access denied"}, {display});
         EXPECT_EQ(closer.wait(60s), 0) << closer.output() << program.output();

@@ -5,6 +5,7 @@
 //   log_file_helper [--mask M] flush N         N records, each followed by a flush
 //   log_file_helper [--mask M] vanish          puts a plain file in the log folder's place, then writes
 
+#include "foundation/brand/MiscUtils.h"
 #include "foundation/store/GuiDataStore.h"
 #include "foundation/log/GuiLog.h"
 #include "foundation/log/MessageHandler.h"
@@ -41,10 +42,12 @@ int main(int argc, char** argv) {
         GuiLog::Log(GuiLog::info) << "two\nlines\n";
         GuiLog::Log(GuiLog::error);
     } else if (std::strcmp(command, "vanish") == 0) {
-        // The file back-end makes a missing folder again; a file in its place it cannot.
+        // The file back-end makes a missing folder again; a file in its place
+        // it cannot. Without a data folder there is no log folder to replace.
         const QString folder = GuiDataStore::logsDir(false);
-        QDir(folder).removeRecursively();
-        QFile(folder).open(QIODevice::WriteOnly);
+        if (MiscUtils::removeFolderTree(folder)) {
+            QFile(folder).open(QIODevice::WriteOnly);
+        }
         GuiLog::Log(GuiLog::error) << "nowhere to go";
         GuiLog::Log(GuiLog::error) << "still nowhere";
     } else if (std::strcmp(command, "write") == 0 && argc > arg + 2) {

@@ -5,6 +5,7 @@
 #include "SupportRequestTestSupport.h"
 
 #include "FakeEngineControl.h"
+#include "foundation/brand/MiscUtils.h"
 #include "foundation/engine/OrvelqvLibSingleton.h"
 #include "foundation/store/GuiDataStore.h"
 #include "model/Terminal.h"
@@ -409,8 +410,8 @@ TEST_F(ReportArchive, DetailedChoiceFailsWithoutADumpOfThisRun) {
     }
     EXPECT_EQ(QString::fromUtf8(readFile(record)), QString("%1\n%1\n").arg(SystemDump::scriptPath()));
     EXPECT_TRUE(QDir::isAbsolutePath(SystemDump::scriptPath()));
-    QDir(old).removeRecursively();
-    QDir(planted).removeRecursively();
+    MiscUtils::removeFolderTree(old);
+    MiscUtils::removeFolderTree(planted);
 }
 
 // Whether a process has ended: gone, or dead and not yet reaped.

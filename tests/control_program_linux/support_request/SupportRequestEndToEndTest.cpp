@@ -7,6 +7,7 @@
 #include "SupportRequestTestSupport.h"
 
 #include "site/SiteService.h"
+#include "foundation/brand/MiscUtils.h"
 #include "foundation/engine/EngineAdminCallback.h"
 #include "foundation/engine/OrvelqvLibRealImplementation.h"
 #include "foundation/engine/OrvelqvLibSingleton.h"
@@ -468,7 +469,7 @@ TEST_F(SupportRequestEndToEnd, DumpScriptHandsItsFolderOverAndStopsWhenItsInputE
             EXPECT_EQ(st.st_mode & 07777, 0600u);
             EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                       QStringList({"orvelcore-dump.zip"}));
-            QDir(folder).removeRecursively();
+            MiscUtils::removeFolderTree(folder);
             continue;
         }
         // Stuck on the silent bus (logind's seats come first).

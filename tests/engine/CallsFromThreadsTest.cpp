@@ -2,8 +2,9 @@
 // come and go, with the real service holding the settings: the engine's call
 // lock is all that keeps a poll's changes to the device list, the parent
 // links and the settings' masks apart from the walks and writes of the other
-// calls. A missing lock shows as a data race under ThreadSanitizer, and often
-// as a freed record read under AddressSanitizer or as a wrong result.
+// calls. A missing lock shows as a data race under ThreadSanitizer; a freed
+// record read or a wrong result shows it only when the calls happen to meet
+// at the wrong moment, so the engine's tests run under ThreadSanitizer too.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -40,8 +41,8 @@ const std::string kHubMouse = kHub + "/1-2.3/1-2.3:1.0/0003:093A:2510.0029/input
 // these through libusb alone and the keyboard's and mouse's input devices
 // through udev alone: uevents of the USB devices take the hub away and bring
 // it back while its keyboard and mouse stay listed. (libusb must see the
-// devices on the hub go as well: a hub taken from below them leaves libusb's
-// device list broken.)
+// devices on the hub go first, as the kernel sends them: a hub that goes
+// alone leaves libusb crashing in libusb_exit.)
 const std::vector<std::string> kHubUsbDevices = {kHub, kHub + "/1-2.1", kHub + "/1-2.3"};
 // The sample PC's 18 devices and the hub's three.
 constexpr std::size_t kDevices = 5u + 6u + 7u + 3u;

@@ -68,8 +68,10 @@ TEST(HostileClients, DescriptorsSentWithCallsAndSignalsNeverReachTheService) {
                                   std::regex(R"((\d+) kept from the service by the bus, \d+ refused by the kernel, )"
                                              R"((\d+) reached the service)")))
         << sent;
-    EXPECT_EQ(counts[2], "0") << "calls with descriptors reached the service";
-    EXPECT_NE(counts[1], "0") << "no call got as far as the bus daemon";
+    const long kept = std::stol(counts[1]);
+    const long reached = std::stol(counts[2]);
+    EXPECT_EQ(reached, 0) << "calls with descriptors reached the service";
+    EXPECT_GT(kept + reached, 0) << "the kernel refused every call: they showed nothing";
     for (const auto& name : names) {
         const std::string out = hostile({"signals", name, messages, "16"});
         ASSERT_NE(out.find("sent " + messages + ":"), std::string::npos) << out;

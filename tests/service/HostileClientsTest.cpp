@@ -277,10 +277,12 @@ TEST(HostileClients, RootIsServedWhileNobodyFloods) {
 }
 
 // The places in the queue are kept per user: one user's connections, however
-// many, take none of another user's. Stopped, the service finds all of
-// nobody's calls on its connection, then lp's, when it goes on: it serves a
-// waiting call only between every few messages while more come, so nobody's
-// take every place they may before lp's are queued.
+// many, take none of another user's. While the service is stopped, the bus
+// daemon writes nobody's calls into its socket, then lp's (each client's
+// round trip to the daemon shows that its calls have been passed on). Going
+// on, the service finds them all there, in that order, and serves a waiting
+// call only between every few messages while more come: nobody's calls take
+// every place they may before lp's are queued, whatever the machine's load.
 TEST(HostileClients, OneUsersManyConnectionsTakeNoOtherUsersPlaces) {
     using com::tavolab::FairCallQueue;
     LogindStandin logind;

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -690,6 +691,11 @@ TEST_F(ReportArchive, SavedCopyIsTheArchive) {
     EXPECT_TRUE(boxes.seen().empty()) << boxes.titles().join(", ").toStdString();
     ASSERT_TRUE(dialog.reportReady());
     EXPECT_EQ(readFile(copy), readFile(dialog.archivePath()));
+    // The dialog's history of folders stays with the test, never in the
+    // real user's configuration.
+    const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    EXPECT_TRUE(configFolder.startsWith(testTmp() + "/")) << configFolder.toStdString();
+    EXPECT_TRUE(QFile::exists(configFolder + "/QtProject.conf"));
     auto* location = dialog.findChild<QPushButton*>("reportFilePath");
     EXPECT_EQ(location->text(), "Report File Path: " + dialog.archivePath());
     location->click();

@@ -9,12 +9,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +24,7 @@
 #include "MockMachine.hpp"
 #include "MorvqvSettings.hpp"
 #include "OqvExports.hpp"
+#include "RunTogether.hpp"
 #include "ServiceTestSupport.hpp"
 
 using namespace orvel::test;
@@ -65,28 +64,6 @@ constexpr int kRoundsPerThread = 60;
 constexpr std::chrono::milliseconds kEventDeadline(60000);
 
 std::string settingsPath() { return std::string(std::getenv("MORVSVC_CONFIG_DIR")) + "/morvqv_settings.json"; }
-
-// Starts the calls together and waits for all of them.
-void runTogether(const std::vector<std::function<void()>>& calls) {
-    std::mutex lock;
-    std::condition_variable allReady;
-    std::size_t ready = 0;
-    std::vector<std::thread> threads;
-    for (const auto& call : calls) {
-        threads.emplace_back([&, call] {
-            {
-                std::unique_lock<std::mutex> hold(lock);
-                ++ready;
-                allReady.notify_all();
-                allReady.wait(hold, [&] { return ready == calls.size(); });
-            }
-            call();
-        });
-    }
-    for (std::thread& t : threads) {
-        t.join();
-    }
-}
 
 }  // namespace
 
@@ -177,7 +154,8 @@ TEST(CallsFromThreads, PollsValidationsAndSavesWhileAHubComesAndGoes) {
         EXPECT_EQ(ApplySettings(&saved), 0);
         EXPECT_TRUE(saved);
     });
-    runTogether({poll, validate, validate, save, save});
+    // Bounded by rounds, not by the clock: ctest's time limit ends a hang.
+    runTogether("the threaded calls", {poll, validate, validate, save, save}, std::chrono::hours(1));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     EXPECT_GE(hubCycles, kMinHubCycles);
 

@@ -124,6 +124,14 @@ bool MorvqvSettings::parseFromJson(const json::value& value, unsigned maxTerms) 
         createDefaultTerms(std::min<std::uint32_t>(maxTerminals, kMaxWorkplaces));
     }
     readTerminals(value);
+    // Without workplace 1 the file gives no workplace at all: no view to
+    // show, no device to move, and a first Apply that would store none. It
+    // gets the default workplaces, as a file that is no object does, with its
+    // entries kept.
+    if (terminals_.empty() || terminals_.front().index == 0) {
+        createDefaultTerms(maxTerms);
+        readTerminals(value);
+    }
     return true;
 }
 
@@ -293,7 +301,12 @@ void MorvqvSettings::createDefaultTerms(unsigned count) {
 }
 
 std::uint32_t MorvqvSettings::maxTerminalNo() const {
-    return terminals_.empty() ? kDefaultWorkplaces : static_cast<std::uint32_t>(terminals_.size());
+    if (terminals_.empty()) {
+        return kDefaultWorkplaces;
+    }
+    const auto gap = std::find_if(terminals_.begin(), terminals_.end(),
+                                  [](const ORVEL_TERMINAL& slot) { return slot.index == 0; });
+    return static_cast<std::uint32_t>(gap - terminals_.begin());
 }
 
 std::string MorvqvSettings::canonicalPath(const ORVEL_DEVICE* device) {

@@ -52,6 +52,10 @@ public:
     bool updateTerminal(const ORVEL_TERMINAL* record);
     void refreshTerminals();
     void createDefaultTerms(unsigned count);
+    // The workplaces the engine lists in TerminalsList, and so the window
+    // shows: the slots up to the first empty one (12 before any load). A
+    // slot behind a gap is kept and saved, but no device may go there, and
+    // "all workplaces" means those before it; the service counts the same way.
     std::uint32_t maxTerminalNo() const;
     static std::string canonicalPath(const ORVEL_DEVICE* device);
 

@@ -24,6 +24,18 @@ orvel_require_root() {
   exit 1
 }
 
+# Run through sudo, the scripts hand what they made in the checkout back to
+# the user who ran sudo: else that user's `cmake --build`, `git clean -fdx`
+# and the next run's build log fail on root's files. Only for a checkout of
+# that user's own; links are handed over themselves, never their targets.
+#   orvel_hand_back [FOLDER]   (the checkout by default)
+orvel_hand_back() {
+  local top=${1:-$ORVEL_TOP}
+  [ -n "${SUDO_UID:-}" ] && [ "$SUDO_UID" != 0 ] || return 0
+  [ "$(stat -c %u "$top")" = "$SUDO_UID" ] || return 0
+  find "$top" -xdev -uid 0 -exec chown -h "$SUDO_UID:${SUDO_GID:-$SUDO_UID}" {} + || true
+}
+
 orvel_install_deps() {
   local missing=()
   local p

@@ -13,11 +13,13 @@ orvel_require_root
 
 if [ -z "${ORVEL_PRIVATE_BUS:-}" ]; then
   build=${1:-${ORVEL_BUILD_DIR:-$ORVEL_TOP/build}}
+  trap orvel_hand_back EXIT
   if [ ! -x "$build/control_program_linux/orvelctl" ]; then
     orvel_install_deps
     orvel_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
-  exec "$ORVEL_TOP/tests/harness/with-private-bus.sh" -- "$0" "$build"
+  "$ORVEL_TOP/tests/harness/with-private-bus.sh" -- "$0" "$build"
+  exit
 fi
 
 # From here on: inside a private bus (set up by the line above or by demo.sh).

@@ -9,9 +9,11 @@ orvel_require_root
 if [ "${1:-}" != --inside ]; then
   orvel_install_deps
   build=${ORVEL_BUILD_DIR:-$ORVEL_TOP/build}
+  trap orvel_hand_back EXIT
   orvel_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  exec "$ORVEL_TOP/tests/harness/with-private-bus.sh" --umockdev "$ORVEL_TOP/tests/fixtures/sample-pc.umockdev" \
+  "$ORVEL_TOP/tests/harness/with-private-bus.sh" --umockdev "$ORVEL_TOP/tests/fixtures/sample-pc.umockdev" \
     -- "$0" --inside "$build"
+  exit
 fi
 
 # From here on: inside the private bus set up by the wrapper, on the sample

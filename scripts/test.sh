@@ -2,10 +2,11 @@
 # Installs what is missing, builds with AddressSanitizer and UBSan, and runs every
 # test; the service's and the engine's tests run once more under
 # ThreadSanitizer, the Debian package is built and checked, and the engine's
-# hot-plug cycles run under valgrind.
+# hot-plug cycles run under valgrind. The first stage that fails ends the run.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 orvel_require_root
+trap orvel_hand_back EXIT
 orvel_install_deps
 build=${ORVEL_BUILD_DIR:-$ORVEL_TOP/build-asan}
 orvel_build "$build" -DCMAKE_BUILD_TYPE=Debug -DORVEL_SANITIZE=ON

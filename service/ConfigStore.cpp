@@ -127,6 +127,8 @@ void ConfigStore::saveConfig(const std::string& config) {
     boost::json::value value;
     try {
         value = parseStrictJson(config);
+        // Whatever is stored must come back from read_config as JSON.
+        requireFiniteNumbers(value);
     } catch (const std::runtime_error& e) {
         throwServiceError(e.what());
     }

@@ -1,5 +1,6 @@
 #include "JsonText.hpp"
 
+#include <cmath>
 #include <set>
 #include <stdexcept>
 
@@ -107,6 +108,28 @@ boost::json::value parseStrictJson(const std::string& text) {
         throw std::runtime_error(ec.message());
     }
     return value;
+}
+
+void requireFiniteNumbers(const boost::json::value& value) {
+    switch (value.kind()) {
+        case boost::json::kind::double_:
+            if (!std::isfinite(value.get_double())) {
+                throw std::runtime_error("number out of range");
+            }
+            return;
+        case boost::json::kind::array:
+            for (const boost::json::value& element : value.get_array()) {
+                requireFiniteNumbers(element);
+            }
+            return;
+        case boost::json::kind::object:
+            for (const auto& member : value.get_object()) {
+                requireFiniteNumbers(member.value());
+            }
+            return;
+        default:
+            return;
+    }
 }
 
 std::optional<std::string> firstDuplicateKey(const std::string& text,

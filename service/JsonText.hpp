@@ -14,6 +14,12 @@ namespace com::tavolab {
 // std::runtime_error with the parser's message ("syntax error", "too deep", ...).
 boost::json::value parseStrictJson(const std::string& text);
 
+// Raises std::runtime_error("number out of range") when the value holds a
+// number that does not fit a double, such as 1E400: the parser reads it as
+// infinity, which the serializer prints as Infinity, a text no JSON reader
+// takes back.
+void requireFiniteNumbers(const boost::json::value& value);
+
 // The keys that lead from the root to an object: an object member's key, or
 // "[]" for an array element. The root object's path is empty.
 using JsonPath = std::vector<std::string>;

@@ -61,8 +61,10 @@ std::int32_t jsonIntOr(const boost::json::value& value, std::string_view key, st
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
 }
 
-std::int32_t workplaceCount(const boost::json::value& root) {
-    const auto maxTerminals = static_cast<std::uint32_t>(jsonIntOr(root, "MaxTerminals", kDefaultMaxTerminals));
+namespace {
+
+// The workplaces counted from "MaxTerminals" = maxTerminals and the entries.
+std::int32_t workplacesBeforeAGap(const boost::json::value& root, std::uint32_t maxTerminals) {
     const auto most = static_cast<std::uint32_t>(kMostTerminals);
     // One flag per workplace number: whether a workplace has it.
     std::vector<bool> numbered(std::min(maxTerminals, most), true);
@@ -81,6 +83,15 @@ std::int32_t workplaceCount(const boost::json::value& root) {
         }
     }
     return static_cast<std::int32_t>(std::find(numbered.begin(), numbered.end(), false) - numbered.begin());
+}
+
+}  // namespace
+
+std::int32_t workplaceCount(const boost::json::value& root) {
+    const auto maxTerminals = static_cast<std::uint32_t>(jsonIntOr(root, "MaxTerminals", kDefaultMaxTerminals));
+    const std::int32_t count = workplacesBeforeAGap(root, maxTerminals);
+    // A file without workplace 1 gets the default ones, its entries on top.
+    return count > 0 ? count : workplacesBeforeAGap(root, static_cast<std::uint32_t>(kDefaultMaxTerminals));
 }
 
 bool loadWorkplaceSettings(const std::string& text, WorkplaceSettings& settings) {

@@ -41,9 +41,10 @@ std::int32_t jsonIntOr(const boost::json::value& value, std::string_view key, st
 // The workplaces the engine makes of a configuration, and the window shows:
 // "MaxTerminals" of them (at most 32; none for 0), more when a "Terminals"
 // entry has a higher index, counted up to the first number that is none of
-// them. "MaxTerminals" alone would differ from the window for a file with
-// more entries than it says, or with 0 and entries, until the next save
-// writes the engine's count back.
+// them; a file that gives no workplace 1 that way gets the default 12, its
+// entries on top. "MaxTerminals" alone would differ from the window for a
+// file with more entries than it says, or with 0 and entries, until the next
+// save writes the engine's count back.
 std::int32_t workplaceCount(const boost::json::value& root);
 
 // Takes "Devices", the workplace count and "ServiceEnabled" over from the

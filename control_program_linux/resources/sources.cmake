@@ -92,9 +92,14 @@ foreach(picture ${orvelctl_pictures})
 endforeach()
 string(APPEND pictures_qrc "  </qresource>\n</RCC>\n")
 # A sanitizer build runs the generator too: what fontconfig keeps until the
-# process ends is no leak of ours.
+# process ends is no leak of ours. Without XDG_RUNTIME_DIR, Qt makes
+# /tmp/runtime-<user> and leaves it there: the generator gets a runtime
+# folder of the build's own.
+set(pictures_runtime_dir ${CMAKE_CURRENT_BINARY_DIR}/pictures-runtime)
+file(MAKE_DIRECTORY ${pictures_runtime_dir})
+file(CHMOD ${pictures_runtime_dir} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 add_custom_command(OUTPUT ${picture_files}
-  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 XDG_RUNTIME_DIR=${pictures_runtime_dir}
           $<TARGET_FILE:draw_pictures> ${pictures_dir} ${orvelctl_pictures}
   DEPENDS draw_pictures
   COMMENT "Drawing the control program's pictures"

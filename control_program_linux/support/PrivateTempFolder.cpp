@@ -3,8 +3,10 @@
 #include "foundation/brand/MiscUtils.h"
 #include "foundation/log/GuiLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <fcntl.h>
@@ -26,12 +28,17 @@ int openFolder(const QString& path) {
 
 }  // namespace
 
-PrivateTempFolder::PrivateTempFolder() : folder_(QDir::tempPath() + QLatin1Char('/') + kPrefix + "XXXXXX") {
-    if (!folder_.isValid()) {
-        error_ = folder_.errorString();
+PrivateTempFolder::PrivateTempFolder() {
+    const QString root = temporaryRoot(&error_);
+    if (root.isEmpty()) {
         return;
     }
-    lockFd_ = openFolder(folder_.path());
+    folder_ = std::make_unique<QTemporaryDir>(root + QLatin1Char('/') + kPrefix + "XXXXXX");
+    if (!folder_->isValid()) {
+        error_ = folder_->errorString();
+        return;
+    }
+    lockFd_ = openFolder(folder_->path());
     if (lockFd_ < 0 || ::flock(lockFd_, LOCK_SH) != 0) {
         error_ = QString::fromLocal8Bit(std::strerror(errno));
         if (lockFd_ >= 0) {
@@ -44,15 +51,39 @@ PrivateTempFolder::PrivateTempFolder() : folder_(QDir::tempPath() + QLatin1Char(
 PrivateTempFolder::~PrivateTempFolder() {
     // Removed while still locked: no other run takes it for a stale one and
     // removes it under our feet.
-    folder_.remove();
+    if (folder_) {
+        folder_->remove();
+    }
     if (lockFd_ >= 0) {
         ::close(lockFd_);
     }
 }
 
+QString PrivateTempFolder::temporaryRoot(QString* why) {
+    // Qt's own temporary path is empty when TMPDIR names no existing folder,
+    // and a name made from it would start at the file system's root.
+    QString named = qEnvironmentVariable("TMPDIR");
+    if (named.isEmpty()) {
+        named = QStringLiteral("/tmp");
+    }
+    const QString root = QDir::tempPath();
+    if (!root.isEmpty() && QFileInfo(root).isDir()) {
+        return root;
+    }
+    if (why) {
+        *why = QFileInfo::exists(named)
+                   ? QCoreApplication::translate("PrivateTempFolder", "The temporary folder %1 is not a folder.").arg(named)
+                   : QCoreApplication::translate("PrivateTempFolder", "The temporary folder %1 does not exist.").arg(named);
+    }
+    return QString();
+}
+
 int PrivateTempFolder::removeStale() {
     static const QRegularExpression ownName(QStringLiteral("^orvelctl-[A-Za-z0-9]{6}$"));
-    const QString root = QDir::tempPath();
+    const QString root = temporaryRoot();
+    if (root.isEmpty()) {
+        return 0;
+    }
     int removed = 0;
     const QStringList names = QDir(root).entryList({kPrefix + QLatin1Char('*')},
                                                   QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

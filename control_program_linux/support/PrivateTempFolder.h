@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 // The support request's own folder "orvelctl-XXXXXX" in the system's
 // temporary folder (mode 0700): its archive and pasted files live there, out
 // of everybody else's reach, and go with it.
@@ -18,8 +20,12 @@ public:
 
     // False when it could not be made; errorString() says why.
     bool isValid() const { return lockFd_ >= 0; }
-    QString path() const { return folder_.path(); }
+    QString path() const { return folder_ ? folder_->path() : QString(); }
     QString errorString() const { return error_; }
+
+    // The system's temporary folder (TMPDIR, else /tmp) when it is an
+    // existing folder; else empty, and *why names the folder.
+    static QString temporaryRoot(QString* why = nullptr);
 
     // Removes the folders that killed runs of the program left in the
     // temporary folder: only folders of this name pattern, owned by this
@@ -27,7 +33,7 @@ public:
     static int removeStale();
 
 private:
-    QTemporaryDir folder_;
+    std::unique_ptr<QTemporaryDir> folder_;
     QString error_;
     int lockFd_ = -1;
 };

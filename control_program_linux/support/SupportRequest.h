@@ -115,8 +115,9 @@ private:
     void sendWithRoute();
 
     // An empty file named after the template in the window's private folder;
-    // empty when it cannot be made.
-    QString createTempFile(const QString& nameTemplate);
+    // empty when it cannot be made, and *why then says why when the folder
+    // itself could not be.
+    QString createTempFile(const QString& nameTemplate, QString* why = nullptr);
     bool prepareReportArchive();
     bool addGuiLogs();
     bool addTextReport();

@@ -23,7 +23,7 @@
 #include <QPushButton>
 #include <QTemporaryFile>
 
-QString SupportRequest::createTempFile(const QString& nameTemplate) {
+QString SupportRequest::createTempFile(const QString& nameTemplate, QString* why) {
     // The window's own folder (mode 0700): nobody else can guess, plant or
     // swap a name in it, as one could in the shared temporary folder.
     if (privateFolder_ && !QFileInfo(privateFolder_->path()).isDir()) {
@@ -34,6 +34,9 @@ QString SupportRequest::createTempFile(const QString& nameTemplate) {
         if (!privateFolder_->isValid()) {
             GuiLog::Log(GuiLog::error) << "SupportRequest: no private temporary folder: "
                                        << privateFolder_->errorString();
+            if (why) {
+                *why = privateFolder_->errorString();
+            }
             privateFolder_.reset();
             return {};
         }
@@ -92,11 +95,13 @@ bool SupportRequest::prepareReportArchive() {
         QFile::remove(archivePath_);
         archivePath_.clear();
     }
-    archivePath_ = createTempFile(QStringLiteral("arpXXXXXX.zip"));
+    QString why;
+    archivePath_ = createTempFile(QStringLiteral("arpXXXXXX.zip"), &why);
     QFile probe(archivePath_);
     if (archivePath_.isEmpty() || !probe.open(QIODevice::WriteOnly)) {
         archivePath_.clear();
-        return failBuild(tr("No temporary file could be made for the report."));
+        const QString reason = tr("No temporary file could be made for the report.");
+        return failBuild(why.isEmpty() ? reason : reason + QLatin1Char('\n') + why);
     }
     // libzip makes the archive itself; the name stays reserved in the
     // private folder.

@@ -1075,6 +1075,17 @@ Der Ausgang, der der Fläche derzeit zugewiesen ist, ist durch einen Rahmen um d
     </message>
 </context>
 <context>
+    <name>PrivateTempFolder</name>
+    <message>
+        <source>The temporary folder %1 is not a folder.</source>
+        <translation>Der temporäre Ordner %1 ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>The temporary folder %1 does not exist.</source>
+        <translation>Der temporäre Ordner %1 existiert nicht.</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source> Control</source>

@@ -1,5 +1,4 @@
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "DeviceList.hpp"
 #include "MorvqvSettings.hpp"
 #include "OqvExports.hpp"
+#include "RunTogether.hpp"
 #include "TestFolder.hpp"
 #include "UdevEnumerator.hpp"
 
@@ -56,42 +56,6 @@ std::int64_t recordingCallback(std::uint32_t context, void* data, std::uint64_t 
     calls.push_back(*static_cast<std::uint32_t*>(data));
     calls.push_back(static_cast<std::uint32_t>(size));
     return 22;
-}
-
-// Runs the calls on threads of their own, all let go at once. A call that has
-// not returned within a minute fails the test and ends the program: a thread
-// stuck in the engine cannot be got back, and every later call would wait
-// for it.
-void runTogether(const std::string& what, const std::vector<std::function<void()>>& calls) {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::size_t ready = 0;
-    std::size_t done = 0;
-    std::vector<std::thread> threads;
-    for (const auto& call : calls) {
-        threads.emplace_back([&, call] {
-            {
-                std::unique_lock<std::mutex> hold(lock);
-                ++ready;
-                changed.notify_all();
-                changed.wait(hold, [&] { return ready == calls.size(); });
-            }
-            call();
-            const std::lock_guard<std::mutex> hold(lock);
-            ++done;
-            changed.notify_all();
-        });
-    }
-    std::unique_lock<std::mutex> hold(lock);
-    if (!changed.wait_for(hold, std::chrono::minutes(1), [&] { return done == calls.size(); })) {
-        std::fprintf(stderr, "%s: %zu of %zu calls still waiting after a minute\n", what.c_str(),
-                     calls.size() - done, calls.size());
-        std::_Exit(1);
-    }
-    hold.unlock();
-    for (std::thread& t : threads) {
-        t.join();
-    }
 }
 
 }  // namespace

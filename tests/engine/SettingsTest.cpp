@@ -53,31 +53,41 @@ std::vector<unsigned> range(unsigned count) {
 
 }  // namespace
 
+// The slots a stored text gives, and the workplaces among them: those up to
+// the first empty slot, which the engine lists and the window shows.
 TEST_F(Settings, WorkplaceSlotsFromTheStoredText) {
     const struct {
         const char* text;
         std::vector<unsigned> indexes;
+        unsigned workplaces;
     } cases[] = {
-        {"{}", range(12)},
-        {"[]", range(12)},
-        {"null", range(12)},
-        {R"({"MaxTerminals":3})", range(3)},
-        {R"({"MaxTerminals":"3"})", range(12)},
-        {R"({"MaxTerminals":3,"Terminals":[{"index":5}]})", {1, 2, 3, 0, 5}},
-        {R"({"MaxTerminals":2,"Terminals":[{"index":0},{"index":-1},{"index":"2"}]})", {1, 2}},
+        {"{}", range(12), 12},
+        {"[]", range(12), 12},
+        {"null", range(12), 12},
+        {R"({"MaxTerminals":3})", range(3), 3},
+        {R"({"MaxTerminals":"3"})", range(12), 12},
+        {R"({"MaxTerminals":3,"Terminals":[{"index":5}]})", {1, 2, 3, 0, 5}, 3},
+        {R"({"MaxTerminals":2,"Terminals":[{"index":0},{"index":-1},{"index":"2"}]})", {1, 2}, 2},
         // More than 32 workplaces cannot be told apart in a 32-bit mask.
-        {R"({"MaxTerminals":4294967295})", range(32)},
-        {R"({"MaxTerminals":2,"Terminals":[{"index":33},{"index":4294967295}]})", {1, 2}},
-        {R"({"MaxTerminals":2,"Terminals":[{"index":32}]})", [] { auto v = std::vector<unsigned>(32, 0); v[0] = 1; v[1] = 2; v[31] = 32; return v; }()},
+        {R"({"MaxTerminals":4294967295})", range(32), 32},
+        {R"({"MaxTerminals":2,"Terminals":[{"index":33},{"index":4294967295}]})", {1, 2}, 2},
+        {R"({"MaxTerminals":2,"Terminals":[{"index":32}]})", [] { auto v = std::vector<unsigned>(32, 0); v[0] = 1; v[1] = 2; v[31] = 32; return v; }(), 2},
         // An explicit 0 leaves only the listed workplaces, each in its own slot.
-        {R"({"MaxTerminals":0})", {}},
-        {R"({"MaxTerminals":0,"Terminals":[{"index":2}]})", {0, 2}},
+        {R"({"MaxTerminals":0,"Terminals":[{"index":1},{"index":2},{"index":4}]})", {1, 2, 0, 4}, 2},
+        // Without workplace 1 a file gives none: the default ones, its
+        // entries kept.
+        {R"({"MaxTerminals":0})", range(12), 12},
+        {R"({"MaxTerminals":0,"Terminals":[{"index":2}]})", range(12), 12},
+        {R"({"MaxTerminals":0,"Terminals":[{"index":14}]})", [] { auto v = range(14); v[12] = 0; return v; }(), 12},
     };
     for (const auto& c : cases) {
         load(c.text);
         EXPECT_EQ(indexes(), c.indexes) << c.text;
+        EXPECT_EQ(settings.maxTerminalNo(), c.workplaces) << c.text;
     }
     load("[]", 5);
+    EXPECT_EQ(indexes(), range(5));
+    load(R"({"MaxTerminals":0})", 5);
     EXPECT_EQ(indexes(), range(5));
 }
 
@@ -235,14 +245,15 @@ TEST_F(Settings, TerminalSlotsCopyWholeRecords) {
     EXPECT_FALSE(settings.updateTerminal(&edited));
     edited.index = 33;
     EXPECT_FALSE(settings.updateTerminal(&edited));
-    EXPECT_EQ(settings.maxTerminalNo(), 4u);
+    // Slot 3 is empty: workplace 4 is kept, not counted.
+    EXPECT_EQ(settings.maxTerminalNo(), 2u);
 }
 
 TEST_F(Settings, ConfigTextOfLoadedSettings) {
     load(R"({"MaxTerminals":3,"ServiceEnabled":1,
              "Devices":[{"Path":"/z","StationsMask":2},{"Path":"/a","StationsMask":1}],
              "Terminals":[{"index":5,"DefaultUserName":"bob","DefaultPassword":"pw","Affinity":1}]})");
-    EXPECT_EQ(settings.maxTerminalNo(), 5u);
+    EXPECT_EQ(settings.maxTerminalNo(), 3u);
     const std::string blank = "            \"DefaultUserName\" : \"\",\n"
                               "            \"DefaultDomainName\" : \"\",\n"
                               "            \"DefaultPassword\" : \"\"\n";

@@ -30,6 +30,10 @@ target_link_libraries(engine_first_poll_test PRIVATE morvsvc_test_support orvel_
 # The engine, the service and the logind stand-in over one test bed.
 enum_add_mocked_test(engine_keyboard_seat_test ${CMAKE_CURRENT_LIST_DIR}/KeyboardSeatTest.cpp)
 target_link_libraries(engine_keyboard_seat_test PRIVATE morvsvc_test_support orvel_test_harness)
+# The exports called from several threads while a hub comes and goes, with
+# the service holding the settings.
+enum_add_mocked_test(engine_calls_from_threads_test ${CMAKE_CURRENT_LIST_DIR}/CallsFromThreadsTest.cpp)
+target_link_libraries(engine_calls_from_threads_test PRIVATE morvsvc_test_support orvel_test_harness)
 # One process per case: a removed umockdev device cannot be added again.
 add_executable(engine_hotplug_test ${CMAKE_CURRENT_LIST_DIR}/HotplugTest.cpp)
 target_link_libraries(engine_hotplug_test PRIVATE orvel_test_main engine_mock_machine PkgConfig::LIBUSB)

@@ -64,6 +64,14 @@ std::string unsafeEnvironmentReason() {
     const std::string install = env("ORVEL_INSTALL_ROOT");
     if (install.empty() || startsWith(install, "/opt/tavolabs"))
         return "ORVEL_INSTALL_ROOT is unset or the real installation folder";
+    // What a program keeps for its user lands in these: only the test's own
+    // folder may receive it.
+    const std::string testFolder = env("ORVEL_TEST_TMP");
+    if (testFolder.size() < 2 || testFolder[0] != '/' || testFolder.find("/..") != std::string::npos)
+        return "ORVEL_TEST_TMP is unset or not a plain absolute folder";
+    for (const char* home : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "TMPDIR"})
+        if (!startsWith(env(home), (testFolder + "/").c_str()) || env(home).find("/..") != std::string::npos)
+            return std::string(home) + " is unset or outside the test's folder: a real user's files would be written";
     if (!isLoopbackUrl(env("SITE_TAVO_URL")))
         return "SITE_TAVO_URL is unset or not a loopback address: the maker's web service would be reached";
     return {};

@@ -42,6 +42,16 @@ TEST(SafeEnvironment, RefusesTheRealBusAndPaths) {
         {"SITE_TAVO_URL", "http://127.evil.example/guirq"},
         {"SITE_TAVO_URL", "http://[::1].example/guirq"},
         {"SITE_TAVO_URL", ""},
+        {"ORVEL_TEST_TMP", ""},
+        {"ORVEL_TEST_TMP", "/tmp/orvb.x/.."},
+        {"HOME", "/root"},
+        {"HOME", ""},
+        {"XDG_CONFIG_HOME", "/root/.config"},
+        {"XDG_CONFIG_HOME", ""},
+        {"XDG_DATA_HOME", "/root/.local/share"},
+        {"XDG_STATE_HOME", "/root/.local/state"},
+        {"XDG_CACHE_HOME", "/root/.cache"},
+        {"TMPDIR", "/tmp"},
     };
     for (const Case& c : cases) {
         const char* old = std::getenv(c.var);

@@ -117,6 +117,13 @@ export XDG_RUNTIME_DIR="$tmp/run"
 mkdir -p "$tmp/tmp"
 chmod 1777 "$tmp/tmp"
 export TMPDIR="$tmp/tmp"
+# So does what programs keep for their user (a file dialog's recent folders,
+# caches, state): a home of the test's own, open to every user like the
+# temporary folder, since some tests run programs as another user.
+export HOME="$tmp/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" \
+       XDG_STATE_HOME="$HOME/.local/state" XDG_CACHE_HOME="$HOME/.cache"
+install -d -m 1777 "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 # Widgets alone: on an X server Qt need not load the machine's OpenGL driver,
 # which LeakSanitizer blames for what it keeps once it is unloaded.

@@ -88,6 +88,10 @@ TEST_F(ConfigStoreTest, InvalidTextIsRefusedWithBothFilesUntouched) {
         {"{\"a\":1} // note", "extra data"},
         {"\"\xC3\x28\"", "syntax error"},
         {nested(33), "too deep"},
+        // Read back as infinity, which no JSON text can say.
+        {R"({"MaxTerminals":1E400})", "number out of range"},
+        {R"({"Terminals":[{"index":1,"Affinity":-1E400}]})", "number out of range"},
+        {"[[-1e999]]", "number out of range"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -97,6 +101,9 @@ TEST_F(ConfigStoreTest, InvalidTextIsRefusedWithBothFilesUntouched) {
     }
     store_->saveConfig(nested(32));
     EXPECT_EQ(readWholeFile(settings()), nested(32));
+    // The smallest numbers round to zero, which reads back as JSON.
+    store_->saveConfig(R"({"MaxTerminals":1E-400})");
+    EXPECT_EQ(store_->readConfig(), R"({"MaxTerminals":0E0})");
 }
 
 TEST_F(ConfigStoreTest, UnreadableOrEmptySettingsFailTheRead) {

@@ -2,6 +2,7 @@
 // crowd out root and one another, as ordinary users on the private bus.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <csignal>
@@ -33,6 +34,10 @@ std::size_t countContaining(const std::vector<std::string>& lines, const std::st
 }
 
 constexpr const char* kForgedLine = ", which is not org.freedesktop.login1: ignored";
+constexpr const char* kService = "com.tavolab.morvsvc";
+// A machine loaded far beyond its cores takes its time; only a call that is
+// never answered fails.
+constexpr auto kPatience = 120s;
 
 }  // namespace
 
@@ -51,11 +56,25 @@ TEST(HostileClients, DescriptorsSentWithCallsAndSignalsNeverReachTheService) {
     const auto names = busNamesOfProcess(service.process().pid());
     ASSERT_EQ(names.size(), 2u) << "its own connection and the logind client's";
 
-    const auto calls = startAs(kNobody, {HOSTILE_CLIENT, "calls", "com.tavolab.morvsvc", messages});
-    ASSERT_TRUE(calls->waitForOutput("sent " + messages, 120s)) << calls->output();
+    // The client learns from the bus daemon which calls it refused: every
+    // other call went on to the service. (A call whose descriptors the
+    // kernel refused, because nobody's programs on this machine have too
+    // many in flight, went nowhere.)
+    const auto calls = startAs(kNobody, {HOSTILE_CLIENT, "calls", kService, messages});
+    ASSERT_TRUE(calls->waitForOutput("sent " + messages + ":", kPatience)) << calls->output();
+    const std::string sent = calls->output();
+    std::smatch counts;
+    ASSERT_TRUE(std::regex_search(sent, counts,
+                                  std::regex(R"((\d+) kept from the service by the bus, \d+ refused by the kernel, )"
+                                             R"((\d+) reached the service)")))
+        << sent;
+    const long kept = std::stol(counts[1]);
+    const long reached = std::stol(counts[2]);
+    EXPECT_EQ(reached, 0) << "calls with descriptors reached the service";
+    EXPECT_GT(kept + reached, 0) << "the kernel refused every call: they showed nothing";
     for (const auto& name : names) {
         const std::string out = hostile({"signals", name, messages, "16"});
-        ASSERT_NE(out.find("sent " + messages), std::string::npos) << out;
+        ASSERT_NE(out.find("sent " + messages + ":"), std::string::npos) << out;
     }
 
     ASSERT_TRUE(service.process().running()) << service.process().output();
@@ -141,12 +160,26 @@ TEST(HostileClients, LogindsOwnerIsFollowedFromTheBusDaemonAlone) {
 
 namespace {
 
-constexpr const char* kService = "com.tavolab.morvsvc";
 // lp: a user of every Debian system, not an administrator.
 const std::vector<std::string> kLp{"--reuid=7", "--regid=7", "--clear-groups"};
-// A machine loaded far beyond its cores takes its time; only a call that is
-// never answered fails.
-constexpr auto kPatience = 120s;
+
+// A child of this test stopped (all its threads) while the object lives, and
+// continued after, also when an assertion leaves the scope early.
+class StoppedProcess {
+public:
+    explicit StoppedProcess(ChildProcess& process) : process_(process) {
+        process_.signal(SIGSTOP);
+        // Left waitable, for ChildProcess to reap should it have ended.
+        siginfo_t info{};
+        ::waitid(P_PID, static_cast<id_t>(process_.pid()), &info, WSTOPPED | WEXITED | WNOWAIT);
+    }
+    ~StoppedProcess() { process_.signal(SIGCONT); }
+    StoppedProcess(const StoppedProcess&) = delete;
+    StoppedProcess& operator=(const StoppedProcess&) = delete;
+
+private:
+    ChildProcess& process_;
+};
 
 // What hostile_client printed of its replies: how many of each kind.
 std::map<std::string, long> repliesOf(const std::string& output) {
@@ -244,24 +277,44 @@ TEST(HostileClients, RootIsServedWhileNobodyFloods) {
 }
 
 // The places in the queue are kept per user: one user's connections, however
-// many, take none of another user's.
+// many, take none of another user's. While the service is stopped, the bus
+// daemon writes nobody's calls into its socket, then lp's (each client's
+// round trip to the daemon shows that its calls have been passed on). Going
+// on, the service finds them all there, in that order, and serves a waiting
+// call only between every few messages while more come: nobody's calls take
+// every place they may before lp's are queued, whatever the machine's load.
 TEST(HostileClients, OneUsersManyConnectionsTakeNoOtherUsersPlaces) {
+    using com::tavolab::FairCallQueue;
     LogindStandin logind;
     ServiceProcess service;
     ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
-    // Replies that take the bus a while to pass on: waiting calls then wait
-    // their turns, and the places in the queue fill up.
-    com::tavolab::MorvSvcProxy client;
-    client.save_config("{\"Pad\":\"" + std::string(64 * 1024, 'x') + "\"}");
 
-    auto flood = startAs(kNobody, {HOSTILE_CLIENT, "flood", kService, "read_config", "8"});
-    ASSERT_TRUE(flood->waitForOutput("flooding", kPatience)) << flood->output();
-    // As many calls at once as one user may have waiting, again and again.
-    const std::string out = runAs(kLp, {HOSTILE_CLIENT, "burst", kService, "read_config", "4", "10"});
-    EXPECT_EQ(repliesOf(out), (std::map<std::string, long>{{"answered", 40}})) << out;
+    // Connections enough to hold twice the places of all users, were they
+    // kept per connection; calls few enough that all of them, with lp's, lie
+    // in the service's socket at once.
+    constexpr std::size_t kConnections = 2 * FairCallQueue::kCallsInAll / FairCallQueue::kCallsPerUser;
+    constexpr std::size_t kCallsEach = FairCallQueue::kCallsPerUser + 1;
+    const std::string floodCalls = std::to_string(kConnections * kCallsEach);
+    const std::string lpCalls = std::to_string(FairCallQueue::kCallsPerUser);
+    // Each connection has been answered once: the service knows whose it is
+    // and needs no round trip to the bus daemon, which would let it serve
+    // waiting calls meanwhile.
+    auto flood = startAs(kNobody, {HOSTILE_CLIENT, "wave", kService, "read_config", std::to_string(kConnections),
+                                   std::to_string(kCallsEach)});
+    auto lp = startAs(kLp, {HOSTILE_CLIENT, "wave", kService, "read_config", "1", lpCalls});
+    ASSERT_TRUE(flood->waitForOutput("ready\n", kPatience)) << flood->output();
+    ASSERT_TRUE(lp->waitForOutput("ready\n", kPatience)) << lp->output();
+    {
+        const StoppedProcess stopped(service.process());
+        flood->signal(SIGUSR1);
+        ASSERT_TRUE(flood->waitForOutput("sent " + floodCalls + "\n", kPatience)) << flood->output();
+        lp->signal(SIGUSR1);
+        ASSERT_TRUE(lp->waitForOutput("sent " + lpCalls + "\n", kPatience)) << lp->output();
+    }
 
-    ASSERT_TRUE(flood->running()) << flood->output();
-    flood->signal(SIGTERM);
+    ASSERT_EQ(lp->wait(kPatience), 0) << lp->output();
+    EXPECT_EQ(repliesOf(lp->output()), (std::map<std::string, long>{{"answered", FairCallQueue::kCallsPerUser}}))
+        << lp->output();
     ASSERT_EQ(flood->wait(kPatience), 0) << flood->output();
     const auto flooded = repliesOf(flood->output());
     EXPECT_GE(countStarting(flooded, kUserBusy), 1) << flood->output();

@@ -52,7 +52,7 @@ TEST(SeatAssignment, LoadTakesDevicesAndLimitsOrRefusesTheText) {
         {"a path ends at its NUL", R"({"Devices":[{"Path":"/c\u0000/d","StationsMask":2}]})", true, {{"/c", 2}}, 12,
          0},
         {"Devices not an array", R"({"Devices":{"Path":"/a"},"MaxTerminals":4})", true, {}, 4, 0},
-        {"MaxTerminals 0 stays 0: no seat", R"({"MaxTerminals":0})", true, {}, 0, 0},
+        {"MaxTerminals 0 and no workplace entry: 12", R"({"MaxTerminals":0})", true, {}, 12, 0},
         {"MaxTerminals 4294967295 becomes 32", R"({"MaxTerminals":4294967295})", true, {}, 32, 0},
         {"MaxTerminals -1 is no number of workplaces: 12", R"({"MaxTerminals":-1})", true, {}, 12, 0},
         {"a huge MaxTerminals becomes 32", R"({"MaxTerminals":2000000000})", true, {}, 32, 0},
@@ -71,7 +71,8 @@ TEST(SeatAssignment, LoadTakesDevicesAndLimitsOrRefusesTheText) {
 }
 
 // As many as the engine makes of the file and the window shows: the
-// workplaces up to the first number none of them has.
+// workplaces up to the first number none of them has; a file without
+// workplace 1 has the default ones.
 TEST(SeatAssignment, WorkplacesAreCountedAsTheEngineMakesThem) {
     struct Case {
         const char* json;
@@ -83,9 +84,11 @@ TEST(SeatAssignment, WorkplacesAreCountedAsTheEngineMakesThem) {
         {R"({"MaxTerminals":3})", 3},
         {R"({"MaxTerminals":3,"Terminals":[{"index":1},{"index":2},{"index":3},{"index":4}]})", 4},
         {R"({"MaxTerminals":5,"Terminals":[{"index":1},{"index":2}]})", 5},
-        {R"({"MaxTerminals":0})", 0},
+        {R"({"MaxTerminals":0})", 12},
         {R"({"MaxTerminals":0,"Terminals":[{"index":3},{"index":1},{"index":2}]})", 3},
-        {R"({"MaxTerminals":0,"Terminals":[{"index":2}]})", 0},
+        {R"({"MaxTerminals":0,"Terminals":[{"index":2}]})", 12},
+        {R"({"MaxTerminals":0,"Terminals":[{"index":14},{"index":13}]})", 14},
+        {R"({"MaxTerminals":0,"Terminals":[{"index":15}]})", 12},
         {R"({"MaxTerminals":3,"Terminals":[{"index":5}]})", 3},
         {R"({"MaxTerminals":0,"Terminals":[{"index":1},{"index":2},{"index":4}]})", 2},
         {R"({"MaxTerminals":2,"Terminals":[{"index":0},{"index":33},{"index":3.0},{"index":"4"},7]})", 3},

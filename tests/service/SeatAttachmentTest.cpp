@@ -154,7 +154,10 @@ TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
          true, {kFlush, attach("seat0", kCard0), attach("seat1", kCard1)}},
         {"a mask bit beyond MaxTerminals", config({device(kCard1, "4"), device(kHub, "2")}, 2), true,
          joined({{kFlush, attach("seat0", kCard0)}, hubCalls("seat1"), innerHubCalls("seat1")})},
-        {"MaxTerminals 0: no seat at all", config({device(kCard1, "2"), device(kHub, "2")}, 0), true, {kFlush}},
+        // No workplace 1: the default workplaces, as the window shows them.
+        {"MaxTerminals 0 and no workplace entry", config({device(kCard1, "2"), device(kHub, "2")}, 0), true,
+         joined({{kFlush, attach("seat0", kCard0), attach("seat1", kCard1)}, hubCalls("seat1"),
+                 innerHubCalls("seat1")})},
         // As the engine stores a keyboard assigned on its own: its USB
         // interface, which covers its input device and nothing else.
         {"a keyboard assigned alone", config({device(kReceiverKeyboardInterface, "2")}, 2), true,

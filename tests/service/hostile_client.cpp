@@ -3,11 +3,16 @@
 //
 //   hostile_client calls DEST COUNT       write_file calls that carry 16 unix
 //                                         descriptors beside their arguments,
-//                                         none awaited, over several connections
+//                                         over several connections; prints
+//                                         "sent <n>: <n> kept from the service
+//                                         by the bus, <n> refused by the kernel,
+//                                         <n> reached the service", then keeps
+//                                         the calls that got through pending
 //   hostile_client signals DEST COUNT DESCRIPTORS
 //                                         PrepareForShutdown(true), each with
 //                                         that many descriptors (at most 16),
-//                                         sent to DEST alone
+//                                         sent to DEST alone; prints "sent <n>:
+//                                         <n> refused by the kernel"
 //   hostile_client owner DEST             NameOwnerChanged that names this
 //                                         client logind's owner, then a
 //                                         PrepareForShutdown(true), both to DEST
@@ -17,12 +22,16 @@
 //                                         round's calls all sent before any
 //                                         of their replies is read; prints
 //                                         the replies (below) once all are in
-//   hostile_client flood DEST METHOD CONNECTIONS
-//                                         calls of METHOD, 100 in flight on
-//                                         each connection, another sent for
-//                                         each reply; prints "flooding" once
-//                                         the first are sent, and the replies
-//                                         once stopped with SIGTERM
+//   hostile_client wave DEST METHOD CONNECTIONS COUNT
+//                                         one call of METHOD on each of
+//                                         CONNECTIONS connections, its reply
+//                                         awaited (DEST then knows whose each
+//                                         connection is); prints "ready". On
+//                                         SIGUSR1, COUNT calls of METHOD on
+//                                         each, then a round trip to the bus
+//                                         daemon on each (which has then passed
+//                                         them all on to DEST); prints "sent
+//                                         <n>", and the replies once all are in
 //   hostile_client unread DEST CONNECTIONS COUNT
 //                                         COUNT read_config calls on each of
 //                                         CONNECTIONS connections, no reply read;
@@ -47,7 +56,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +70,14 @@ namespace {
 constexpr int kDescriptorsPerMessage = 16;
 // The bus daemon lets a connection wait for at most 128 replies.
 constexpr long kCallsPerConnection = 100;
+// Messages with descriptors on their way at once, before a round trip to the
+// bus daemon. The kernel lets a user have only as many descriptors in flight,
+// over all their sockets on the machine, as the sender may have open
+// (RLIMIT_NOFILE); beyond that sendmsg fails with ETOOMANYREFS. A few at a
+// time leave room for the user's other programs, another run of these tests
+// among them.
+constexpr long kMessagesInFlight = 4;
+static_assert(kCallsPerConnection % kMessagesInFlight == 0, "a round's calls share a connection");
 
 [[noreturn]] void fail(const char* what, int error) {
     std::fprintf(stderr, "hostile_client: %s: %s\n", what, std::strerror(error));
@@ -78,6 +94,35 @@ sd_bus* connect() {
         fail("no unique name", -r);
     }
     return bus;
+}
+
+// The next message the connection has read, or nothing (after a wait when
+// `wait` is set).
+sd_bus_message* nextMessage(sd_bus* bus, bool wait) {
+    sd_bus_message* message = nullptr;
+    const int r = sd_bus_process(bus, &message);
+    if (r < 0) {
+        fail("reading the replies", -r);
+    }
+    if (r == 0 && wait) {
+        sd_bus_wait(bus, UINT64_MAX);
+    }
+    return message;
+}
+
+// The bus daemon handles a connection's messages in order: once it has
+// answered this call, it has passed on or refused every message sent
+// before, and its refusals wait in the connection's read queue.
+void roundTripToBus(sd_bus* bus) {
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    const int r = sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                     "GetId", &error, &reply, "");
+    sd_bus_error_free(&error);
+    sd_bus_message_unref(reply);
+    if (r < 0) {
+        fail("round trip to the bus daemon", -r);
+    }
 }
 
 // A little-endian D-Bus message, laid out by hand.
@@ -144,7 +189,9 @@ std::string writeFileCall(std::uint32_t serial, const std::string& destination, 
     return m.bytes() + body.bytes();
 }
 
-void sendWithDescriptors(int socket, const std::string& bytes, const std::vector<int>& fds) {
+// False when the kernel refused the descriptors (see kMessagesInFlight):
+// then no byte of the message was sent.
+bool sendWithDescriptors(int socket, const std::string& bytes, const std::vector<int>& fds) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         iovec iov{const_cast<char*>(bytes.data() + sent), bytes.size() - sent};
@@ -168,11 +215,15 @@ void sendWithDescriptors(int socket, const std::string& bytes, const std::vector
             ::poll(&p, 1, 1000);
             continue;
         }
+        if (n < 0 && errno == ETOOMANYREFS && sent == 0) {
+            return false;
+        }
         if (n < 0) {
             fail("sendmsg", errno);
         }
         sent += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 std::vector<int> spareDescriptors() {
@@ -183,56 +234,105 @@ std::vector<int> spareDescriptors() {
     return fds;
 }
 
+// The bus daemon's error replies among the messages the connection has read.
+long refusalsOfTheBus(sd_bus* bus) {
+    long refusals = 0;
+    while (sd_bus_message* message = nextMessage(bus, false)) {
+        std::uint8_t type = 0;
+        sd_bus_message_get_type(message, &type);
+        const char* sender = sd_bus_message_get_sender(message);
+        if (type == SD_BUS_MESSAGE_METHOD_ERROR && sender != nullptr &&
+            std::strcmp(sender, "org.freedesktop.DBus") == 0) {
+            ++refusals;
+        }
+        sd_bus_message_unref(message);
+    }
+    return refusals;
+}
+
 void calls(const std::string& destination, long count) {
     const std::vector<int> fds = spareDescriptors();
-    // Kept open to the end, so that the calls stay pending.
+    // Kept open to the end, so that calls that got through stay pending.
     std::vector<sd_bus*> connections;
-    for (long i = 0; i < count; ++i) {
+    long keptByTheBus = 0;
+    long refusedByTheKernel = 0;
+    long reached = 0;
+    for (long i = 0; i < count;) {
         if (i % kCallsPerConnection == 0) {
             connections.push_back(connect());
         }
-        // sd-bus has sent Hello and waits for nothing: the socket is ours.
-        sendWithDescriptors(sd_bus_get_fd(connections.back()),
-                            writeFileCall(static_cast<std::uint32_t>(1000 + i), destination, kDescriptorsPerMessage),
-                            fds);
+        sd_bus* bus = connections.back();
+        const long round = std::min(kMessagesInFlight, count - i);
+        long sent = 0;
+        for (const long end = i + round; i < end; ++i) {
+            // sd-bus has sent Hello and waits for nothing: the socket is ours.
+            // (Its own cookies stay far below these serials.)
+            sent += sendWithDescriptors(
+                        sd_bus_get_fd(bus),
+                        writeFileCall(static_cast<std::uint32_t>(1000 + i), destination, kDescriptorsPerMessage), fds)
+                        ? 1
+                        : 0;
+        }
+        refusedByTheKernel += round - sent;
+        roundTripToBus(bus);
+        // A call the bus daemon did not refuse went on to the destination,
+        // whether it has answered yet or not.
+        const long kept = refusalsOfTheBus(bus);
+        keptByTheBus += kept;
+        reached += sent - kept;
     }
-    std::printf("sent %ld\n", count);
+    std::printf("sent %ld: %ld kept from the service by the bus, %ld refused by the kernel, %ld reached the service\n",
+                count, keptByTheBus, refusedByTheKernel, reached);
     std::fflush(stdout);
     ::pause();
 }
 
-void sendSignal(sd_bus* bus, const std::string& destination, const char* path, const char* interface,
+// False when the kernel refused the signal's descriptors (see kMessagesInFlight).
+bool sendSignal(sd_bus* bus, const std::string& destination, const char* path, const char* interface,
                 const char* member, const std::function<int(sd_bus_message*)>& append) {
     sd_bus_message* m = nullptr;
     int r = sd_bus_message_new_signal(bus, &m, path, interface, member);
     if (r >= 0) r = sd_bus_message_set_destination(m, destination.c_str());
     if (r >= 0) r = append(m);
+    // With nothing queued before it (see signals), sd-bus writes the message
+    // at once and leaves the connection usable when the kernel refuses it.
     if (r >= 0) r = sd_bus_send(bus, m, nullptr);
     sd_bus_message_unref(m);
+    if (r == -ETOOMANYREFS) {
+        return false;
+    }
     if (r < 0) {
         fail(member, -r);
     }
+    return true;
 }
 
 void signals(const std::string& destination, long count, int descriptors) {
     std::vector<int> fds = spareDescriptors();
     fds.resize(static_cast<std::size_t>(std::clamp(descriptors, 0, kDescriptorsPerMessage)));
     sd_bus* bus = connect();
+    long refusedByTheKernel = 0;
     for (long i = 0; i < count; ++i) {
-        sendSignal(bus, destination, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                   "PrepareForShutdown", [&](sd_bus_message* m) {
-                       int r = sd_bus_message_append(m, "b", 1);
-                       for (int fd : fds) {
-                           if (r >= 0) r = sd_bus_message_append_basic(m, 'h', &fd);
-                       }
-                       return r;
-                   });
-        if (i % 64 == 63) {
+        refusedByTheKernel += sendSignal(bus, destination, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                                         "PrepareForShutdown",
+                                         [&](sd_bus_message* m) {
+                                             int r = sd_bus_message_append(m, "b", 1);
+                                             for (int fd : fds) {
+                                                 if (r >= 0) r = sd_bus_message_append_basic(m, 'h', &fd);
+                                             }
+                                             return r;
+                                         })
+                                  ? 0
+                                  : 1;
+        // Without descriptors, as fast as the socket takes them.
+        if (!fds.empty() && i % kMessagesInFlight == kMessagesInFlight - 1) {
+            roundTripToBus(bus);
+        } else if (i % 64 == 63) {
             sd_bus_flush(bus);
         }
     }
     sd_bus_flush_close_unref(bus);
-    std::printf("sent %ld\n", count);
+    std::printf("sent %ld: %ld refused by the kernel\n", count, refusedByTheKernel);
 }
 
 void owner(const std::string& destination) {
@@ -299,18 +399,23 @@ void sendCall(sd_bus* bus, const std::string& destination, const std::string& me
     }
 }
 
-// The next message the connection has read, or nothing (after a wait when
-// `wait` is set).
-sd_bus_message* nextMessage(sd_bus* bus, bool wait) {
-    sd_bus_message* message = nullptr;
-    const int r = sd_bus_process(bus, &message);
-    if (r < 0) {
-        fail("reading the replies", -r);
+// Reads until `count` replies have come, counting them.
+void awaitReplies(sd_bus* bus, long count, Replies& replies) {
+    for (long seen = 0; seen < count;) {
+        if (sd_bus_message* message = nextMessage(bus, true)) {
+            seen += replies.count(message) ? 1 : 0;
+            sd_bus_message_unref(message);
+        }
     }
-    if (r == 0 && wait) {
-        sd_bus_wait(bus, UINT64_MAX);
-    }
-    return message;
+}
+
+// SIGUSR1, blocked before anything is sent, so that one sent early waits for sigwait.
+sigset_t blockUsr1() {
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &usr1, nullptr);
+    return usr1;
 }
 
 void burst(const std::string& destination, const std::string& method, long count, long rounds) {
@@ -325,60 +430,48 @@ void burst(const std::string& destination, const std::string& method, long count
             std::printf("sent %ld\n", count);
             std::fflush(stdout);
         }
-        for (long seen = 0; seen < count;) {
-            if (sd_bus_message* message = nextMessage(bus, true)) {
-                seen += replies.count(message) ? 1 : 0;
-                sd_bus_message_unref(message);
-            }
-        }
+        awaitReplies(bus, count, replies);
     }
     replies.print();
     sd_bus_flush_close_unref(bus);
 }
 
-volatile std::sig_atomic_t stopped = 0;
-
-void flood(const std::string& destination, const std::string& method, long connectionCount) {
-    struct sigaction stop {};
-    stop.sa_handler = [](int) { stopped = 1; };
-    // Without SA_RESTART: the signal ends the wait.
-    sigaction(SIGTERM, &stop, nullptr);
+void wave(const std::string& destination, const std::string& method, long connectionCount, long count) {
+    const sigset_t usr1 = blockUsr1();
     std::vector<sd_bus*> connections;
     for (long c = 0; c < connectionCount; ++c) {
         connections.push_back(connect());
-        for (long i = 0; i < kCallsPerConnection; ++i) {
-            sendCall(connections.back(), destination, method);
-        }
-        sd_bus_flush(connections.back());
+        sendCall(connections.back(), destination, method);
+        Replies first;
+        awaitReplies(connections.back(), 1, first);
     }
-    std::printf("flooding\n");
+    std::printf("ready\n");
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&usr1, &signal);
+
+    for (sd_bus* bus : connections) {
+        for (long i = 0; i < count; ++i) {
+            sendCall(bus, destination, method);
+        }
+    }
+    for (sd_bus* bus : connections) {
+        roundTripToBus(bus);
+    }
+    std::printf("sent %ld\n", connectionCount * count);
     std::fflush(stdout);
     Replies replies;
-    while (!stopped) {
-        std::vector<pollfd> fds;
-        for (sd_bus* bus : connections) {
-            while (sd_bus_message* message = nextMessage(bus, false)) {
-                if (replies.count(message)) {
-                    sendCall(bus, destination, method);
-                }
-                sd_bus_message_unref(message);
-            }
-            fds.push_back({sd_bus_get_fd(bus), static_cast<short>(sd_bus_get_events(bus)), 0});
-        }
-        ::poll(fds.data(), fds.size(), 100);
+    for (sd_bus* bus : connections) {
+        awaitReplies(bus, count, replies);
     }
     replies.print();
     for (sd_bus* bus : connections) {
-        sd_bus_close_unref(bus);
+        sd_bus_flush_close_unref(bus);
     }
 }
 
 void unread(const std::string& destination, long connectionCount, long count) {
-    // Blocked before anything is sent, so that an early signal waits.
-    sigset_t usr1;
-    sigemptyset(&usr1);
-    sigaddset(&usr1, SIGUSR1);
-    sigprocmask(SIG_BLOCK, &usr1, nullptr);
+    const sigset_t usr1 = blockUsr1();
     std::vector<sd_bus*> connections;
     for (long c = 0; c < connectionCount; ++c) {
         connections.push_back(connect());
@@ -448,13 +541,13 @@ int main(int argc, char** argv) {
         owner(argv[2]);
     } else if (mode == "burst" && (argc == 5 || argc == 6)) {
         burst(argv[2], argv[3], std::strtol(argv[4], nullptr, 10), argc == 6 ? std::strtol(argv[5], nullptr, 10) : 1);
-    } else if (mode == "flood" && argc == 5) {
-        flood(argv[2], argv[3], std::strtol(argv[4], nullptr, 10));
+    } else if (mode == "wave" && argc == 6) {
+        wave(argv[2], argv[3], std::strtol(argv[4], nullptr, 10), std::strtol(argv[5], nullptr, 10));
     } else if (mode == "unread" && argc == 5) {
         unread(argv[2], std::strtol(argv[3], nullptr, 10), std::strtol(argv[4], nullptr, 10));
     } else {
         std::fprintf(stderr, "usage: hostile_client calls DEST COUNT | signals DEST COUNT DESCRIPTORS | owner DEST | "
-                             "burst DEST METHOD COUNT [ROUNDS] | flood DEST METHOD CONNECTIONS | "
+                             "burst DEST METHOD COUNT [ROUNDS] | wave DEST METHOD CONNECTIONS COUNT | "
                              "unread DEST CONNECTIONS COUNT\n");
         return 2;
     }

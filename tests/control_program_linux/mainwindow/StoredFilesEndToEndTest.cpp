@@ -1,7 +1,8 @@
 // Stored files whose "MaxTerminals" differs from the workplaces the engine
 // makes of them, as an older version or an administrator left them: the main
 // window over the real engine (its library beside this program) on the
-// sample PC (umockdev) shows them, and before anything saves them again a
+// sample PC (umockdev) shows them. The engine accepts a device for exactly
+// the workplaces the window has, and before anything saves the file again a
 // shutdown started elsewhere has the real service attach the seats through
 // the logind stand-in. Each hub, keyboard and mouse goes to the seat of the
 // first workplace whose view shows it, and to no other. One file per process
@@ -13,6 +14,8 @@
 #include "support/SamplePcPaths.h"
 
 #include "foundation/engine/DeviceClassIds.h"
+#include "foundation/engine/OrvelqvLib.h"
+#include "foundation/engine/TerminalsCount.h"
 #include "mainwindow/ControlForm.h"
 
 #include <cstdlib>
@@ -52,6 +55,8 @@ const std::map<std::string, QString>& storedFiles() {
         // Workplaces 1 and 2: none is shown after the first number that has none.
         {"AGapInTheEntries",
          file({device(kHub13, 3), device(kDellKeyboardStored, 2), device(kUsb3Hub, 8)}, 0, {1, 2, 4})},
+        // No workplace 1: the default twelve.
+        {"NoWorkplaceEntry", file({device(kHub13, 2), device(kUsb3Hub, 4)}, 0, {})},
     };
     return files;
 }
@@ -74,7 +79,47 @@ std::string seatDevicePath(const DevIfcPtr& dev) {
     return (event < 0 ? path : path.left(event)).toStdString();
 }
 
+// The workplaces the engine accepts the device for on its own, bit n - 1
+// for workplace n.
+StationMask acceptedWorkplaces(const DevIfcPtr& dev) {
+    StationMask accepted = 0;
+    for (int bit = 0; bit < 32; ++bit) {
+        if (!OrvelqvLibSingleton::getInstance()->ValidateSettings(dev->orvelDevice(), 1u << bit, nullptr))
+            accepted |= 1u << bit;
+    }
+    return accepted;
+}
+
 }  // namespace
+
+TEST(StoredFileEndToEnd, TheEngineAcceptsTheWorkplacesTheWindowHasAndNoOther) {
+    const ControlForm window(nullptr);
+    const int count = Terminal::workplaceCount();
+    ASSERT_GE(count, 1) << "a stored file gives at least one workplace";
+    for (DevContainer* container : window.findChildren<DevContainer*>()) {
+        if (container->terminal())
+            EXPECT_LE(container->terminal()->number, count) << "a view of a workplace the window does not count";
+    }
+    const StationMask all = stationsMaskOfCount(count);
+    const DevIfcPtr hub = samplepc::deviceAt(kHub13);
+    const DevIfcPtr keyboard = samplepc::deviceAt(kDellKeyboard);
+    ASSERT_TRUE(hub && keyboard);
+    EXPECT_EQ(acceptedWorkplaces(hub), all);
+    EXPECT_EQ(OrvelqvLibSingleton::getInstance()->ValidateSettings(hub->orvelDevice(), all, nullptr), nullptr)
+        << "a hub may be shared by all the workplaces the window has";
+    if (count < 32) {
+        EXPECT_NE(OrvelqvLibSingleton::getInstance()->ValidateSettings(hub->orvelDevice(), all | (all + 1), nullptr),
+                  nullptr)
+            << "a hub shared beyond the workplaces the window has";
+    }
+    // Below a hub the window shows as shared by all, the keyboard goes to
+    // any workplace; below a hub of some, only where the hub goes.
+    const StationMask forKeyboard = acceptedWorkplaces(keyboard);
+    if (hub->orvelDevice()->StationsMask == all)
+        EXPECT_EQ(forKeyboard, all);
+    else
+        EXPECT_EQ(forKeyboard & ~all, 0u);
+}
 
 TEST(StoredFileEndToEnd, EachDeviceGoesToTheSeatOfTheFirstWorkplaceThatShowsIt) {
     const ControlForm window(nullptr);

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -616,6 +617,54 @@ TEST_F(ReportArchive, StaleFoldersOfKilledRunsAreRemoved) {
     EXPECT_TRUE(QFileInfo(running.path()).isDir());
 }
 
+// TMPDIR naming no folder: the report fails and names it, and neither the
+// report nor the start's clean-up makes or removes anything elsewhere (Qt's
+// temporary path is then empty, which once put the private folder at the
+// file system's root and had the clean-up list the current folder).
+TEST_F(ReportArchive, ATemporaryFolderThatIsNoneFailsTheReportAndTouchesNothingElse) {
+    const QString work = testTmp() + "/current";
+    const QString stale = work + "/orvelctl-aB3dE9";
+    ASSERT_TRUE(QDir().mkpath(stale));
+    const QString notAFolder = testTmp() + "/tmp-file";
+    writeFile(notAFolder, "a file");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work));
+    const auto entries = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList rootBefore = entries("/");
+    const struct {
+        QString tmpdir;
+        QString reason;
+    } cases[] = {
+        {testTmp() + "/no-such-tmp", "The temporary folder " + testTmp() + "/no-such-tmp does not exist."},
+        {notAFolder, "The temporary folder " + notAFolder + " is not a folder."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tmpdir.toStdString());
+        ScopedEnv tmpdir("TMPDIR", c.tmpdir.toLocal8Bit().constData());
+        EXPECT_EQ(PrivateTempFolder::removeStale(), 0);
+        EXPECT_TRUE(QFileInfo(stale).isDir());
+        {
+            SupportRequest dialog(nullptr);
+            ModalAnswers boxes({QMessageBox::Ok});
+            FileDialogAnswer fileDialogs;
+            dialog.findChild<QPushButton*>("createReport")->click();
+            ASSERT_EQ(boxes.titles(), QStringList({"Creating Report Error"}));
+            EXPECT_EQ(boxes.seen()[0].text,
+                      "Can't create report\nNo temporary file could be made for the report.\n" + c.reason);
+            EXPECT_FALSE(dialog.reportReady());
+            EXPECT_TRUE(dialog.isEnabled());
+            EXPECT_EQ(entries("/"), rootBefore);
+        }
+        EXPECT_EQ(entries("/"), rootBefore);
+        EXPECT_EQ(entries(work), QStringList({"orvelctl-aB3dE9"}));
+        EXPECT_FALSE(QFileInfo::exists(testTmp() + "/no-such-tmp"));
+        EXPECT_TRUE(QFileInfo(notAFolder).isFile());
+    }
+    ASSERT_TRUE(QDir::setCurrent(before));
+}
+
 // The error box says why; the window is usable again.
 TEST_F(ReportArchive, FailedReportIsExplained) {
     ScopedEnv exit("PKEXEC_STANDIN_EXIT", "127");
@@ -642,6 +691,11 @@ TEST_F(ReportArchive, SavedCopyIsTheArchive) {
     EXPECT_TRUE(boxes.seen().empty()) << boxes.titles().join(", ").toStdString();
     ASSERT_TRUE(dialog.reportReady());
     EXPECT_EQ(readFile(copy), readFile(dialog.archivePath()));
+    // The dialog's history of folders stays with the test, never in the
+    // real user's configuration.
+    const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    EXPECT_TRUE(configFolder.startsWith(testTmp() + "/")) << configFolder.toStdString();
+    EXPECT_TRUE(QFile::exists(configFolder + "/QtProject.conf"));
     auto* location = dialog.findChild<QPushButton*>("reportFilePath");
     EXPECT_EQ(location->text(), "Report File Path: " + dialog.archivePath());
     location->click();

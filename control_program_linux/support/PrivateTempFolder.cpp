@@ -62,15 +62,16 @@ PrivateTempFolder::~PrivateTempFolder() {
 QString PrivateTempFolder::temporaryRoot(QString* why) {
     // Qt's own temporary path is empty when TMPDIR names no existing folder,
     // and a name made from it would start at the file system's root.
-    QString named = qEnvironmentVariable("TMPDIR");
-    if (named.isEmpty()) {
-        named = QStringLiteral("/tmp");
-    }
     const QString root = QDir::tempPath();
     if (!root.isEmpty() && QFileInfo(root).isDir()) {
         return root;
     }
     if (why) {
+        // As Qt reads it: an empty TMPDIR counts as none.
+        QString named = qEnvironmentVariable("TMPDIR");
+        if (named.isEmpty()) {
+            named = QStringLiteral("/tmp");
+        }
         *why = QFileInfo::exists(named)
                    ? QCoreApplication::translate("PrivateTempFolder", "The temporary folder %1 is not a folder.").arg(named)
                    : QCoreApplication::translate("PrivateTempFolder", "The temporary folder %1 does not exist.").arg(named);

@@ -15,7 +15,7 @@ checkout=$work/checkout
 outside=$work/outside
 owners() { find "$checkout" "$outside" -printf '%P %u:%g\n' | sort; }
 
-# A checkout of the user's, with what a run as root leaves in it: a build
+# A checkout of OWNER's, with what a run as root leaves in it: a build
 # folder with a log, a link out of the checkout, a file of root's elsewhere.
 fresh() {
   rm -rf "$checkout" "$outside"
@@ -24,14 +24,13 @@ fresh() {
   : >"$checkout/build-asan/Testing/LastTest.log"
   : >"$outside"
   ln -s "$outside" "$checkout/build-asan/link"
-  chown "$user:$group" "$checkout"
+  chown "$1" "$checkout"
 }
 
-# case: SUDO_UID SUDO_GID checkout-owner, then whether the files are handed back
+# check WHAT SUDO_UID (empty: no sudo) OWNER HANDED(yes|no)
 check() {
   local what=$1 sudo_uid=$2 owner=$3 handed=$4
-  fresh
-  chown "$owner" "$checkout"
+  fresh "$owner"
   (
     if [ -n "$sudo_uid" ]; then export SUDO_UID=$sudo_uid SUDO_GID=$group; else unset SUDO_UID SUDO_GID; fi
     orvel_hand_back "$checkout"

@@ -176,6 +176,9 @@ std::string MorvqvSettings::configText() const {
     }
     json::array terminals;
     for (const ORVEL_TERMINAL& slot : terminals_) {
+        if (slot.index == 0) {
+            continue;  // an empty slot holds nothing to keep
+        }
         json::object entry;
         entry["index"] = slot.index;
         entry["DefaultUserName"] = fieldText(slot.DefaultUserName);
@@ -186,7 +189,11 @@ std::string MorvqvSettings::configText() const {
     json::object config;
     config["Devices"] = std::move(devices);
     config["Terminals"] = std::move(terminals);
-    config["MaxTerminals"] = static_cast<std::uint64_t>(terminals_.size());
+    // The workplaces end at the first empty slot, for the engine, the window
+    // and the service alike; the number of slots would turn the empty one
+    // into a workplace at the next read, and the masks of "every workplace"
+    // into masks of some. The records behind the gap keep their own indexes.
+    config["MaxTerminals"] = maxTerminalNo();
     config["ServiceEnabled"] = ServiceEnabled_;
     std::ostringstream out;
     printJsonPretty(out, config);

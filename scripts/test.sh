@@ -2,21 +2,22 @@
 # Installs what is missing, builds with AddressSanitizer and UBSan, and runs every
 # test; the service's and the engine's tests run once more under
 # ThreadSanitizer, the Debian package is built and checked, and the engine's
-# hot-plug cycles run under valgrind. The first stage that fails ends the run.
+# hot-plug cycles run under valgrind. The first stage that fails ends the run;
+# a warning fails the build it comes from.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 orvel_require_root
 trap orvel_hand_back EXIT
 orvel_install_deps
 build=${ORVEL_BUILD_DIR:-$ORVEL_TOP/build-asan}
-orvel_build "$build" -DCMAKE_BUILD_TYPE=Debug -DORVEL_SANITIZE=ON
+orvel_build "$build" -DCMAKE_BUILD_TYPE=Debug -DORVEL_SANITIZE=ON -DORVEL_WERROR=ON
 (cd "$build" && ctest --output-on-failure --timeout 300 -j "$(nproc)")
 
 # The service answers its bus and logind on two threads, and the engine's
 # first udev pass runs beside its caller: their tests run once more under
 # ThreadSanitizer.
 tsan=${ORVEL_TSAN_BUILD_DIR:-$ORVEL_TOP/build-tsan}
-cmake -S "$ORVEL_TOP" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEL_TSAN=ON >/dev/null
+cmake -S "$ORVEL_TOP" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEL_TSAN=ON -DORVEL_WERROR=ON >/dev/null
 cmake --build "$tsan" --target service_test_programs engine_test_programs
 (cd "$tsan" && ctest --output-on-failure --timeout 300 -j "$(nproc)" -R '^(service|engine)_')
 
@@ -25,7 +26,7 @@ cmake --build "$tsan" --target service_test_programs engine_test_programs
 # and warnings fail the run (the package carries its overrides for /opt), and
 # desktop-file-validate on its menu entry, whose hints fail it too.
 release=${ORVEL_RELEASE_BUILD_DIR:-$ORVEL_TOP/build-release}
-orvel_build "$release" -DCMAKE_BUILD_TYPE=Release -DORVEL_BUILD_TESTS=OFF
+orvel_build "$release" -DCMAKE_BUILD_TYPE=Release -DORVEL_BUILD_TESTS=OFF -DORVEL_WERROR=ON
 rm -f "$release"/*.deb
 (cd "$release" && cpack -G DEB >/dev/null)
 deb=$(ls "$release"/*.deb)
@@ -45,7 +46,7 @@ rm -rf "$entry"
 # Hot-plug cycles under valgrind, which needs a build without sanitizers,
 # and the tests whose timing matters there too (label "plain").
 plain=${ORVEL_VALGRIND_BUILD_DIR:-$ORVEL_TOP/build-valgrind}
-cmake -S "$ORVEL_TOP" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S "$ORVEL_TOP" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEL_WERROR=ON >/dev/null
 cmake --build "$plain" --target engine_hotplug_test engine_exports_test logind_standin polkit_standin
 cd "$plain"
 ctest --output-on-failure --timeout 600 -L 'valgrind|plain'

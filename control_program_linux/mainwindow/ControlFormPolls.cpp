@@ -22,7 +22,9 @@ namespace {
 constexpr int kDevChangesPeriodMs = 1000;
 constexpr int kDevActivityPeriodMs = 100;
 
-QString guiVersion() { return QStringLiteral("%1.%2.%3 Demo").arg(1).arg(0).arg(8); }
+// The build's own version, which the package carries too: `dpkg -l` and the
+// window name the same one.
+QString guiVersion() { return QStringLiteral(ORVEL_VERSION " Demo"); }
 
 QString engineErrorText(const OQV_STATUS& status) {
     return status.ErrorText ? QString::fromLatin1(status.ErrorText).trimmed() : QString();

@@ -468,26 +468,26 @@ DevContainer* DevImage::ownerContainer() const {
 }
 
 int DevImage::addIndicator(double x, double y, double diameter) {
-    indicators_.append({x, y, diameter, false});
-    return indicators_.size() - 1;
+    indicators_.push_back({x, y, diameter, false});
+    return int(indicators_.size()) - 1;
 }
 
 void DevImage::removeIndicator(int index) {
-    if (index < 0 || index >= indicators_.size())
+    if (index < 0 || index >= int(indicators_.size()))
         return;
     update(indicatorRect(index));
-    indicators_.removeAt(index);
+    indicators_.erase(indicators_.begin() + index);
 }
 
 void DevImage::setIndicatorOn(int index, bool on) {
-    if (index < 0 || index >= indicators_.size())
+    if (index < 0 || index >= int(indicators_.size()))
         return;
     indicators_[index].on = on;
     update(indicatorRect(index));
 }
 
 QRect DevImage::indicatorRect(int index) const {
-    if (index < 0 || index >= indicators_.size())
+    if (index < 0 || index >= int(indicators_.size()))
         return QRect();
     const Indicator& lamp = indicators_[index];
     const int side = int(lamp.diameter * width());

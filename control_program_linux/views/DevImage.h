@@ -11,7 +11,8 @@
 #include <QSize>
 #include <QTimer>
 #include <QUuid>
-#include <QVector>
+
+#include <vector>
 
 class DevContainer;
 class QMouseEvent;
@@ -169,7 +170,10 @@ private:
 
     int sizeType_ = kNoSizeType;
     int zoom_;
-    QVector<Indicator> indicators_;
+    // Not a QVector: GCC 12's release build takes its append for a write
+    // into Qt's shared empty array, which append never writes to (it
+    // allocates first): a false alarm that would hide real ones.
+    std::vector<Indicator> indicators_;
     QColor indicatorColors_[2];
     QPoint dragStart_;
     int insertFlashCountdown_ = 0;

@@ -84,6 +84,10 @@ TEST_F(Settings, WorkplaceSlotsFromTheStoredText) {
         load(c.text);
         EXPECT_EQ(indexes(), c.indexes) << c.text;
         EXPECT_EQ(settings.maxTerminalNo(), c.workplaces) << c.text;
+        // What a save writes reads back as the same slots.
+        load(settings.configText());
+        EXPECT_EQ(indexes(), c.indexes) << "saved from " << c.text;
+        EXPECT_EQ(settings.maxTerminalNo(), c.workplaces) << "saved from " << c.text;
     }
     load("[]", 5);
     EXPECT_EQ(indexes(), range(5));
@@ -270,7 +274,7 @@ TEST_F(Settings, ConfigTextOfLoadedSettings) {
         "        }\n"
         "    ],\n"
         "    \"Terminals\" : [\n";
-    for (int index : {1, 2, 3, 0}) {
+    for (int index : {1, 2, 3}) {
         expected += "        {\n            \"index\" : " + std::to_string(index) + ",\n" + blank + "        },\n";
     }
     expected += "        {\n"
@@ -280,7 +284,7 @@ TEST_F(Settings, ConfigTextOfLoadedSettings) {
                 "            \"DefaultPassword\" : \"" + kMask + "\"\n"
                 "        }\n"
                 "    ],\n"
-                "    \"MaxTerminals\" : 5,\n"
+                "    \"MaxTerminals\" : 3,\n"
                 "    \"ServiceEnabled\" : 1\n"
                 "}\n";
     EXPECT_EQ(settings.configText(), expected);

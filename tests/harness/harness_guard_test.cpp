@@ -24,7 +24,10 @@ TEST(SafeEnvironment, JudgesTheEnvironmentItRunsIn) {
 }
 
 TEST(SafeEnvironment, RefusesTheRealBusAndPaths) {
-    struct Case { const char* var; const char* value; };
+    struct Case { const char* var; std::string value; };
+    // A home that names the test's folder and climbs out of it again.
+    const char* folder = std::getenv("ORVEL_TEST_TMP");
+    const std::string outOfTheFolder = std::string(folder ? folder : "/tmp/orvb.x/test") + "/../x";
     const Case cases[] = {
         {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/run/dbus/system_bus_socket"},
         {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/var/run/dbus/system_bus_socket"},
@@ -51,13 +54,15 @@ TEST(SafeEnvironment, RefusesTheRealBusAndPaths) {
         {"XDG_DATA_HOME", "/root/.local/share"},
         {"XDG_STATE_HOME", "/root/.local/state"},
         {"XDG_CACHE_HOME", "/root/.cache"},
+        {"HOME", outOfTheFolder},
+        {"XDG_DATA_HOME", outOfTheFolder},
         {"TMPDIR", "/tmp"},
     };
     for (const Case& c : cases) {
         const char* old = std::getenv(c.var);
         const std::string saved = old ? old : "";
         setenv("ORVEL_PRIVATE_BUS", "1", 1);
-        setenv(c.var, c.value, 1);
+        setenv(c.var, c.value.c_str(), 1);
         EXPECT_FALSE(orvel::test::unsafeEnvironmentReason().empty()) << c.var << "=" << c.value;
         if (old) setenv(c.var, saved.c_str(), 1); else unsetenv(c.var);
         if (!g_private) unsetenv("ORVEL_PRIVATE_BUS");

@@ -34,6 +34,16 @@ if [ "${1:-}" = --end-run-when-closed ]; then
   exit 0
 fi
 
+# The tests act as other users (nobody) and hand files to them, which only
+# root may: a run by anyone else stops here, before anything is made, with
+# one line that says so. ctest runs `--require-root` alone before the first
+# test, so that such a run ends at once.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "the tests need root: run ctest as root, for example with sudo ctest; they act as other users, which only root may" >&2
+  exit 1
+fi
+[ "${1:-}" != --require-root ] || exit 0
+
 umockdev_file=
 while [ $# -gt 0 ]; do
   case $1 in

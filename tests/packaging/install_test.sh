@@ -97,6 +97,8 @@ deb=$(ls "$tmp"/package/*.deb)
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = orvel-multiseat ] || fail "package name"
 version=$(field Version)
+# The version the control program's window names ("version x64 1.0.8 Demo").
+[ "$version" = 1.0.8 ] || fail "package version $version, not the window's 1.0.8"
 field Maintainer | grep -qE '^[^<]+ <[^@<>]+@[^@<>]+>$' || fail "maintainer without an address: $(field Maintainer)"
 [ "$(field Description | sed -n '2,$p' | grep -c .)" -ge 3 ] || fail "no extended description"
 # What the programs run: the bus, logind, polkit, pkexec, and for the

@@ -13,17 +13,22 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 user=65534 group=65534
 checkout=$work/checkout
 outside=$work/outside
-owners() { find "$checkout" "$outside" -printf '%P %u:%g\n' | sort; }
+outside_folder=$work/outside-folder
+owners() { find "$checkout" "$outside" "$outside_folder" -printf '%P %u:%g\n' | sort; }
 
 # A checkout of OWNER's, with what a run as root leaves in it: a build
-# folder with a log, a link out of the checkout, a file of root's elsewhere.
+# folder with a log, links out of the checkout to a file and to a folder of
+# root's elsewhere.
 fresh() {
-  rm -rf "$checkout" "$outside"
+  rm -rf "$checkout" "$outside" "$outside_folder"
   mkdir -p "$checkout/build-asan/Testing"
   : >"$checkout/build-asan/.ninja_log"
   : >"$checkout/build-asan/Testing/LastTest.log"
   : >"$outside"
   ln -s "$outside" "$checkout/build-asan/link"
+  mkdir -p "$outside_folder/sub"
+  : >"$outside_folder/sub/file"
+  ln -s "$outside_folder" "$checkout/build-asan/folder-link"
   chown "$1" "$checkout"
 }
 
@@ -41,10 +46,12 @@ check() {
     [ -z "$left" ] || fail "$what: still root's: $left"
     [ "$(stat -c %g "$checkout/build-asan/Testing/LastTest.log")" = "$group" ] || fail "$what: the group is not the user's"
   else
-    [ "$left" = "build-asan build-asan/.ninja_log build-asan/Testing build-asan/Testing/LastTest.log build-asan/link " ] ||
+    [ "$left" = "build-asan build-asan/.ninja_log build-asan/Testing build-asan/Testing/LastTest.log build-asan/folder-link build-asan/link " ] ||
       fail "$what: handed over: $(owners)"
   fi
   [ "$(stat -c %u "$outside")" = 0 ] || fail "$what: a link's target outside the checkout was handed over"
+  # Followed, the link to a folder would hand over what lies in it.
+  [ -z "$(find "$outside_folder" ! -uid 0)" ] || fail "$what: a folder outside the checkout was handed over: $(owners)"
 }
 
 check "through sudo by the checkout's owner" "$user" "$user:$group" yes

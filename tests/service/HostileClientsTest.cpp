@@ -57,20 +57,26 @@ TEST(HostileClients, DescriptorsSentWithCallsAndSignalsNeverReachTheService) {
     ASSERT_EQ(names.size(), 2u) << "its own connection and the logind client's";
 
     // The client learns from the bus daemon which calls it refused: every
-    // other call went on to the service. (A call whose descriptors the
+    // other call went on to the service. A call whose descriptors the
     // kernel refused, because nobody's programs on this machine have too
-    // many in flight, went nowhere.)
-    const auto calls = startAs(kNobody, {HOSTILE_CLIENT, "calls", kService, messages});
-    ASSERT_TRUE(calls->waitForOutput("sent " + messages + ":", kPatience)) << calls->output();
+    // many in flight, went nowhere; the last calls are sent so, every time,
+    // and must not count as reached.
+    constexpr long kRefusedByTheKernel = 8;
+    const auto calls = startAs(kNobody, {HOSTILE_CLIENT, "calls", kService, messages,
+                                         std::to_string(kRefusedByTheKernel)});
+    const std::string total = std::to_string(std::stol(messages) + kRefusedByTheKernel);
+    ASSERT_TRUE(calls->waitForOutput("sent " + total + ":", kPatience)) << calls->output();
     const std::string sent = calls->output();
     std::smatch counts;
     ASSERT_TRUE(std::regex_search(sent, counts,
-                                  std::regex(R"((\d+) kept from the service by the bus, \d+ refused by the kernel, )"
+                                  std::regex(R"((\d+) kept from the service by the bus, (\d+) refused by the kernel, )"
                                              R"((\d+) reached the service)")))
         << sent;
     const long kept = std::stol(counts[1]);
-    const long reached = std::stol(counts[2]);
+    const long refused = std::stol(counts[2]);
+    const long reached = std::stol(counts[3]);
     EXPECT_EQ(reached, 0) << "calls with descriptors reached the service";
+    EXPECT_GE(refused, kRefusedByTheKernel) << sent;
     EXPECT_GT(kept + reached, 0) << "the kernel refused every call: they showed nothing";
     for (const auto& name : names) {
         const std::string out = hostile({"signals", name, messages, "16"});

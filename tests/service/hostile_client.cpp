@@ -1,11 +1,16 @@
 // A local user's client that sends the service what no honest client does.
 // Prints "sent <count>" once everything is on its way.
 //
-//   hostile_client calls DEST COUNT       write_file calls that carry 16 unix
+//   hostile_client calls DEST COUNT [REFUSED]
+//                                         write_file calls that carry 16 unix
 //                                         descriptors beside their arguments,
-//                                         over several connections; prints
-//                                         "sent <n>: <n> kept from the service
-//                                         by the bus, <n> refused by the kernel,
+//                                         over several connections; then
+//                                         REFUSED (0) more once this client
+//                                         has as many descriptors in flight
+//                                         as the kernel lets it, which it
+//                                         therefore refuses; prints "sent
+//                                         <n>: <n> kept from the service by
+//                                         the bus, <n> refused by the kernel,
 //                                         <n> reached the service", then keeps
 //                                         the calls that got through pending
 //   hostile_client signals DEST COUNT DESCRIPTORS
@@ -50,6 +55,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
@@ -62,6 +68,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -250,19 +257,59 @@ long refusalsOfTheBus(sd_bus* bus) {
     return refusals;
 }
 
-void calls(const std::string& destination, long count) {
+// Descriptors sent over a socket pair whose other end never reads stay in
+// flight until the pair is closed. Sent until the kernel refuses more, under
+// a limit lowered to two messages' worth (it counts the descriptors in
+// flight of every program of the user, against the sender's own limit):
+// from then on it refuses every message with descriptors this client sends,
+// while other programs of the user, under their own limits, go on.
+class InFlightAllowanceFilled {
+public:
+    explicit InFlightAllowanceFilled(const std::vector<int>& fds) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair_) != 0) {
+            fail("socketpair", errno);
+        }
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 2 * kDescriptorsPerMessage;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            fail("setrlimit", errno);
+        }
+        for (int parked = 0; sendWithDescriptors(pair_[0], "x", fds); ++parked) {
+            if (parked > 16) {
+                std::fprintf(stderr, "hostile_client: the kernel refuses no descriptors in flight\n");
+                std::exit(1);
+            }
+        }
+    }
+    ~InFlightAllowanceFilled() {
+        ::close(pair_[0]);
+        ::close(pair_[1]);
+    }
+
+private:
+    int pair_[2] = {-1, -1};
+};
+
+void calls(const std::string& destination, long count, long refusedCount) {
     const std::vector<int> fds = spareDescriptors();
     // Kept open to the end, so that calls that got through stay pending.
     std::vector<sd_bus*> connections;
     long keptByTheBus = 0;
     long refusedByTheKernel = 0;
     long reached = 0;
-    for (long i = 0; i < count;) {
+    std::unique_ptr<InFlightAllowanceFilled> filled;
+    for (long i = 0; i < count + refusedCount;) {
         if (i % kCallsPerConnection == 0) {
             connections.push_back(connect());
         }
+        // At a round's start, when the bus daemon has read every message
+        // sent before: what is in flight then is this client's own.
+        if (i == count) {
+            filled = std::make_unique<InFlightAllowanceFilled>(fds);
+        }
         sd_bus* bus = connections.back();
-        const long round = std::min(kMessagesInFlight, count - i);
+        const long round = std::min(kMessagesInFlight, (i < count ? count : count + refusedCount) - i);
         long sent = 0;
         for (const long end = i + round; i < end; ++i) {
             // sd-bus has sent Hello and waits for nothing: the socket is ours.
@@ -281,8 +328,9 @@ void calls(const std::string& destination, long count) {
         keptByTheBus += kept;
         reached += sent - kept;
     }
+    filled.reset();
     std::printf("sent %ld: %ld kept from the service by the bus, %ld refused by the kernel, %ld reached the service\n",
-                count, keptByTheBus, refusedByTheKernel, reached);
+                count + refusedCount, keptByTheBus, refusedByTheKernel, reached);
     std::fflush(stdout);
     ::pause();
 }
@@ -533,8 +581,8 @@ void unread(const std::string& destination, long connectionCount, long count) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 2 ? argv[1] : "";
-    if (mode == "calls" && argc == 4) {
-        calls(argv[2], std::strtol(argv[3], nullptr, 10));
+    if (mode == "calls" && (argc == 4 || argc == 5)) {
+        calls(argv[2], std::strtol(argv[3], nullptr, 10), argc == 5 ? std::strtol(argv[4], nullptr, 10) : 0);
     } else if (mode == "signals" && argc == 5) {
         signals(argv[2], std::strtol(argv[3], nullptr, 10), std::atoi(argv[4]));
     } else if (mode == "owner" && argc == 3) {
@@ -546,7 +594,7 @@ int main(int argc, char** argv) {
     } else if (mode == "unread" && argc == 5) {
         unread(argv[2], std::strtol(argv[3], nullptr, 10), std::strtol(argv[4], nullptr, 10));
     } else {
-        std::fprintf(stderr, "usage: hostile_client calls DEST COUNT | signals DEST COUNT DESCRIPTORS | owner DEST | "
+        std::fprintf(stderr, "usage: hostile_client calls DEST COUNT [REFUSED] | signals DEST COUNT DESCRIPTORS | owner DEST | "
                              "burst DEST METHOD COUNT [ROUNDS] | wave DEST METHOD CONNECTIONS COUNT | "
                              "unread DEST CONNECTIONS COUNT\n");
         return 2;

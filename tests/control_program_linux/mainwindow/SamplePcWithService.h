@@ -80,9 +80,11 @@ public:
             return;
         // The engine writes its debug logs into the working directory.
         ASSERT_EQ(::chdir(env("ORVEL_TEST_TMP").c_str()), 0);
-        std::filesystem::create_directories(env("MORVSVC_CONFIG_DIR"));
-        std::ofstream(configPath().toStdString()) << configText();
-        service = new RunningService;
+        if (startsService()) {
+            std::filesystem::create_directories(env("MORVSVC_CONFIG_DIR"));
+            std::ofstream(configPath().toStdString()) << configText();
+            service = new RunningService;
+        }
 
         ensureQtApplication();
         qRegisterMetaType<DevIfcPtr>();
@@ -110,6 +112,9 @@ protected:
     // Before anything touches libudev, libusb or Qt: a test bed or an X
     // server of the program's own.
     virtual void prepare() {}
+    // False for a program started again beside the service of the run that
+    // started it: the stored file and the service stay as that run left them.
+    virtual bool startsService() const { return true; }
     // The service's configuration at start.
     virtual std::string configText() const { return R"({"Devices":[],"MaxTerminals":3,"ServiceEnabled":false})"; }
     // Once the engine and the data store are up.

@@ -7,7 +7,11 @@
 // the logind stand-in. Each hub, keyboard and mouse goes to the seat of the
 // first workplace whose view shows it, and to no other. One file per process
 // (ORVEL_STORED_FILE names it): the window reads the workplaces once, and the
-// shutdown ends the service.
+// shutdown ends the service. A second run of each file (the StoredFileApplied
+// cases) first applies it unchanged, starts the program again (this program,
+// beside the same service) and has the restarted window and engine show and
+// accept what the first ones did, and the shutdown attach the seats the first
+// window showed.
 
 #include "SamplePcWithService.h"
 #include "WindowViews.h"
@@ -18,10 +22,15 @@
 #include "foundation/engine/TerminalsCount.h"
 #include "mainwindow/ControlForm.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -55,13 +64,21 @@ const std::map<std::string, QString>& storedFiles() {
         // Workplaces 1 and 2: none is shown after the first number that has none.
         {"AGapInTheEntries",
          file({device(kHub13, 3), device(kDellKeyboardStored, 2), device(kUsb3Hub, 8)}, 0, {1, 2, 4})},
+        // Workplaces 1 to 3, and 5 behind a gap.
+        {"AnEntryBehindAGap",
+         file({device(kHub13, 7), device(kDellKeyboardStored, 2), device(kUsb3Hub, 4)}, 3, {5})},
         // No workplace 1: the default twelve.
         {"NoWorkplaceEntry", file({device(kHub13, 2), device(kUsb3Hub, 4)}, 0, {})},
     };
     return files;
 }
 
+// Set in the run a StoredFileApplied case starts: the file the restarted
+// program writes what it shows into.
+std::string restartedRecord() { return samplepc::env("ORVEL_STORED_FILE_RESTARTED"); }
+
 class StoredFile : public samplepc::Environment {
+    bool startsService() const override { return restartedRecord().empty(); }
     std::string configText() const override {
         const char* name = std::getenv("ORVEL_STORED_FILE");
         const auto found = storedFiles().find(name ? name : "");
@@ -90,6 +107,98 @@ StationMask acceptedWorkplaces(const DevIfcPtr& dev) {
     return accepted;
 }
 
+// The hubs, keyboards and mice: the devices logind gets a seat for.
+std::vector<DevIfcPtr> seatDevices() {
+    std::vector<DevIfcPtr> devices;
+    for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(QUuid())) {
+        const QUuid cls = dev->classGuid();
+        if (cls == UUID_DEVINTERFACE_USB_HUB || cls == UUID_DEVINTERFACE_KEYBOARD || cls == UUID_DEVINTERFACE_MOUSE)
+            devices.push_back(dev);
+    }
+    return devices;
+}
+
+// The seat of the first workplace whose view shows the device, for each
+// device beyond workplace 1 (the first workplace's seat is where everything
+// is at start).
+std::map<std::string, std::string> seatsShownBy(const ControlForm& window) {
+    std::map<std::string, std::string> seats;
+    for (const DevIfcPtr& dev : seatDevices()) {
+        for (int n = 1; n <= Terminal::workplaceCount(); ++n) {
+            if (windowviews::containerOf(window, n) && windowviews::pictureIn(window, n, dev)) {
+                if (n > 1)
+                    seats[seatDevicePath(dev)] = "seat" + std::to_string(n - 1);
+                break;
+            }
+        }
+    }
+    return seats;
+}
+
+std::set<std::string> seatDevicePaths() {
+    std::set<std::string> paths;
+    for (const DevIfcPtr& dev : seatDevices())
+        paths.insert(seatDevicePath(dev));
+    EXPECT_GE(paths.size(), 8u);
+    return paths;
+}
+
+// The seats the real service attaches the devices at the paths to at a
+// shutdown started elsewhere; the shutdown ends the service.
+std::map<std::string, std::string> seatsAttachedAtShutdown(const std::set<std::string>& paths) {
+    orvel::test::StandinControl& logind = samplepc::Environment::service->logind().control();
+    logind.clearCalls();
+    std::ofstream(samplepc::env("MORVSVC_CONFIG_DIR") + "/seat_info_updated") << "1";
+    logind.emitPrepareForShutdown(true);
+    orvel::test::ChildProcess& service = samplepc::Environment::service->service();
+    EXPECT_EQ(service.wait(), 0) << service.output();
+
+    std::map<std::string, std::string> attached;
+    for (const orvel::test::RecordedCall& call : logind.calls("AttachDevice")) {
+        const QStringList parts = QString::fromStdString(call.args).split(QLatin1Char(' '));
+        const std::string path = parts.value(1).toStdString();
+        if (paths.count(path))
+            attached[path] = parts.value(0).toStdString();
+    }
+    return attached;
+}
+
+// What an administrator sees of the workplaces and what the engine makes of
+// them, one line each: the count, the workplace views, and for every device
+// the views that show it (System block -1, shared fold 0) and the workplaces
+// the engine accepts it for on its own.
+std::string whatTheProgramShows(const ControlForm& window) {
+    std::ostringstream shown;
+    shown << "workplaces " << Terminal::workplaceCount() << '\n';
+    std::set<int> views;
+    for (DevContainer* container : window.findChildren<DevContainer*>()) {
+        if (container->terminal())
+            views.insert(container->terminal()->number);
+    }
+    shown << "views";
+    for (int number : views)
+        shown << ' ' << number;
+    shown << '\n';
+    std::map<std::string, std::string> devices;
+    for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(QUuid())) {
+        std::ostringstream line;
+        line << "shown in";
+        for (int number : views) {
+            if (windowviews::pictureIn(window, number, dev))
+                line << ' ' << number;
+        }
+        line << ", accepted for " << acceptedWorkplaces(dev);
+        devices[dev->path().toStdString()] = line.str();
+    }
+    for (const auto& [path, line] : devices)
+        shown << path << ": " << line << '\n';
+    return shown.str();
+}
+
+std::string programFile() {
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
 }  // namespace
 
 TEST(StoredFileEndToEnd, TheEngineAcceptsTheWorkplacesTheWindowHasAndNoOther) {
@@ -97,8 +206,9 @@ TEST(StoredFileEndToEnd, TheEngineAcceptsTheWorkplacesTheWindowHasAndNoOther) {
     const int count = Terminal::workplaceCount();
     ASSERT_GE(count, 1) << "a stored file gives at least one workplace";
     for (DevContainer* container : window.findChildren<DevContainer*>()) {
-        if (container->terminal())
+        if (container->terminal()) {
             EXPECT_LE(container->terminal()->number, count) << "a view of a workplace the window does not count";
+        }
     }
     const StationMask all = stationsMaskOfCount(count);
     const DevIfcPtr hub = samplepc::deviceAt(kHub13);
@@ -115,47 +225,55 @@ TEST(StoredFileEndToEnd, TheEngineAcceptsTheWorkplacesTheWindowHasAndNoOther) {
     // Below a hub the window shows as shared by all, the keyboard goes to
     // any workplace; below a hub of some, only where the hub goes.
     const StationMask forKeyboard = acceptedWorkplaces(keyboard);
-    if (hub->orvelDevice()->StationsMask == all)
+    if (hub->orvelDevice()->StationsMask == all) {
         EXPECT_EQ(forKeyboard, all);
-    else
+    } else {
         EXPECT_EQ(forKeyboard & ~all, 0u);
+    }
 }
 
 TEST(StoredFileEndToEnd, EachDeviceGoesToTheSeatOfTheFirstWorkplaceThatShowsIt) {
     const ControlForm window(nullptr);
-    std::set<std::string> seatDevices;
-    std::map<std::string, std::string> expected;
-    for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(QUuid())) {
-        const QUuid cls = dev->classGuid();
-        if (cls != UUID_DEVINTERFACE_USB_HUB && cls != UUID_DEVINTERFACE_KEYBOARD && cls != UUID_DEVINTERFACE_MOUSE)
-            continue;
-        const std::string path = seatDevicePath(dev);
-        seatDevices.insert(path);
-        for (int n = 1; n <= Terminal::workplaceCount(); ++n) {
-            if (windowviews::containerOf(window, n) && windowviews::pictureIn(window, n, dev)) {
-                // The first workplace's seat is where everything is at start.
-                if (n > 1)
-                    expected[path] = "seat" + std::to_string(n - 1);
-                break;
-            }
-        }
-    }
-    ASSERT_GE(seatDevices.size(), 8u);
+    const std::map<std::string, std::string> expected = seatsShownBy(window);
     ASSERT_FALSE(expected.empty()) << "every file has a device beyond workplace 1";
+    EXPECT_EQ(seatsAttachedAtShutdown(seatDevicePaths()), expected);
+}
 
-    orvel::test::StandinControl& logind = samplepc::Environment::service->logind().control();
-    logind.clearCalls();
-    std::ofstream(samplepc::env("MORVSVC_CONFIG_DIR") + "/seat_info_updated") << "1";
-    logind.emitPrepareForShutdown(true);
-    orvel::test::ChildProcess& service = samplepc::Environment::service->service();
-    ASSERT_EQ(service.wait(), 0) << service.output();
-
-    std::map<std::string, std::string> attached;
-    for (const orvel::test::RecordedCall& call : logind.calls("AttachDevice")) {
-        const QStringList parts = QString::fromStdString(call.args).split(QLatin1Char(' '));
-        const std::string path = parts.value(1).toStdString();
-        if (seatDevices.count(path))
-            attached[path] = parts.value(0).toStdString();
+// The file applied as it was read, and the program started again: the
+// window, the engine and the seats are what they were before the Apply.
+TEST(StoredFileApplied, AnUnchangedApplyAndARestartKeepTheWorkplacesMasksAndSeats) {
+    const QByteArray stored = samplepc::storedConfigText();
+    std::set<std::string> paths;
+    std::string before;
+    std::map<std::string, std::string> seats;
+    {
+        // The window first: it shows the devices the engine lists after it.
+        ControlForm window(nullptr);
+        paths = seatDevicePaths();
+        before = whatTheProgramShows(window);
+        seats = seatsShownBy(window);
+        ASSERT_TRUE(window.applyConfig(true));
     }
-    EXPECT_EQ(attached, expected);
+    ASSERT_NE(samplepc::storedConfigText(), stored) << "the Apply stored nothing";
+    OrvelqvLibSingleton::getInstance()->OqvUninitialize();
+
+    const std::string record = samplepc::env("ORVEL_TEST_TMP") + "/restarted-shows.txt";
+    orvel::test::ChildProcess restarted({programFile(), "--gtest_filter=StoredFileRestarted.*"},
+                                        {"ORVEL_STORED_FILE_RESTARTED=" + record});
+    const std::optional<int> status = restarted.wait(std::chrono::minutes(4));
+    ASSERT_EQ(status, 0) << restarted.output();
+    std::ifstream file(record);
+    const std::string after((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, before) << "after the Apply of\n" << stored.toStdString() << "\nthe service stored\n"
+                             << samplepc::storedConfigText().toStdString();
+    EXPECT_EQ(seatsAttachedAtShutdown(paths), seats);
+}
+
+// The program started again by the case above, beside its service.
+TEST(StoredFileRestarted, WritesWhatItShows) {
+    if (restartedRecord().empty()) {
+        GTEST_SKIP() << "run by StoredFileApplied only";
+    }
+    const ControlForm window(nullptr);
+    std::ofstream(restartedRecord()) << whatTheProgramShows(window);
 }

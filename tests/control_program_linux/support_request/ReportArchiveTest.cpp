@@ -627,12 +627,22 @@ TEST_F(ReportArchive, ATemporaryFolderThatIsNoneFailsTheReportAndTouchesNothingE
     ASSERT_TRUE(QDir().mkpath(stale));
     const QString notAFolder = testTmp() + "/tmp-file";
     writeFile(notAFolder, "a file");
-    const QString before = QDir::currentPath();
+    // Put back however the case ends: the program's later cases run in it.
+    struct WorkingFolder {
+        const QString before = QDir::currentPath();
+        ~WorkingFolder() { QDir::setCurrent(before); }
+    } const workingFolder;
     ASSERT_TRUE(QDir::setCurrent(work));
     const auto entries = [](const QString& folder) {
         return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     };
-    const QStringList rootBefore = entries("/");
+    // Only the report's folders: anything else at the root may come and go
+    // meanwhile.
+    const auto reportFoldersAtRoot = [] {
+        return QDir("/").entryList({"orvelctl-*"}, QDir::AllEntries | QDir::System | QDir::Hidden |
+                                                    QDir::NoDotAndDotDot);
+    };
+    const QStringList rootBefore = reportFoldersAtRoot();
     const struct {
         QString tmpdir;
         QString reason;
@@ -655,14 +665,13 @@ TEST_F(ReportArchive, ATemporaryFolderThatIsNoneFailsTheReportAndTouchesNothingE
                       "Can't create report\nNo temporary file could be made for the report.\n" + c.reason);
             EXPECT_FALSE(dialog.reportReady());
             EXPECT_TRUE(dialog.isEnabled());
-            EXPECT_EQ(entries("/"), rootBefore);
+            EXPECT_EQ(reportFoldersAtRoot(), rootBefore);
         }
-        EXPECT_EQ(entries("/"), rootBefore);
+        EXPECT_EQ(reportFoldersAtRoot(), rootBefore);
         EXPECT_EQ(entries(work), QStringList({"orvelctl-aB3dE9"}));
         EXPECT_FALSE(QFileInfo::exists(testTmp() + "/no-such-tmp"));
         EXPECT_TRUE(QFileInfo(notAFolder).isFile());
     }
-    ASSERT_TRUE(QDir::setCurrent(before));
 }
 
 // The error box says why; the window is usable again.

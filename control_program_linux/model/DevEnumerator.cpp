@@ -343,7 +343,8 @@ bool DevEnumerator::pollActivity(std::uint32_t now) {
         const DevIfcPtr& dev = index[i].dev;
         if (!dev)
             continue;
-        const std::uint32_t tick = record->LastActivityTick;
+        // The engine's watcher thread stores it as it runs.
+        const std::uint32_t tick = __atomic_load_n(&record->LastActivityTick, __ATOMIC_RELAXED);
         const bool active = tick != 0 && std::uint32_t(now - tick) < 5;
         if (active != dev->active())
             dev->setActivity(active);

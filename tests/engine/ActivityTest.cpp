@@ -175,7 +175,7 @@ TEST_F(Activity, AFloodIsReadInBitesAndOnlyTimed) {
     constexpr int kEvents = 20000;
     for (int i = 0; i < kEvents; ++i) {
         char line[64];
-        std::snprintf(line, sizeof line, "E: 0.%06d 0002 0000 %04x\n", 100000 + i * 20, i & 0xffff);
+        std::snprintf(line, sizeof line, "E: 0.%06d 0002 0000 %d\n", 100000 + i * 20, i % 7 - 3);
         flood += line;
     }
     machine->replayEvents("/dev/input/event8", writeFile("flood.evemu", flood));
@@ -194,7 +194,7 @@ TEST_F(Activity, ANodeRemovedWhileWatchedIsNeverWrittenAfterItsRecordGoes) {
     for (int i = 0; i < 2000; ++i) {
         char line[96];
         const double t = 0.1 + i * 0.002;
-        std::snprintf(line, sizeof line, "E: %.6f 0001 001e %04x\nE: %.6f 0000 0000 0000\n", t, i & 1, t);
+        std::snprintf(line, sizeof line, "E: %.6f 0001 001e %d\nE: %.6f 0000 0000 0000\n", t, i & 1, t);
         stream += line;
     }
     machine->replayEvents("/dev/input/event6", writeFile("stream.evemu", stream));
@@ -266,6 +266,10 @@ TEST_F(Activity, TwoThousandInputDevicesLeaveDescriptorsForTheRest) {
     const input_event press{{}, EV_KEY, KEY_A, 1};
     ASSERT_EQ(::write(writers[kInputs - 2], &press, sizeof press), ssize_t(sizeof press));
     EXPECT_TRUE(waitFor([&] { return tickOf(last) != 0; }));
+    // Garbage, and less than one event: still a sign of life, and no more.
+    const std::string mouse = kVirtual + "/input1001/event1001";
+    ASSERT_EQ(::write(writers[1], "\x7f\x01\xff\x00\x13", 5), 5);
+    EXPECT_TRUE(waitFor([&] { return tickOf(mouse) != 0; }));
     EXPECT_EQ(tickOf(kVirtual + "/input1000/event1000"), 0u);
 
     // What the rest of the program may still open.
@@ -333,6 +337,8 @@ TEST_F(Activity, LightsBlinkInTurnAndComeBackAfterTheStop) {
         EXPECT_EQ(rest.back(), '0') << rest;
         EXPECT_TRUE(blinkInTurn(rest.substr(0, rest.size() - 1), "NCS"[blinks.size() % 3])) << blinks << rest;
         if (byUninitialize) {
+            // The records are gone: a new list may reuse their addresses.
+            poller = EnginePoller();
             startEngine();
             keyboard = EnginePoller::listed(litKeyboard(90));
             ASSERT_NE(keyboard, nullptr);

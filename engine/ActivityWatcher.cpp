@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/input.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -229,6 +230,8 @@ std::size_t ActivityWatcher::nodeLimit() const {
 }
 
 void ActivityWatcher::run() {
+    // Named, so that top and the benchmarks can tell its time from the rest.
+    ::pthread_setname_np(::pthread_self(), "orvel-activity");
     epoll_event events[64];
     for (;;) {
         const int count = ::epoll_wait(epoll_, events, 64, -1);

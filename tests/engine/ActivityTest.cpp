@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -183,9 +184,20 @@ TEST_F(Activity, AFloodIsReadInBitesAndOnlyTimed) {
     ASSERT_TRUE(waitFor([] { return tickOf(kLogitechMouse) != 0; }));
     const std::uint32_t first = tickOf(kLogitechMouse);
     ASSERT_TRUE(waitFor([&] { return tickOf(kLogitechMouse) != first; }));
-    std::this_thread::sleep_for(600ms);
-    // A busy node rests until the next tick: a few wake-ups a tick, not one an event.
-    EXPECT_LT(ActivityWatcher::instance()->wakeups(), 200u);
+    // Until the replay is over: the test bed waits for its writer when it
+    // goes, and a writer nobody reads any more would wait for ever.
+    ActivityWatcher* watcher = ActivityWatcher::instance();
+    std::uint64_t seen = watcher->wakeups();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            std::this_thread::sleep_for(1s);
+            const std::uint64_t now = watcher->wakeups();
+            return std::exchange(seen, now) == now;
+        },
+        120s));
+    // A busy node rests until the next tick: a few wake-ups a tick, not one
+    // an event, however long a loaded machine stretches the replay.
+    EXPECT_LT(watcher->wakeups(), std::uint64_t(kEvents) / 20);
 }
 
 TEST_F(Activity, ANodeRemovedWhileWatchedIsNeverWrittenAfterItsRecordGoes) {

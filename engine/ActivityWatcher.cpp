@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/input.h>
 #include <pthread.h>
@@ -42,7 +43,8 @@ bool watchedClass(const ORVEL_DEVICE* record) {
 }
 
 // The soft limit raised to the hard one: at 2,000 input devices the usual
-// 1,024 would run out. What the nodes may take of it.
+// 1,024 would run out. What the nodes may take of it: the rest but what the
+// program holds already and the reserve.
 std::size_t raiseDescriptorLimit() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
@@ -56,7 +58,16 @@ std::size_t raiseDescriptorLimit() {
         }
     }
     const std::size_t soft = limit.rlim_cur == RLIM_INFINITY ? 1u << 20 : static_cast<std::size_t>(limit.rlim_cur);
-    return soft > 2 * kReservedDescriptors ? soft - kReservedDescriptors : soft / 2;
+    // What the program holds already stays its own.
+    std::size_t used = 0;
+    if (DIR* open = ::opendir("/proc/self/fd")) {
+        while (::readdir(open)) {
+            ++used;
+        }
+        ::closedir(open);
+    }
+    const std::size_t kept = used + kReservedDescriptors;
+    return soft > 2 * kept ? soft - kept : soft / 2 > used ? soft / 2 - used : 0;
 }
 
 void closeDescriptor(int& fd) {

@@ -5,8 +5,8 @@
 // writing ends this program holds (umockdev keeps only a small table of the
 // mocked nodes a process has open). Run under umockdev-wrapper:
 //
-//   tests/harness/with-private-bus.sh -- umockdev-wrapper \
-//     build-bench/benchmarks/engine/activity_benchmark [INPUTS] [KEYS]
+//   tests/harness/with-private-bus.sh -- umockdev-wrapper
+//       build-bench/benchmarks/engine/activity_benchmark [INPUTS] [KEYS]
 
 #include <chrono>
 #include <cstdio>
@@ -104,7 +104,11 @@ int main(int argc, char** argv) {
         std::perror("mkdtemp");
         return 1;
     }
-    ::chdir(folder.c_str());
+    // The engine writes its debug logs into the working directory.
+    if (::chdir(folder.c_str()) != 0) {
+        std::perror("chdir");
+        return 1;
+    }
     std::vector<int> writers;
     for (int first = 0; first < inputs; first += 25) {
         std::string text;

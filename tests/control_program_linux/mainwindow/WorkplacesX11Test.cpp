@@ -357,7 +357,7 @@ TEST_F(WorkplacesOnX, AKeyPressedOnAKeyboardShowsTheDetectSignOnItAndItsHub) {
             return keyboard->active() && hub->active();
         },
         30000))
-        << keyboardSeen << hubSeen;
+        << "keyboard seen active: " << keyboardSeen << ", hub: " << hubSeen;
     settle();
     const QImage keyboardActive = onScreen(keyboardPicture);
     const QImage hubActive = onScreen(hubPicture);

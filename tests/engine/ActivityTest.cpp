@@ -166,7 +166,7 @@ TEST_F(Activity, KeyPressesAndMovesShowOnTheirOwnDevicesOnly) {
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(tickOf(kLogitechKeyboard), 0u);
     EXPECT_EQ(tickOf(litKeyboard(90)), 0u);
-    EXPECT_EQ(ActivityWatcher::instance()->openNodes(), kSampleNodes);
+    EXPECT_TRUE(waitFor([] { return ActivityWatcher::instance()->openNodes() == kSampleNodes; }));
 }
 
 // Garbage, short reads and a flood: only the time counts, and the thread is
@@ -218,7 +218,8 @@ TEST_F(Activity, ANodeRemovedWhileWatchedIsNeverWrittenAfterItsRecordGoes) {
     // The poller has freed the record: under AddressSanitizer a late write
     // of the watcher would stop the test here.
     std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(ActivityWatcher::instance()->openNodes(), kSampleNodes - 1);
+    EXPECT_TRUE(waitFor([] { return ActivityWatcher::instance()->openNodes() == kSampleNodes - 1; }))
+        << ActivityWatcher::instance()->openNodes();
 }
 
 // A node that cannot be opened shows no activity, and says nothing.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ActivityWatcher.hpp"
 #include "DeviceList.hpp"
 #include "MorvqvSettings.hpp"
 #include "OqvExports.hpp"
@@ -56,6 +57,7 @@ void OqvEngine::discardDeviceList() {
     // The enumerators must not hand over again, or give as Parent, a record
     // that is freed here.
     UdevEnumerator::instance()->deviceListDiscarded();
+    ActivityWatcher::instance()->forgetAll();
     freeDeviceChain(DeviceListFirst);
     DeviceListFirst = nullptr;
     UsbEnumerator::instance()->deviceListDiscarded();
@@ -66,6 +68,8 @@ int OqvEngine::initialize(OqvAdminCallback callback) {
     const std::lock_guard<std::mutex> lock(callLock_);
     // A pass begun by an earlier initialize reads the masks reloaded here.
     waitForFirstPass();
+    // The engine's clock starts here at the latest.
+    ActivityWatcher::tickCount();
     MorvqvSettings* settings = MorvqvSettings::instance();
     settings->init(0);
 
@@ -102,6 +106,7 @@ void OqvEngine::uninitialize() {
     const std::lock_guard<std::mutex> lock(callLock_);
     waitForFirstPass();
     callback_ = nullptr;
+    ActivityWatcher::instance()->stop();
     discardDeviceList();
     freeTerminals();
 }
@@ -125,6 +130,9 @@ bool OqvEngine::queryDeviceListUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** remo
     // through udev as well, and the test beds' stand-in for /sys (umockdev)
     // mixes up the file-system queries of two threads that ask at once.
     UdevEnumerator::instance()->finishFirstPass();
+    // Only now, so that the first paint never waits for the watcher.
+    ActivityWatcher* watcher = ActivityWatcher::instance();
+    watcher->start();
     const bool usbChanged = UsbEnumerator::instance()->checkUpdates(&usbAdded, &usbRemoved);
     const bool udevChanged = UdevEnumerator::instance()->checkUpdates(&udevAdded, &udevRemoved);
 
@@ -146,10 +154,15 @@ bool OqvEngine::queryDeviceListUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** remo
         removeLeftOrvelDevicesFromFullList(*removed);
         for (ORVEL_DEVICE* r = *removed; r; r = r->NextInBatch) {
             r->Next = r->NextInBatch;
+            // The caller frees it after this poll.
+            watcher->forget(r);
         }
     }
     if (*added) {
         appendNewOrvelDevicesToFullList(*added);
+        for (ORVEL_DEVICE* a = *added; a; a = a->NextInBatch) {
+            watcher->watch(a);
+        }
     }
     if (*added || *removed) {
         // No Parent may outlive the hub it points at, and a hub that comes
@@ -241,6 +254,19 @@ bool OqvEngine::enableServices(bool enable, bool reboot) {
         OqvStatus.RebootPending = 1;
     }
     return true;
+}
+
+int OqvEngine::indicateDevice(const ORVEL_DEVICE* device, bool on) {
+    const std::lock_guard<std::mutex> lock(callLock_);
+    ActivityWatcher* watcher = ActivityWatcher::instance();
+    if (!device) {
+        if (on) {
+            return 0;
+        }
+        watcher->stopIndications();
+        return 1;
+    }
+    return (on ? watcher->canIndicate(device) : watcher->indicate(device)) ? 1 : 0;
 }
 
 std::int64_t OqvEngine::callAdmin(std::uint32_t context, void* data, std::uint64_t size) {

@@ -24,6 +24,9 @@ public:
     // 0 when the settings were saved, 1 when saving failed.
     int applySettings(bool* out);
     bool enableServices(bool enable, bool reboot);
+    // Asks (on) whether the device can indicate, starts its indication (off),
+    // or, for no device and off, stops every indication.
+    int indicateDevice(const ORVEL_DEVICE* device, bool on);
     std::int64_t callAdmin(std::uint32_t context, void* data, std::uint64_t size);
 
 private:

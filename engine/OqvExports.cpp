@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "ActivityWatcher.hpp"
 #include "OqvEngine.hpp"
 
 // The host binds these through the pointer types of the shared header.
@@ -81,9 +82,15 @@ int64_t OqvCallAdmin(uint32_t context, void* data, uint64_t size) {
 
 void OqvLocalFree(void* pointer) { std::free(pointer); }
 
-uint32_t OqvGetTickCount(void) { return 0; }
+uint32_t OqvGetTickCount(void) { return ActivityWatcher::tickCount(); }
 
-int IndicateDevice(const ORVEL_DEVICE*, bool) { return 0; }
+int IndicateDevice(const ORVEL_DEVICE* device, bool on) {
+    try {
+        return OqvEngine::instance()->indicateDevice(device, on);
+    } catch (...) {
+        return 0;
+    }
+}
 
 void* GetSuppInfoBuffer(void) { return nullptr; }
 

@@ -68,10 +68,26 @@ echo "  data folder:    $ORVEL_INSTALL_ROOT/orvelmultiseat (service data root $M
 echo "  configuration:  $MORVSVC_CONFIG_DIR"
 echo "  devices:        $sample_pc"
 
+# Somebody at the Dell keyboard (the sample PC's event6) types now and then:
+# steadily for the first half minute, so that the picture of the window shows
+# the keyboard and its hub lit, then a short burst every six seconds for an
+# hour. The engine's watcher sees the keys; the window shows where they came from.
+typing=$logs/typing.evemu
+awk 'function key(t, code) {
+       printf "E: %.6f 0001 %04x 0001\nE: %.6f 0000 0000 0000\n", t, code, t
+       printf "E: %.6f 0001 %04x 0000\nE: %.6f 0000 0000 0000\n", t + 0.08, code, t + 0.08
+     }
+     BEGIN {
+       print "# EVEMU 1.3"
+       for (t = 0.5; t < 30; t += 0.2) key(t, 30 + int(t * 5) % 20)
+       for (b = 36; b < 3600; b += 6) for (k = 0; k < 8; k++) key(b + k * 0.15, 16 + k)
+     }' >"$typing"
+sample_pc_args=(-d "$sample_pc" -e "/dev/input/event6=$typing")
+
 # The engine writes its debug logs into the working directory.
 cd "$logs"
 run_orvelctl() {
-  umockdev-run -d "$sample_pc" -- "$orvelctl" >"$logs/orvelctl.stderr" 2>&1
+  umockdev-run "${sample_pc_args[@]}" -- "$orvelctl" >"$logs/orvelctl.stderr" 2>&1
 }
 
 status=0
@@ -81,12 +97,14 @@ if [ -n "${DISPLAY:-}" ] && { ! command -v xwininfo >/dev/null || xwininfo -root
 else
   shot=$out_dir/orvelctl-window.png
   step "No display: orvelctl runs on a private X server (Xvfb)"
-  export orvelctl window_tool sample_pc title shot logs
+  export orvelctl window_tool sample_pc typing title shot logs
   # A screen of the common full-HD size: the three workplaces of the sample PC
   # with their devices fit on it at the pictures' usual size.
   xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
     export QT_QPA_PLATFORM=xcb
-    umockdev-run -d "$sample_pc" -- "$orvelctl" >"$logs/orvelctl.stderr" 2>&1 & app=$!
+    umockdev-run -d "$sample_pc" -e "/dev/input/event6=$typing" -- "$orvelctl" >"$logs/orvelctl.stderr" 2>&1 & app=$!
+    # The keys come once the engine has found the keyboard.
+    sleep 2
     "$window_tool" shot "$title" "$shot" || echo "  no picture of the window was taken" >&2
     "$window_tool" close "$title" || kill "$app"
     wait "$app"' || status=$?

@@ -343,8 +343,14 @@ bool DevEnumerator::pollActivity(std::uint32_t now) {
         const DevIfcPtr& dev = index[i].dev;
         if (!dev)
             continue;
-        const std::uint32_t tick = record->LastActivityTick;
-        const bool active = tick != 0 && std::uint32_t(now - tick) < 5;
+        // The engine's watcher thread stores it as it runs.
+        const std::uint32_t tick = __atomic_load_n(&record->LastActivityTick, __ATOMIC_RELAXED);
+        // A record with no activity of its own (a hub) leaves the device to
+        // what else lights it: its children, or the blink of a dragged device.
+        // Turned off here on every poll, a hub would go dark at once.
+        if (tick == 0)
+            continue;
+        const bool active = std::uint32_t(now - tick) < 5;
         if (active != dev->active())
             dev->setActivity(active);
     }

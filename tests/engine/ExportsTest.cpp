@@ -241,8 +241,9 @@ TEST_F(Exports, PollsOfAnEmptyMachineDoNotStartOver) {
     std::ifstream in(dir / "morvqv.log");
     EXPECT_NE(std::string(std::istreambuf_iterator<char>(in), {}).find("marker\n"), std::string::npos);
 
-    EXPECT_EQ(OqvGetTickCount(), 0u);
-    EXPECT_EQ(IndicateDevice(added, true), 0);
+    // A tick of 0 would read as "never active".
+    EXPECT_NE(OqvGetTickCount(), 0u);
+    EXPECT_EQ(IndicateDevice(nullptr, true), 0);
     EXPECT_EQ(GetSuppInfoBuffer(), nullptr);
     EXPECT_EQ(OqvGetSetPathCaps(nullptr), 0);
     OqvLocalFree(nullptr);

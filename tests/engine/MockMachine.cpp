@@ -41,13 +41,25 @@ MockMachine::MockMachine() : testbed_(umockdev_testbed_new()) {}
 
 MockMachine::~MockMachine() { g_object_unref(testbed_); }
 
-void MockMachine::addFixture(const std::string& name) {
+void MockMachine::addFixture(const std::string& name) { addFile(fixturePath(name)); }
+
+void MockMachine::addFile(const std::string& path) {
     GError* error = nullptr;
-    if (!umockdev_testbed_add_from_file(testbed_, fixturePath(name).c_str(), &error)) {
-        ADD_FAILURE() << name << ": " << (error ? error->message : "cannot load");
+    if (!umockdev_testbed_add_from_file(testbed_, path.c_str(), &error)) {
+        ADD_FAILURE() << path << ": " << (error ? error->message : "cannot load");
         g_clear_error(&error);
     }
 }
+
+void MockMachine::replayEvents(const std::string& node, const std::string& eventsFile) {
+    GError* error = nullptr;
+    if (!umockdev_testbed_load_evemu_events(testbed_, node.c_str(), eventsFile.c_str(), &error)) {
+        ADD_FAILURE() << eventsFile << ": " << (error ? error->message : "cannot load");
+        g_clear_error(&error);
+    }
+}
+
+int MockMachine::nodeFd(const std::string& node) { return umockdev_testbed_get_dev_fd(testbed_, node.c_str()); }
 
 void MockMachine::uevent(const std::string& syspath, const char* action) {
     umockdev_testbed_uevent(testbed_, syspath.c_str(), action);

@@ -17,6 +17,12 @@ public:
 
     // Adds the devices of a file in tests/fixtures; each sends an "add" uevent.
     void addFixture(const std::string& name);
+    // The same for a file anywhere.
+    void addFile(const std::string& path);
+    // Replays an evemu event file on the node (a /dev path) once it is opened.
+    void replayEvents(const std::string& node, const std::string& eventsFile);
+    // The test's end of a node: what the program writes to it reads here.
+    int nodeFd(const std::string& node);
     // Sends "remove" for the device and everything below it (deepest first)
     // and takes them out of the test bed. They cannot be added again.
     void unplug(const std::string& syspath);

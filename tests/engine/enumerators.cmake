@@ -45,6 +45,18 @@ foreach(case KeyboardComesAndGoes HubWithChildrenComesAndGoes CardRemovalTakesIt
     COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:engine_hotplug_test> --gtest_filter=Hotplug.${case})
 endforeach()
 
+# The activity watcher and the keyboard lights, one process per case for the
+# same reason. The 2,000 devices case takes as many ptys.
+add_executable(engine_activity_test ${CMAKE_CURRENT_LIST_DIR}/ActivityTest.cpp)
+target_link_libraries(engine_activity_test PRIVATE orvel_test_main engine_mock_machine)
+foreach(case KeyPressesAndMovesShowOnTheirOwnDevicesOnly AFloodIsReadInBitesAndOnlyTimed
+             ANodeRemovedWhileWatchedIsNeverWrittenAfterItsRecordGoes ANodeThatCannotBeOpenedJustShowsNothing
+             TwoThousandInputDevicesLeaveDescriptorsForTheRest OnlyKeyboardsWithLightsAndAWritableNodeCanIndicate
+             LightsBlinkInTurnAndComeBackAfterTheStop AKeyboardPulledOutWhileBlinkingStopsAlone)
+  orvel_add_test(NAME engine_activity_test.${case}
+    COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:engine_activity_test> --gtest_filter=Activity.${case})
+endforeach()
+
 # The same cycles under valgrind, in builds without sanitizers.
 find_program(VALGRIND valgrind)
 if(VALGRIND AND NOT ORVEL_SANITIZE AND NOT ORVEL_TSAN)

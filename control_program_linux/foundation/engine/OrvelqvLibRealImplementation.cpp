@@ -83,7 +83,9 @@ const ORVEL_DEVICE* OrvelqvLibRealImplementation::ValidateSettings(const ORVEL_D
     return validateSettings_(device, stationsMask, needReboot);
 }
 
-int OrvelqvLibRealImplementation::IndicateDevice(const ORVEL_DEVICE*, bool) { return 0; }
+int OrvelqvLibRealImplementation::IndicateDevice(const ORVEL_DEVICE* device, bool on) {
+    return indicateDevice_(device, on);
+}
 
 ORVEL_TERMINAL* OrvelqvLibRealImplementation::TerminalsList() { return *terminalsList_; }
 

@@ -75,6 +75,10 @@ struct Script {
     bool applyNeedReboot = false;
     bool enableResult = true;
     uint32_t tickCount = 0;
+    // Each device that can indicate answers 1; the last call is kept.
+    const ORVEL_DEVICE* indicatable = nullptr;
+    const ORVEL_DEVICE* lastIndicated = nullptr;
+    bool lastIndicateOn = false;
     std::string suppInfo;
     bool hasSuppInfo = false;
     bool adminResultScripted = false;
@@ -279,9 +283,11 @@ FAKE_EXPORT uint32_t OqvGetTickCount(void) {
     return g_script.tickCount;
 }
 
-FAKE_EXPORT int IndicateDevice(const ORVEL_DEVICE*, bool) {
+FAKE_EXPORT int IndicateDevice(const ORVEL_DEVICE* device, bool on) {
     count("IndicateDevice");
-    return 0;
+    g_script.lastIndicated = device;
+    g_script.lastIndicateOn = on;
+    return device && device == g_script.indicatable ? 1 : 0;
 }
 
 FAKE_EXPORT void* GetSuppInfoBuffer(void) {
@@ -355,6 +361,14 @@ FAKE_EXPORT void fakeEngineSetApplyResult(int result, bool needReboot) {
 }
 FAKE_EXPORT void fakeEngineSetEnableResult(bool result) { g_script.enableResult = result; }
 FAKE_EXPORT void fakeEngineSetTickCount(uint32_t ticks) { g_script.tickCount = ticks; }
+
+FAKE_EXPORT void fakeEngineSetIndicatable(const ORVEL_DEVICE* device) { g_script.indicatable = device; }
+
+FAKE_EXPORT const ORVEL_DEVICE* fakeEngineLastIndicated(bool* on) {
+    if (on)
+        *on = g_script.lastIndicateOn;
+    return g_script.lastIndicated;
+}
 FAKE_EXPORT void fakeEngineSetAdminResult(bool scripted, int64_t result) {
     g_script.adminResultScripted = scripted;
     g_script.adminResult = result;

@@ -38,6 +38,9 @@ void fakeEngineSetInitializeResult(int result);
 void fakeEngineSetApplyResult(int result, bool needReboot);
 void fakeEngineSetEnableResult(bool result);
 void fakeEngineSetTickCount(uint32_t ticks);
+// The one device whose IndicateDevice answers 1, and the last call's arguments.
+void fakeEngineSetIndicatable(const ORVEL_DEVICE* device);
+const ORVEL_DEVICE* fakeEngineLastIndicated(bool* on);
 // With scripted true, OqvCallAdmin answers result instead of passing the call
 // to the program's admin callback.
 void fakeEngineSetAdminResult(bool scripted, int64_t result);

@@ -93,9 +93,16 @@ TEST_F(BindingTest, ForwardsEveryOperationToTheEngine) {
     EXPECT_EQ(engine.OqvGetSetPathCaps(nullptr), 0);
     EXPECT_EQ(fakeEngineCallCount("OqvGetSetPathCaps"), 1);
 
-    // Hardware indication does not exist on this platform: the engine is not asked.
+    // Indication is the engine's: each call reaches it as made, answer included.
     EXPECT_EQ(engine.IndicateDevice(mouse, true), 0);
-    EXPECT_EQ(fakeEngineCallCount("IndicateDevice"), 0);
+    fakeEngineSetIndicatable(mouse);
+    EXPECT_EQ(engine.IndicateDevice(mouse, false), 1);
+    bool on = true;
+    EXPECT_EQ(fakeEngineLastIndicated(&on), mouse);
+    EXPECT_FALSE(on);
+    engine.IndicateDevice(nullptr, false);
+    EXPECT_EQ(fakeEngineLastIndicated(&on), nullptr);
+    EXPECT_EQ(fakeEngineCallCount("IndicateDevice"), 3);
 
     engine.OqvUninitialize();
     EXPECT_EQ(fakeEngineCallCount("OqvUninitialize"), 1);

@@ -25,7 +25,9 @@ TEST(RealEngine, EveryNameResolvesAndCallsAreForwarded) {
     EXPECT_FALSE(engine.EnableServices(true, false));
     std::uint32_t data = 0;
     EXPECT_EQ(engine.OqvCallAdminI(AdminContextResetSettings, &data, sizeof data), 1);
-    EXPECT_EQ(engine.OqvGetTickCount(), 0u);
+    // The engine's clock runs, and never says 0 ("no activity").
+    EXPECT_NE(engine.OqvGetTickCount(), 0u);
+    EXPECT_EQ(engine.IndicateDevice(nullptr, true), 0);
     EXPECT_EQ(engine.GetSuppInfoBuffer(), nullptr);
     EXPECT_EQ(engine.OqvGetSetPathCaps(nullptr), 0);
     engine.OqvLocalFree(nullptr);

@@ -65,6 +65,9 @@ TEST_F(DeviceActionsTest, EntriesFollowTheDeviceClassTheCapabilityAndTheAssignme
         // The menu asks quietly, which goes on past the engine's refusal.
         {"a surface the engine refuses to change", {r.surface1}, 0, false, {"Hardware Cursor [ ]", "Info"},
          [&] { refusedRecord = r.surface1; }},
+        // The engine answers for its keyboards with lights.
+        {"a keyboard that can indicate", {keyboard_}, 0, false, {"Indicate Device", "Info"},
+         [&] { fakeEngineSetIndicatable(keyboard_); }},
     };
     for (const Case& c : cases) {
         engineStatus()->CapabilityFlags = c.capabilities;
@@ -76,6 +79,7 @@ TEST_F(DeviceActionsTest, EntriesFollowTheDeviceClassTheCapabilityAndTheAssignme
         EXPECT_EQ(texts(entries), c.entries) << c.what;
         delete picture;
         refusedRecord = nullptr;
+        fakeEngineSetIndicatable(nullptr);
         r.surface2->u.Display.Flags = 0;
         surfaceOf(r.surface2)->setDisplayFlags(0);
     }

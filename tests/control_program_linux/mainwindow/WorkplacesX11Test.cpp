@@ -300,6 +300,86 @@ TEST_F(WorkplacesOnX, AKeyboardOnTheDemosHubOfWorkplace2IsNotDraggedAway) {
     saveShot(shot, QStringLiteral("workplaces-drag-refused.png"));
 }
 
+// Somebody types on the Dell keyboard (the typing replayed on its node): the
+// keyboard's picture and that of the hub 1-3 above it show the detect sign
+// while the keys come, and lose it half a second after the last; the other
+// keyboards never show it.
+TEST_F(WorkplacesOnX, AKeyPressedOnAKeyboardShowsTheDetectSignOnItAndItsHub) {
+    const DevIfcPtr keyboard = deviceAt(kDellKeyboard);
+    const DevIfcPtr hub = deviceAt(kHub13);
+    ASSERT_TRUE(keyboard && hub);
+    // The hub is shared by all workplaces: its picture shows once the hidden
+    // shared devices are.
+    for (SharedDevicesHideout* hideout : window->findChildren<SharedDevicesHideout*>()) {
+        if (hideout->isVisible() && !hideout->isExpanded())
+            hideout->findChild<QAbstractButton*>()->click();
+    }
+    settle();
+    const auto pictureOf = [this](const DevIfcPtr& dev) -> DevImage* {
+        for (DevImage* picture : window->findChildren<DevImage*>()) {
+            if (picture->isVisible() && !qobject_cast<SharedDevicesHideout*>(picture) &&
+                picture->showsDevice(dev.data()))
+                return picture;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pictureOf(hub) != nullptr; }, 5000));
+    DevImage* keyboardPicture = pictureOf(keyboard);
+    DevImage* hubPicture = pictureOf(hub);
+    ASSERT_NE(keyboardPicture, nullptr);
+    ASSERT_NE(hubPicture, nullptr);
+    QList<DevIfcPtr> others;
+    for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(UUID_DEVINTERFACE_KEYBOARD)) {
+        if (dev != keyboard)
+            others << dev;
+    }
+    ASSERT_FALSE(others.isEmpty());
+    bool anotherActive = false;
+    for (const DevIfcPtr& other : others) {
+        DevIfc* dev = other.data();
+        QObject::connect(dev, &DevIfc::sigActivityChanged, window.get(),
+                         [&anotherActive, dev] { anotherActive = anotherActive || dev->active(); });
+    }
+    const auto onScreen = [](QWidget* widget) {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, widget->mapToGlobal(QPoint()).x(), widget->mapToGlobal(QPoint()).y(), widget->width(),
+                         widget->height())
+            .toImage();
+    };
+
+    DevImage::setSecondsToFlashInsertedDevice(0);
+    bool keyboardSeen = false;
+    bool hubSeen = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            keyboardSeen = keyboardSeen || keyboard->active();
+            hubSeen = hubSeen || hub->active();
+            return keyboard->active() && hub->active();
+        },
+        30000))
+        << "keyboard seen active: " << keyboardSeen << ", hub: " << hubSeen;
+    settle();
+    const QImage keyboardActive = onScreen(keyboardPicture);
+    const QImage hubActive = onScreen(hubPicture);
+    saveShot(grabScreen(), QStringLiteral("workplaces-keyboard-touched.png"));
+
+    // The typing stops after eight seconds.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keyboard->active() && !hub->active(); }, 30000));
+    settle();
+    const auto differingPixels = [](const QImage& a, const QImage& b) {
+        int count = 0;
+        for (int y = 0; y < qMin(a.height(), b.height()); ++y) {
+            for (int x = 0; x < qMin(a.width(), b.width()); ++x)
+                count += a.pixel(x, y) != b.pixel(x, y);
+        }
+        return count;
+    };
+    // The sign is a mark of its own, not a shade of the picture.
+    EXPECT_GT(differingPixels(keyboardActive, onScreen(keyboardPicture)), 30);
+    EXPECT_GT(differingPixels(hubActive, onScreen(hubPicture)), 30);
+    EXPECT_FALSE(anotherActive);
+}
+
 // Switched on for a later reboot, the button at once offers to switch off,
 // and Reboot system shows.
 TEST_F(WorkplacesOnX, TheMultiseatSwitchShowsTheModeItSet) {

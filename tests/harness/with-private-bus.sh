@@ -110,6 +110,9 @@ export MORVSVC_SHM_NAME="$shm_name"
 export MORVSVC_RUNTIME_DIR="$tmp/morvsvc"
 export MORVSVC_LOG_STDERR=1
 export ORVEL_INSTALL_ROOT="$MORVSVC_DATA_ROOT"
+# ALSA's status files of the machine running the tests would tell of its own
+# cards: a test without sound fixtures of its own sees a system that has none.
+export ORVEL_ASOUND_ROOT="$tmp/asound"
 export XDG_RUNTIME_DIR="$tmp/run"
 # Temporary files (Qt's temporary folder, mktemp) go with the test as well:
 # the control program clears its stale folders there at start, and must not

@@ -26,7 +26,14 @@ fi
 build=$(cd "${1:-${ORVEL_BUILD_DIR:-$ORVEL_TOP/build}}" && pwd)
 orvelctl=$build/control_program_linux/orvelctl
 window_tool=$build/tests/control_program_linux/startup/x11_window_tool
-sample_pc=$ORVEL_TOP/tests/fixtures/sample-pc.umockdev
+fixtures=$ORVEL_TOP/tests/fixtures
+sample_pc=$fixtures/sample-pc.umockdev
+# Its sound: an onboard card, the GeForce's HDMI audio and a USB headset below
+# a hub; and a gamepad. ALSA's status files tell that the onboard card plays.
+sound_cards=$fixtures/sound-cards.umockdev
+headset=$fixtures/hotplug-headset.umockdev
+gamepad=$fixtures/hotplug-gamepad.umockdev
+export ORVEL_ASOUND_ROOT=$fixtures/asound
 title="ORVEL Multiseat Control"
 out_dir=$build/demo
 logs=$ORVEL_TEST_TMP/demo-orvelctl
@@ -66,12 +73,13 @@ echo "  web service:    $SITE_TAVO_URL (requests kept in $logs/site)"
 # service may act only below its data root: the two are one folder here.
 echo "  data folder:    $ORVEL_INSTALL_ROOT/orvelmultiseat (service data root $MORVSVC_DATA_ROOT)"
 echo "  configuration:  $MORVSVC_CONFIG_DIR"
-echo "  devices:        $sample_pc"
+echo "  devices:        $sample_pc, $sound_cards, $headset, $gamepad"
 
 # The engine writes its debug logs into the working directory.
 cd "$logs"
 run_orvelctl() {
-  umockdev-run -d "$sample_pc" -- "$orvelctl" >"$logs/orvelctl.stderr" 2>&1
+  umockdev-run -d "$sample_pc" -d "$sound_cards" -d "$headset" -d "$gamepad" -- "$orvelctl" \
+    >"$logs/orvelctl.stderr" 2>&1
 }
 
 status=0
@@ -81,12 +89,13 @@ if [ -n "${DISPLAY:-}" ] && { ! command -v xwininfo >/dev/null || xwininfo -root
 else
   shot=$out_dir/orvelctl-window.png
   step "No display: orvelctl runs on a private X server (Xvfb)"
-  export orvelctl window_tool sample_pc title shot logs
+  export orvelctl window_tool sample_pc sound_cards headset gamepad title shot logs
   # A screen of the common full-HD size: the three workplaces of the sample PC
   # with their devices fit on it at the pictures' usual size.
   xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
     export QT_QPA_PLATFORM=xcb
-    umockdev-run -d "$sample_pc" -- "$orvelctl" >"$logs/orvelctl.stderr" 2>&1 & app=$!
+    umockdev-run -d "$sample_pc" -d "$sound_cards" -d "$headset" -d "$gamepad" -- "$orvelctl" \
+      >"$logs/orvelctl.stderr" 2>&1 & app=$!
     "$window_tool" shot "$title" "$shot" || echo "  no picture of the window was taken" >&2
     "$window_tool" close "$title" || kill "$app"
     wait "$app"' || status=$?

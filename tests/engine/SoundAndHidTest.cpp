@@ -20,7 +20,8 @@ const std::string kHubBelowHub = kUsb1 + "/1-3/1-3.4";
 
 // Read once, at the engine's first poll.
 const int asoundRootSet = setenv("ORVEL_ASOUND_ROOT", fixturePath("asound").c_str(), 1);
-const SamplePcMachine machine({"sound-and-hid.umockdev", "hotplug-headset.umockdev", "hotplug-gamepad.umockdev"});
+const SamplePcMachine machine({"sound-cards.umockdev", "usb-audio-and-hid.umockdev", "hotplug-headset.umockdev",
+                               "hotplug-gamepad.umockdev"});
 
 enum class Kind { Render, Capture, Hid };
 

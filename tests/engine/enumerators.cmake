@@ -33,6 +33,8 @@ enum_add_mocked_test(engine_sound_and_hid_test ${CMAKE_CURRENT_LIST_DIR}/SoundAn
 # The engine, the service and the logind stand-in over one test bed.
 enum_add_mocked_test(engine_keyboard_seat_test ${CMAKE_CURRENT_LIST_DIR}/KeyboardSeatTest.cpp)
 target_link_libraries(engine_keyboard_seat_test PRIVATE morvsvc_test_support orvel_test_harness)
+enum_add_mocked_test(engine_sound_and_hid_seat_test ${CMAKE_CURRENT_LIST_DIR}/SoundAndHidSeatTest.cpp)
+target_link_libraries(engine_sound_and_hid_seat_test PRIVATE morvsvc_test_support orvel_test_harness)
 # The exports called from several threads while a hub comes and goes, with
 # the service holding the settings.
 enum_add_mocked_test(engine_calls_from_threads_test ${CMAKE_CURRENT_LIST_DIR}/CallsFromThreadsTest.cpp)

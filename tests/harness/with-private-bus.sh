@@ -4,7 +4,7 @@
 # Each test gets its own bus, so tests that start the service never collide
 # over the well-known name and can run in parallel.
 #
-#   with-private-bus.sh [--umockdev FILE] -- COMMAND [ARGS...]
+#   with-private-bus.sh [--umockdev FILE]... -- COMMAND [ARGS...]
 #
 # Nothing of a run outlives it: the command runs in a session of its own,
 # and at the end the session's processes, any that left it (they still carry
@@ -34,15 +34,15 @@ if [ "${1:-}" = --end-run-when-closed ]; then
   exit 0
 fi
 
-umockdev_file=
+umockdev_beds=()
 while [ $# -gt 0 ]; do
   case $1 in
-    --umockdev) umockdev_file=$2; shift 2 ;;
+    --umockdev) umockdev_beds+=(-d "$2"); shift 2 ;;
     --) shift; break ;;
     *) break ;;
   esac
 done
-[ $# -gt 0 ] || { echo "usage: $0 [--umockdev FILE] -- COMMAND..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [--umockdev FILE]... -- COMMAND..." >&2; exit 2; }
 
 # sun_path holds 108 bytes: keep the socket in a short folder under /tmp.
 tmp=$(mktemp -d /tmp/orvb.XXXXXX)
@@ -151,8 +151,8 @@ for options in ASAN_OPTIONS LSAN_OPTIONS TSAN_OPTIONS UBSAN_OPTIONS; do
   export "$options=${value/"suppressions=$original"/"suppressions=$copy"}"
 done
 
-if [ -n "$umockdev_file" ]; then
-  set -- umockdev-run -d "$umockdev_file" -- "$@"
+if [ ${#umockdev_beds[@]} -gt 0 ]; then
+  set -- umockdev-run "${umockdev_beds[@]}" -- "$@"
 fi
 # Given the wrapper's input: a command in the background would get /dev/null.
 setsid "$@" <&0 9>&- &

@@ -17,15 +17,6 @@ namespace {
 
 constexpr const char kSoundMarker[] = "/sound/card";
 
-// A plain non-negative decimal number of at most six digits; -1 otherwise.
-int parseNumber(const std::string& text) {
-    if (text.empty() || text.size() > 6 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return -1;
-    }
-    return std::atoi(text.c_str());
-}
-
 std::string trimmed(const std::string& text) {
     const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
     const auto first = std::find_if(text.begin(), text.end(), notSpace);
@@ -52,7 +43,7 @@ int soundCardNumber(const std::string& cardPath) {
     if (marker == std::string::npos) {
         return -1;
     }
-    return parseNumber(cardPath.substr(marker + sizeof kSoundMarker - 1));
+    return parseDecimal(cardPath.substr(marker + sizeof kSoundMarker - 1));
 }
 
 int soundCardNumberOfControlNode(const std::string& syspath) {
@@ -96,7 +87,7 @@ std::string soundCardLongName(const std::string& root, int number) {
     while (std::getline(cards, line)) {
         const std::string entry = trimmed(line);
         const std::size_t bracket = entry.find(" [");
-        if (bracket == std::string::npos || parseNumber(entry.substr(0, bracket)) != number) {
+        if (bracket == std::string::npos || parseDecimal(entry.substr(0, bracket)) != number) {
             continue;
         }
         return std::getline(cards, line) ? trimmed(line) : std::string();

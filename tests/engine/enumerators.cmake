@@ -30,11 +30,10 @@ enum_add_mocked_test(engine_first_poll_test ${CMAKE_CURRENT_LIST_DIR}/SamplePcFi
 target_link_libraries(engine_first_poll_test PRIVATE morvsvc_test_support orvel_test_harness)
 # Sound cards and game controllers, with ALSA's status files from the fixtures.
 enum_add_mocked_test(engine_sound_and_hid_test ${CMAKE_CURRENT_LIST_DIR}/SoundAndHidTest.cpp)
-# The engine, the service and the logind stand-in over one test bed.
+# The engine, the service and the logind stand-in over one test bed: a
+# keyboard, a sound card and a gamepad on their seat.
 enum_add_mocked_test(engine_keyboard_seat_test ${CMAKE_CURRENT_LIST_DIR}/KeyboardSeatTest.cpp)
 target_link_libraries(engine_keyboard_seat_test PRIVATE morvsvc_test_support orvel_test_harness)
-enum_add_mocked_test(engine_sound_and_hid_seat_test ${CMAKE_CURRENT_LIST_DIR}/SoundAndHidSeatTest.cpp)
-target_link_libraries(engine_sound_and_hid_seat_test PRIVATE morvsvc_test_support orvel_test_harness)
 # The exports called from several threads while a hub comes and goes, with
 # the service holding the settings.
 enum_add_mocked_test(engine_calls_from_threads_test ${CMAKE_CURRENT_LIST_DIR}/CallsFromThreadsTest.cpp)

@@ -20,6 +20,7 @@
 #include "foundation/store/GuiDataStore.h"
 #include "mainwindow/ControlForm.h"
 #include "model/DevEnumerator.h"
+#include "model/DevNodeIfc.h"
 #include "model/DisplayIfc.h"
 #include "views/DevContainer.h"
 #include "views/DevDragData.h"
@@ -446,7 +447,9 @@ TEST_F(WorkplacesEndToEnd, SoundCardsAndAGamepadPluggedInGoToTheSeatOfTheirWorkp
         EXPECT_EQ(shownIn(dev), QList<int>{1}) << dev->path().toStdString();
         EXPECT_GT(pictureIn(1, dev)->insertFlashCountdown(), 0) << dev->path().toStdString();
     }
+    // The USB tree lists a hub's children.
     EXPECT_EQ(headset->parentDevice(), deviceAt(kHub134));
+    EXPECT_TRUE(qobject_cast<DevNodeIfc*>(deviceAt(kHub134).data())->children().contains(headset));
     EXPECT_EQ(hdmi->description(), QStringLiteral("Sound card: GP107GL High Definition Audio Controller"));
     EXPECT_EQ(gamepad->description(), QStringLiteral("Gamepad: Microsoft Controller"));
     EXPECT_TRUE(pictureIn(1, gamepad)->toolTipText().startsWith(QStringLiteral("Gamepad: Microsoft Controller")))

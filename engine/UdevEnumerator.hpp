@@ -20,9 +20,9 @@ struct udev_monitor;
 
 // Finds graphics cards, input devices and sound cards through udev and hands
 // their records to the engine's poll. The first poll after init() enumerates
-// the "drm", "input" and "sound" subsystems in full; later polls drain a netlink monitor of the same
-// subsystems without waiting; a card's "change" (a monitor plugged in or
-// pulled out) brings its outputs up to date. It also owns the engine's debug log
+// the "drm", "input" and "sound" subsystems in full; later polls drain a
+// netlink monitor of the same subsystems without waiting; a card's "change"
+// (a monitor plugged in or pulled out) brings its outputs up to date. It also owns the engine's debug log
 // "morvqv.log", which the device-list functions and the USB enumerator write
 // to as well.
 //

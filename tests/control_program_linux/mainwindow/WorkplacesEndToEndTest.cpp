@@ -422,7 +422,7 @@ TEST_F(WorkplacesEndToEnd, AWorkplacesLampIsRightAfterAPollThatListsItsOutputAne
 // to workplace 2, the hub takes its devices along; unplugged, all go.
 // Sound cards, a headset below the hub below the hub and a gamepad plugged in
 // while the window runs appear in workplace 1 and flash, each with its
-// picture and tool tip; the HDMI audio and the gamepad dragged to workplace 2,
+// picture and tool tip, and the headset goes when pulled out; the HDMI audio and the gamepad dragged to workplace 2,
 // applied and switched on with a reboot, reach workplace 2's seat, and logind,
 // which refuses any device without the seat tag, takes every one.
 TEST_F(WorkplacesEndToEnd, SoundCardsAndAGamepadPluggedInGoToTheSeatOfTheirWorkplace) {
@@ -450,6 +450,10 @@ TEST_F(WorkplacesEndToEnd, SoundCardsAndAGamepadPluggedInGoToTheSeatOfTheirWorkp
     // The USB tree lists a hub's children.
     EXPECT_EQ(headset->parentDevice(), deviceAt(kHub134));
     EXPECT_TRUE(qobject_cast<DevNodeIfc*>(deviceAt(kHub134).data())->children().contains(headset));
+    // Pulled out, it goes.
+    machine->unplug(kHeadsetUsb.toStdString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownIn(headset).isEmpty(); }, 2 * kPollMs + kPollMs / 2));
+    EXPECT_TRUE(headset->removed());
     EXPECT_EQ(hdmi->description(), QStringLiteral("Sound card: GP107GL High Definition Audio Controller"));
     EXPECT_EQ(gamepad->description(), QStringLiteral("Gamepad: Microsoft Controller"));
     EXPECT_TRUE(pictureIn(1, gamepad)->toolTipText().startsWith(QStringLiteral("Gamepad: Microsoft Controller")))

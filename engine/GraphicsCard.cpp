@@ -16,15 +16,6 @@ namespace {
 
 constexpr const char kCardMarker[] = "/drm/card";
 
-// A plain non-negative decimal number that fits an int; -1 otherwise.
-int parseDecimal(const std::string& text) {
-    if (text.empty() || text.size() > 9 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return -1;
-    }
-    return std::atoi(text.c_str());
-}
-
 }  // namespace
 
 int drmCardNumber(const std::string& syspath) {

@@ -324,9 +324,12 @@ std::string MorvqvSettings::canonicalPath(const ORVEL_DEVICE* device) {
     std::size_t end = std::string_view::npos;
     if (isClass(device, UUID_DEVINTERFACE_DISPLAY_ADAPTER) || isClass(device, UUID_DEVINTERFACE_MONITOR)) {
         end = path.rfind("/drm/");
-    } else if (isClass(device, UUID_DEVINTERFACE_USB_HUB)) {
+    } else if (isClass(device, UUID_DEVINTERFACE_USB_HUB) || isClass(device, UUID_DEVINTERFACE_AUDIO_RENDER) ||
+               isClass(device, UUID_DEVINTERFACE_AUDIO_CAPTURE)) {
+        // A sound card is kept under its own path, which logind attaches.
         end = path.size();
-    } else if (isClass(device, UUID_DEVINTERFACE_KEYBOARD) || isClass(device, UUID_DEVINTERFACE_MOUSE)) {
+    } else if (isClass(device, UUID_DEVINTERFACE_KEYBOARD) || isClass(device, UUID_DEVINTERFACE_MOUSE) ||
+               isClass(device, UUID_DEVINTERFACE_HID)) {
         end = path.find("/input/");
         if (end != std::string_view::npos) {
             // Kept under the USB interface, which stays the same across plugs.

@@ -1,6 +1,8 @@
 #include "SysfsReaders.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <libudev.h>
 #include <unistd.h>
@@ -59,4 +61,12 @@ ssize_t readSysfsData(const char* directory, const char* attribute, char* buffer
 std::string readPropertyFromUdev(udev_device* device, const char* name) {
     const char* value = device ? udev_device_get_property_value(device, name) : nullptr;
     return value ? value : "";
+}
+
+int parseDecimal(const std::string& text) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return -1;
+    }
+    return std::atoi(text.c_str());
 }

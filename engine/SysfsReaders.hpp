@@ -16,3 +16,7 @@ ssize_t readSysfsData(const char* directory, const char* attribute, char* buffer
 
 // The device's udev property of that name, or the empty text.
 std::string readPropertyFromUdev(udev_device* device, const char* name);
+
+// A plain non-negative decimal number that fits an int, as sysfs names and
+// attributes give them; -1 otherwise.
+int parseDecimal(const std::string& text);

@@ -15,10 +15,11 @@
 #include "InputClassifier.hpp"
 #include "MorvqvSettings.hpp"
 #include "OqvExports.hpp"
+#include "SoundCard.hpp"
 
 namespace {
 
-constexpr const char kSubsystems[] = "drm input";
+constexpr const char kSubsystems[] = "drm input sound";
 constexpr const char kCardMarker[] = "/drm/card";
 constexpr const char kInputMarker[] = "/input/input";
 
@@ -158,6 +159,9 @@ bool UdevEnumerator::checkUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** removed) 
     checkMonitorEvents(&UdevEnumerator::enumChanges, this);
     *added = collectAdded();
     *removed = removed_.takeAllOldestFirst();
+    // Once a poll, as often as the window asks for changes.
+    refreshSoundCardStates(DeviceListFirst, false);
+    refreshSoundCardStates(*added, true);
     return *added || *removed;
 }
 
@@ -241,6 +245,8 @@ void UdevEnumerator::firstEnumeration(udev_device* device, void* user) {
         self->createGraphicsCard(device, syspath);
     } else if (std::strstr(syspath, kInputMarker)) {
         self->createInput(device, syspath);
+    } else if (soundCardNumberOfControlNode(syspath) >= 0) {
+        self->createSoundCard(device, syspath);
     }
 }
 
@@ -266,12 +272,15 @@ void UdevEnumerator::enumChanges(udev_device* device, void* user) {
     if (!add && !remove) {
         return;
     }
-    if (!card && !std::strstr(syspath, kInputMarker)) {
+    const bool sound = !card && soundCardNumberOfControlNode(syspath) >= 0;
+    if (!card && !sound && !std::strstr(syspath, kInputMarker)) {
         return;
     }
     self->logPrintf(add ? "mon: add dev %s\n" : "mon: remove dev %s\n", syspath);
     if (card) {
         add ? self->createGraphicsCard(device, syspath) : self->removeGraphicsCard(device, syspath);
+    } else if (sound) {
+        add ? self->createSoundCard(device, syspath) : self->removeSoundCard(device, syspath);
     } else {
         add ? self->createInput(device, syspath) : self->removeInput(device, syspath);
     }
@@ -582,20 +591,34 @@ void UdevEnumerator::createInput(udev_device* device, const char* syspath) {
         createInputRecord(device, syspath, UUID_DEVINTERFACE_MOUSE);
         break;
     case InputKind::None:
+        if (const std::optional<HidUsage> usage = hidUsageOf(device, syspath)) {
+            createInputRecord(device, syspath, UUID_DEVINTERFACE_HID, *usage);
+        }
         break;
     }
 }
 
-void UdevEnumerator::createInputRecord(udev_device* device, const char* syspath, const ORVEL_GUID& classGuid) {
+void UdevEnumerator::createInputRecord(udev_device* device, const char* syspath, const ORVEL_GUID& classGuid,
+                                       HidUsage usage) {
     const char* vendor = udev_device_get_property_value(device, "ID_VENDOR");
     const char* model = udev_device_get_property_value(device, "ID_MODEL");
     const char* devNode = udev_device_get_property_value(device, "DEVNAME");
-    const std::string name = vendor && model ? std::string(vendor) + " " + model : std::string();
+    std::string name = vendor && model ? std::string(vendor) + " " + model : std::string();
+    const bool hid = sameClass(classGuid, UUID_DEVINTERFACE_HID);
+    if (name.empty() && hid) {
+        // A touch screen or pen on an internal bus has no vendor and model
+        // from udev; the kernel's name of the input device says what it is.
+        name = inputDeviceName(syspath);
+    }
     ORVEL_DEVICE* record = morvqvAllocateOrvelDevice(name.c_str(), syspath, devNode ? devNode : "", 0);
     if (!record) {
         return;
     }
     record->ClassGuid = classGuid;
+    if (hid) {
+        record->u.Hid.UsagePage = usage.usagePage;
+        record->u.Hid.Usage = usage.usage;
+    }
     record->StationsMask = MorvqvSettings::instance()->getStationsMask(record);
     pushAdded(record);
 }
@@ -608,4 +631,28 @@ void UdevEnumerator::removeInput(udev_device*, const char* syspath) {
     }
     logPrintf("UdevEnumerator::removeInput found %s\n", syspath);
     pickForRemoval(record);
+}
+
+// ---------------------------------------------------------------------------
+// Sound cards: one record per card, made and taken when its control node
+// comes and goes.
+
+void UdevEnumerator::createSoundCard(udev_device* control, const char* syspath) {
+    const std::string cardPath = soundCardPathOfControlNode(syspath);
+    if (findCurrent(cardPath.c_str())) {
+        return;
+    }
+    // The parent belongs to the control node's device and goes with it.
+    ORVEL_DEVICE* record = newSoundCardRecord(udev_device_get_parent(control), cardPath);
+    if (!record) {
+        return;
+    }
+    record->StationsMask = MorvqvSettings::instance()->getStationsMask(record);
+    pushAdded(record);
+}
+
+void UdevEnumerator::removeSoundCard(udev_device*, const char* syspath) {
+    if (ORVEL_DEVICE* record = findCurrent(soundCardPathOfControlNode(syspath).c_str())) {
+        pickForRemoval(record);
+    }
 }

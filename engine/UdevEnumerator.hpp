@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GraphicsCard.hpp"
+#include "InputClassifier.hpp"
 #include "LockFreeStack.hpp"
 #include "LsPciIfc.hpp"
 #include "morvqv/orvel_abi.h"
@@ -17,11 +18,11 @@ struct udev;
 struct udev_device;
 struct udev_monitor;
 
-// Finds graphics cards and input devices through udev and hands their records
-// to the engine's poll. The first poll after init() enumerates the "drm" and
-// "input" subsystems in full; later polls drain a netlink monitor of the same
-// subsystems without waiting; a card's "change" (a monitor plugged in or
-// pulled out) brings its outputs up to date. It also owns the engine's debug log
+// Finds graphics cards, input devices and sound cards through udev and hands
+// their records to the engine's poll. The first poll after init() enumerates
+// the "drm", "input" and "sound" subsystems in full; later polls drain a
+// netlink monitor of the same subsystems without waiting; a card's "change"
+// (a monitor plugged in or pulled out) brings its outputs up to date. It also owns the engine's debug log
 // "morvqv.log", which the device-list functions and the USB enumerator write
 // to as well.
 //
@@ -100,9 +101,14 @@ public:
     void createMonitor(ORVEL_DEVICE* display, const std::string& outputPath);
     void removeMonitors(const ORVEL_DEVICE* display);
 
-    // Keyboards and mice: one record per input event node.
+    // Keyboards, mice, game controllers, tablets and touch devices: one
+    // record per input event node.
     void createInput(udev_device* device, const char* syspath);
     void removeInput(udev_device* device, const char* syspath);
+
+    // Sound cards: one record per card, for the event of its control node.
+    void createSoundCard(udev_device* control, const char* syspath);
+    void removeSoundCard(udev_device* control, const char* syspath);
 
 private:
     UdevEnumerator() = default;
@@ -110,7 +116,8 @@ private:
 
     using Stack = LockFreeStack<ORVEL_DEVICE, &ORVEL_DEVICE::NextInBatch>;
 
-    void createInputRecord(udev_device* device, const char* syspath, const ORVEL_GUID& classGuid);
+    void createInputRecord(udev_device* device, const char* syspath, const ORVEL_GUID& classGuid,
+                           HidUsage usage = {});
 
     // The first full enumeration: lspci's run collected, then every present
     // device of the subsystems.

@@ -26,7 +26,14 @@ fi
 build=$(cd "${1:-${ORVEL_BUILD_DIR:-$ORVEL_TOP/build}}" && pwd)
 orvelctl=$build/control_program_linux/orvelctl
 window_tool=$build/tests/control_program_linux/startup/x11_window_tool
-sample_pc=$ORVEL_TOP/tests/fixtures/sample-pc.umockdev
+fixtures=$ORVEL_TOP/tests/fixtures
+sample_pc=$fixtures/sample-pc.umockdev
+# Its sound: an onboard card, the GeForce's HDMI audio and a USB headset below
+# a hub; and a gamepad. ALSA's status files tell that the onboard card plays.
+sound_cards=$fixtures/sound-cards.umockdev
+headset=$fixtures/hotplug-headset.umockdev
+gamepad=$fixtures/hotplug-gamepad.umockdev
+export ORVEL_ASOUND_ROOT=$fixtures/asound
 title="ORVEL Multiseat Control"
 out_dir=$build/demo
 logs=$ORVEL_TEST_TMP/demo-orvelctl
@@ -66,7 +73,7 @@ echo "  web service:    $SITE_TAVO_URL (requests kept in $logs/site)"
 # service may act only below its data root: the two are one folder here.
 echo "  data folder:    $ORVEL_INSTALL_ROOT/orvelmultiseat (service data root $MORVSVC_DATA_ROOT)"
 echo "  configuration:  $MORVSVC_CONFIG_DIR"
-echo "  devices:        $sample_pc"
+echo "  devices:        $sample_pc, $sound_cards, $headset, $gamepad"
 
 # Somebody at the Dell keyboard (the sample PC's event6) types now and then:
 # steadily for the first half minute, so that the picture of the window shows
@@ -82,7 +89,7 @@ awk 'function key(t, code) {
        for (t = 0.5; t < 30; t += 0.2) key(t, 30 + int(t * 5) % 20)
        for (b = 36; b < 3600; b += 6) for (k = 0; k < 8; k++) key(b + k * 0.15, 16 + k)
      }' >"$typing"
-sample_pc_args=(-d "$sample_pc" -e "/dev/input/event6=$typing")
+sample_pc_args=(-d "$sample_pc" -d "$sound_cards" -d "$headset" -d "$gamepad" -e "/dev/input/event6=$typing")
 
 # The engine writes its debug logs into the working directory.
 cd "$logs"
@@ -97,12 +104,13 @@ if [ -n "${DISPLAY:-}" ] && { ! command -v xwininfo >/dev/null || xwininfo -root
 else
   shot=$out_dir/orvelctl-window.png
   step "No display: orvelctl runs on a private X server (Xvfb)"
-  export orvelctl window_tool sample_pc typing title shot logs
+  export orvelctl window_tool sample_pc sound_cards headset gamepad typing title shot logs
   # A screen of the common full-HD size: the three workplaces of the sample PC
   # with their devices fit on it at the pictures' usual size.
   xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
     export QT_QPA_PLATFORM=xcb
-    umockdev-run -d "$sample_pc" -e "/dev/input/event6=$typing" -- "$orvelctl" >"$logs/orvelctl.stderr" 2>&1 & app=$!
+    umockdev-run -d "$sample_pc" -d "$sound_cards" -d "$headset" -d "$gamepad" \
+      -e "/dev/input/event6=$typing" -- "$orvelctl" >"$logs/orvelctl.stderr" 2>&1 & app=$!
     # The keys come once the engine has found the keyboard.
     sleep 2
     "$window_tool" shot "$title" "$shot" || echo "  no picture of the window was taken" >&2

@@ -11,13 +11,16 @@ if [ "${1:-}" != --inside ]; then
   build=${ORVEL_BUILD_DIR:-$ORVEL_TOP/build}
   trap orvel_hand_back EXIT
   orvel_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  "$ORVEL_TOP/tests/harness/with-private-bus.sh" --umockdev "$ORVEL_TOP/tests/fixtures/sample-pc.umockdev" \
-    -- "$0" --inside "$build"
+  fixtures=$ORVEL_TOP/tests/fixtures
+  "$ORVEL_TOP/tests/harness/with-private-bus.sh" --umockdev "$fixtures/sample-pc.umockdev" \
+    --umockdev "$fixtures/sound-cards.umockdev" --umockdev "$fixtures/hotplug-headset.umockdev" \
+    --umockdev "$fixtures/hotplug-gamepad.umockdev" -- "$0" --inside "$build"
   exit
 fi
 
 # From here on: inside the private bus set up by the wrapper, on the sample
-# three-workplace PC of tests/fixtures (udev and sysfs mocked by umockdev).
+# three-workplace PC of tests/fixtures with its sound cards, a headset and a
+# gamepad (udev and sysfs mocked by umockdev).
 build=$2
 trap orvel_stop_all EXIT
 
@@ -44,6 +47,7 @@ as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
 pci=/sys/devices/pci0000:00
 config=$(cat <<JSON
 {"Devices":[{"Path":"$pci/0000:00:01.0/0000:01:00.0","StationsMask":2},
+            {"Path":"$pci/0000:00:01.0/0000:01:00.1/sound/card1","StationsMask":2},
             {"Path":"$pci/0000:00:14.0/usb1/1-3","StationsMask":2},
             {"Path":"$pci/0000:00:14.0/usb1/1-1/1-1:1.0","StationsMask":2}],
  "Terminals":[{"index":1,"DefaultUserName":"ann","DefaultPassword":"s3cret"},{"index":2}],
@@ -51,7 +55,8 @@ config=$(cat <<JSON
 JSON
 )
 step "root saves a configuration for two seats: the GeForce (its PCI device, as orvelctl stores a card's
-   outputs), the hub at 1-3 and, on its own, the receiver's keyboard (its USB interface 1-1:1.0) for the second"
+   outputs) with its HDMI audio (the sound card), the hub at 1-3 and, on its own, the receiver's keyboard
+   (its USB interface 1-1:1.0) for the second"
 echo "$config" | sed 's/^/  /'
 svc_call save_config s "$config"
 step "read back, the password is masked"

@@ -4,7 +4,9 @@
 //    control program builds its window), against a bare libudev enumeration of
 //    the same subsystems that reads the same attributes, in the same run;
 //  - an idle poll (nothing changed): time, heap allocations, processes
-//    started and files opened per call.
+//    started and files opened per call;
+//  - both passes per record listed, to set machines of different devices
+//    side by side (keyboards and mice against sound cards and gamepads).
 //
 //   tests/harness/with-private-bus.sh -- umockdev-wrapper
 //       build/benchmarks/enumerator_benchmark tests/fixtures/sample-pc.umockdev [ROUNDS]
@@ -130,15 +132,29 @@ std::string readText(const std::string& file, std::size_t limit) {
     return text;
 }
 
+// The entries of a folder, counted the plain way.
+std::size_t folderEntries(const std::string& path) {
+    std::size_t n = 0;
+    if (DIR* dir = ::opendir(path.c_str())) {
+        while (::readdir(dir)) ++n;
+        ::closedir(dir);
+    }
+    return n;
+}
+
 // What the engine reads, done the plain way: every DRM card with its boot flag
 // and the status, "enabled", connector id and EDID of each connector; every
-// input node's classification, names and node; every USB hub's descriptor
+// input node's classification, names and node, and the buttons of one that
+// is neither keyboard nor mouse; every sound card's devices, id, PCI model,
+// entry in ALSA's cards file and playback status; every USB hub's descriptor
 // texts and port count.
 std::size_t bareEnumeration() {
     std::size_t bytes = 0;
+    const char* asound = std::getenv("ORVEL_ASOUND_ROOT");
+    const std::string alsa = asound ? asound : "/proc/asound";
     udev* u = udev_new();
     udev_enumerate* e = udev_enumerate_new(u);
-    for (const char* subsystem : {"drm", "input", "usb"}) {
+    for (const char* subsystem : {"drm", "input", "sound", "usb"}) {
         udev_enumerate_add_match_subsystem(e, subsystem);
     }
     udev_enumerate_scan_devices(e);
@@ -170,6 +186,19 @@ std::size_t bareEnumeration() {
                 const char* v = udev_device_get_property_value(d, p);
                 bytes += v ? std::strlen(v) : 0;
             }
+            if (udev_device_get_property_value(d, "ID_INPUT_JOYSTICK")) {
+                bytes += readText(path.substr(0, path.rfind('/')) + "/capabilities/key", 1023).size();
+            }
+        } else if (std::strcmp(subsystem, "sound") == 0 && path.find("/controlC") != std::string::npos) {
+            const std::string card = path.substr(0, path.rfind('/'));
+            const std::string number = card.substr(card.rfind("card") + 4);
+            bytes += folderEntries(card) + readText(card + "/id", 63).size();
+            if (udev_device* pci = udev_device_get_parent_with_subsystem_devtype(d, "pci", nullptr)) {
+                const char* model = udev_device_get_property_value(pci, "ID_MODEL_FROM_DATABASE");
+                bytes += model ? std::strlen(model) : 0;
+            }
+            bytes += readText(alsa + "/cards", 4095).size();
+            bytes += folderEntries(alsa + "/card" + number) + readText(alsa + "/card" + number + "/pcm0p/sub0/status", 63).size();
         } else if (std::strcmp(subsystem, "usb") == 0 && readText(path + "/bDeviceClass", 8).rfind("09", 0) == 0) {
             for (const char* attribute : {"/product", "/manufacturer", "/maxchild", "/descriptors"}) {
                 bytes += readText(path + attribute, 255).size();
@@ -268,7 +297,9 @@ int main(int argc, char** argv) {
         laterPoll.push_back(millisecondsSince(start));
     }
 
-    constexpr int kIdlePolls = 20000;
+    // Each poll reads the status files of every sound card: fewer polls on
+    // a machine of many.
+    const int kIdlePolls = records > 200 ? 500 : 20000;
     ORVEL_DEVICE* added = nullptr;
     ORVEL_DEVICE* removed = nullptr;
     QueryDeviceListUpdates(&added, &removed);
@@ -293,6 +324,8 @@ int main(int argc, char** argv) {
     std::printf("first poll 0.5 s later %8.3f ms   ratio %.2f (lspci has run meanwhile)\n", median(laterPoll),
                 median(laterPoll) / median(bare));
     std::printf("OqvInitialize          %8.3f ms (settings over the bus, USB registration)\n", median(init));
+    std::printf("per record             bare pass %.1f us, first poll 0.5 s later %.1f us\n",
+                median(bare) * 1000.0 / double(records), median(laterPoll) * 1000.0 / double(records));
     std::printf("idle poll              %8.3f us, %.3f allocations, %ld processes, %ld files opened in %d polls%s\n",
                 idleMicroseconds, idleAllocations, idleStarts, idleOpens, kIdlePolls,
                 changes ? " (CHANGES SEEN)" : "");

@@ -31,6 +31,14 @@ const QHash<QUuid, DevClassInfo>& classTable() {
         {UUID_DEVINTERFACE_MONITOR,
          {QT_TRANSLATE_NOOP("QObject", "Monitor"), QT_TRANSLATE_NOOP("QObject", "Standard monitor")}},
         {UUID_DEVINTERFACE_USB_HUB, {QT_TRANSLATE_NOOP("QObject", "USB hub"), QT_TRANSLATE_NOOP("QObject", "USB hub")}},
+        // The engine reports a whole sound card as one device: an output when
+        // it can play, else an input.
+        {UUID_DEVINTERFACE_AUDIO_RENDER,
+         {QT_TRANSLATE_NOOP("QObject", "Sound card"), QT_TRANSLATE_NOOP("QObject", "Standard sound card")}},
+        {UUID_DEVINTERFACE_AUDIO_CAPTURE,
+         {QT_TRANSLATE_NOOP("QObject", "Microphone"), QT_TRANSLATE_NOOP("QObject", "Standard microphone")}},
+        {UUID_DEVINTERFACE_HID,
+         {QT_TRANSLATE_NOOP("QObject", "HID device"), QT_TRANSLATE_NOOP("QObject", "Standard HID device")}},
     };
     return table;
 }

@@ -11,6 +11,9 @@ public:
 
     static DevIfc* create(const QString& key);
 
+    // What kind of device its usage makes it ("Gamepad: ..."); the class
+    // name for a usage of no known kind.
+    QString description() override;
     QString whatsThisText() override;
     QUuid classGuid() const override;
     DevImage* createImage(QWidget* parent, bool flag) override;

@@ -763,6 +763,26 @@ Quanta-PC+1-Video</translation>
         <source>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;HID (human interface devices)</source>
         <translation>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;HID (Eingabegeräte für Menschen)</translation>
     </message>
+    <message>
+        <source>Gamepad</source>
+        <translation>Gamepad</translation>
+    </message>
+    <message>
+        <source>Joystick</source>
+        <translation>Joystick</translation>
+    </message>
+    <message>
+        <source>Pen tablet</source>
+        <translation>Grafiktablett</translation>
+    </message>
+    <message>
+        <source>Touch screen</source>
+        <translation>Touchscreen</translation>
+    </message>
+    <message>
+        <source>Touchpad</source>
+        <translation>Touchpad</translation>
+    </message>
 </context>
 <context>
     <name>InputDevSwitcher</name>
@@ -1120,6 +1140,30 @@ Der Ausgang, der der Fläche derzeit zugewiesen ist, ist durch einen Rahmen um d
     <message>
         <source>Standard keyboard</source>
         <translation>Standardtastatur</translation>
+    </message>
+    <message>
+        <source>Sound card</source>
+        <translation>Soundkarte</translation>
+    </message>
+    <message>
+        <source>Standard sound card</source>
+        <translation>Standard-Soundkarte</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>Mikrofon</translation>
+    </message>
+    <message>
+        <source>Standard microphone</source>
+        <translation>Standardmikrofon</translation>
+    </message>
+    <message>
+        <source>HID device</source>
+        <translation>HID-Gerät</translation>
+    </message>
+    <message>
+        <source>Standard HID device</source>
+        <translation>Standard-HID-Gerät</translation>
     </message>
     <message>
         <source>Mouse</source>

@@ -38,6 +38,12 @@ const std::string kKeyboard = kKeyboardUsb + "/1-3.3:1.0/0003:1C4F:0002.003C/inp
 const std::string kHub = kUsb1 + "/1-2";
 const std::string kHubKeyboard = kHub + "/1-2.1/1-2.1:1.0/0003:04F2:0833.0028/input/input40/event40";
 const std::string kHubMouse = kHub + "/1-2.3/1-2.3:1.0/0003:093A:2510.0029/input/input41/event41";
+// hotplug-headset.umockdev: a USB headset on port 2 of the hub 1-3.4.
+const std::string kHeadsetUsb = kUsb1 + "/1-3/1-3.4/1-3.4.2";
+const std::string kHeadsetCard = kHeadsetUsb + "/1-3.4.2:1.0/sound/card3";
+// hotplug-gamepad.umockdev: a gamepad on root port 4.
+const std::string kGamepadUsb = kUsb1 + "/1-4";
+const std::string kGamepad = kGamepadUsb + "/1-4:1.0/input/input95/event95";
 // A keyboard of the sample PC itself.
 const std::string kDellKeyboard = kUsb1 + "/1-3/1-3.1/1-3.1:1.0/0003:413C:2113.0004/input/input8/event6";
 
@@ -114,6 +120,33 @@ TEST_F(Hotplug, KeyboardComesAndGoes) {
     ASSERT_TRUE(poller.pollUntil([&](const Polls& p) { seen = p; return removedAll({kKeyboard})(p); }));
     EXPECT_EQ(removedCount(seen), 1u);
     EXPECT_EQ(EnginePoller::listed(kKeyboard), nullptr);
+}
+
+TEST_F(Hotplug, HeadsetAndGamepadComeAndGo) {
+    machine->addFixture("hotplug-headset.umockdev");
+    Polls seen;
+    ASSERT_TRUE(poller.pollUntil([&](const Polls& p) { seen = p; return addedAll({kHeadsetCard})(p); }));
+    // One record for the card; its volume buttons make none.
+    EXPECT_EQ(addedCount(seen), 1u);
+    const ORVEL_DEVICE* headset = EnginePoller::listed(kHeadsetCard);
+    ASSERT_NE(headset, nullptr);
+    EXPECT_TRUE(isClass(headset, UUID_DEVINTERFACE_AUDIO_RENDER));
+    ASSERT_NE(headset->Parent, nullptr);
+    EXPECT_EQ(headset->Parent->Path, kUsb1 + "/1-3/1-3.4");
+
+    machine->addFixture("hotplug-gamepad.umockdev");
+    ASSERT_TRUE(poller.pollUntil([&](const Polls& p) { seen = p; return addedAll({kGamepad})(p); }));
+    EXPECT_EQ(addedCount(seen), 1u);
+    const ORVEL_DEVICE* gamepad = EnginePoller::listed(kGamepad);
+    ASSERT_NE(gamepad, nullptr);
+    EXPECT_TRUE(isClass(gamepad, UUID_DEVINTERFACE_HID));
+    EXPECT_EQ(gamepad->u.Hid.UsagePage, 0x01);
+    EXPECT_EQ(gamepad->u.Hid.Usage, 0x05);
+
+    machine->unplug(kHeadsetUsb);
+    machine->unplug(kGamepadUsb);
+    ASSERT_TRUE(poller.pollUntil([&](const Polls& p) { seen = p; return removedAll({kHeadsetCard, kGamepad})(p); }));
+    EXPECT_EQ(removedCount(seen), 2u);
 }
 
 TEST_F(Hotplug, HubWithChildrenComesAndGoes) {

@@ -1,10 +1,13 @@
-// A keyboard assigned to a workplace on its own, from the engine's record to
-// logind's seat: the real engine over the sample PC, the real service on the
-// private bus and the logind stand-in, all seeing the same umockdev test bed.
+// A keyboard, a sound card and a gamepad assigned to a workplace on their own,
+// from the engine's records to logind's seat: the real engine over the sample
+// PC, the real service on the private bus and the logind stand-in, which
+// refuses any device without the "seat" tag, all seeing the same umockdev
+// test bed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -26,8 +29,12 @@ const std::string kHub = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3";
 const std::string kInterface = kHub + "/1-3.1/1-3.1:1.0";
 const std::string kInput = kInterface + "/0003:413C:2113.0004/input/input8";
 const std::string kEventNode = kInput + "/event6";
+const std::string kHdmiAudio = "/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.1/sound/card1";
+const std::string kGamepadInterface = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-4/1-4:1.0";
+const std::string kGamepadInput = kGamepadInterface + "/input/input95";
+const std::string kGamepad = kGamepadInput + "/event95";
 
-const SamplePcMachine machine;
+const SamplePcMachine machine({"sound-cards.umockdev", "hotplug-gamepad.umockdev"});
 
 std::string settingsPath() { return std::string(std::getenv("MORVSVC_CONFIG_DIR")) + "/morvqv_settings.json"; }
 
@@ -73,6 +80,51 @@ TEST(KeyboardSeat, AKeyboardAssignedAloneIsAttachedToItsSeat) {
         if (call.args.rfind("seat1 ", 0) == 0) seat1.push_back(call.args);
     }
     EXPECT_EQ(seat1, (std::vector<std::string>{"seat1 " + kInput + " false"}));
+    EXPECT_EQ(logind.control().calls("Reboot").size(), 1u);
+    OqvUninitialize();
+}
+
+TEST(KeyboardSeat, ASoundCardAndAGamepadGoToTheirWorkplacesSeat) {
+    std::ofstream(settingsPath()) << R"({"MaxTerminals":2,"ServiceEnabled":0})";
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+
+    ASSERT_EQ(OqvInitialize(nullptr), 1);
+    EnginePoller poller;
+    poller.poll();
+    ORVEL_DEVICE* card = const_cast<ORVEL_DEVICE*>(EnginePoller::listed(kHdmiAudio));
+    ORVEL_DEVICE* gamepad = const_cast<ORVEL_DEVICE*>(EnginePoller::listed(kGamepad));
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(gamepad, nullptr);
+    for (ORVEL_DEVICE* device : {card, gamepad}) {
+        // One workplace, never several.
+        EXPECT_EQ(ValidateSettings(device, 2, nullptr), nullptr) << device->Path;
+        EXPECT_NE(ValidateSettings(device, 3, nullptr), nullptr) << device->Path;
+        device->StationsMask = 2;
+    }
+    ASSERT_TRUE(EnableServices(true, true));
+    ASSERT_EQ(service.process().wait(), 0) << service.process().output();
+
+    std::ifstream in(settingsPath());
+    const auto stored = parseConfigText(std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_TRUE(stored);
+    std::map<std::string, std::uint64_t> masks;
+    for (const auto& element : stored->at("Devices").as_array()) {
+        masks[jsonStringOr(element, "Path", "")] = jsonUnsignedOr(element, "StationsMask", 0);
+    }
+    EXPECT_EQ(masks[kHdmiAudio], 2u);
+    EXPECT_EQ(masks[kGamepadInterface], 2u);
+
+    // The card itself and the gamepad's input device and event node carry
+    // the seat tag, so logind takes them; the card's nodes, which it would
+    // refuse, are not asked for. A refusal would have failed the reboot.
+    std::vector<std::string> seat1;
+    for (const auto& call : logind.control().calls("AttachDevice")) {
+        if (call.args.rfind("seat1 ", 0) == 0) seat1.push_back(call.args);
+    }
+    EXPECT_EQ(seat1, (std::vector<std::string>{"seat1 " + kHdmiAudio + " false", "seat1 " + kGamepadInput + " false",
+                                               "seat1 " + kGamepad + " false"}));
     EXPECT_EQ(logind.control().calls("Reboot").size(), 1u);
     OqvUninitialize();
 }

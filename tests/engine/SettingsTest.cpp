@@ -178,6 +178,13 @@ TEST_F(Settings, CanonicalPathsAndStoredMasks) {
         {UUID_DEVINTERFACE_KEYBOARD, "/sys/devices/usb1/1-2/1-2:1.0/0003:413C:2113.04/input/input9/event2",
          "/sys/devices/usb1/1-2/1-2:1.0/0003:413C:2113.04", 1},  // not a HID device's name
         {UUID_DEVINTERFACE_HID, "/sys/devices/usb1/1-1", "", 1},
+        // Game controllers are kept as keyboards are, sound cards under their own path.
+        {UUID_DEVINTERFACE_HID, "/sys/devices/usb1/1-3/1-3.1/1-3.1:1.0/0003:413C:2113.0012/input/input21/event10",
+         "/sys/devices/usb1/1-3/1-3.1/1-3.1:1.0", 2},
+        {UUID_DEVINTERFACE_AUDIO_RENDER, "/sys/devices/pci0000:00/0000:00:02.0/sound/card0",
+         "/sys/devices/pci0000:00/0000:00:02.0/sound/card0", 1},
+        {UUID_DEVINTERFACE_AUDIO_CAPTURE, "/sys/devices/usb1/1-1/1-1:1.0/sound/card2",
+         "/sys/devices/usb1/1-1/1-1:1.0/sound/card2", 1},
     };
     for (const auto& c : cases) {
         Record r(c.guid, c.path);

@@ -4,6 +4,7 @@ orvel_add_gtest(engine_enumerator_parts_test
     ${CMAKE_CURRENT_LIST_DIR}/EdidTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GraphicsCardTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InputAndHubNamesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SoundAndHidPartsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UsbParentLinksTest.cpp
   LIBS morvqv_core)
 
@@ -27,7 +28,10 @@ endfunction()
 enum_add_mocked_test(engine_first_poll_test ${CMAKE_CURRENT_LIST_DIR}/SamplePcFirstPollTest.cpp)
 # Its first pass beside the caller reads the settings the service holds.
 target_link_libraries(engine_first_poll_test PRIVATE morvsvc_test_support orvel_test_harness)
-# The engine, the service and the logind stand-in over one test bed.
+# Sound cards and game controllers, with ALSA's status files from the fixtures.
+enum_add_mocked_test(engine_sound_and_hid_test ${CMAKE_CURRENT_LIST_DIR}/SoundAndHidTest.cpp)
+# The engine, the service and the logind stand-in over one test bed: a
+# keyboard, a sound card and a gamepad on their seat.
 enum_add_mocked_test(engine_keyboard_seat_test ${CMAKE_CURRENT_LIST_DIR}/KeyboardSeatTest.cpp)
 target_link_libraries(engine_keyboard_seat_test PRIVATE morvsvc_test_support orvel_test_harness)
 # The exports called from several threads while a hub comes and goes, with
@@ -37,7 +41,7 @@ target_link_libraries(engine_calls_from_threads_test PRIVATE morvsvc_test_suppor
 # One process per case: a removed umockdev device cannot be added again.
 add_executable(engine_hotplug_test ${CMAKE_CURRENT_LIST_DIR}/HotplugTest.cpp)
 target_link_libraries(engine_hotplug_test PRIVATE orvel_test_main engine_mock_machine PkgConfig::LIBUSB)
-foreach(case KeyboardComesAndGoes HubWithChildrenComesAndGoes CardRemovalTakesItsOutputsAndMonitors
+foreach(case KeyboardComesAndGoes HeadsetAndGamepadComeAndGo HubWithChildrenComesAndGoes CardRemovalTakesItsOutputsAndMonitors
              MonitorsPlugInAndOutWhileRunning
              ArrivalAndDepartureWithinOnePollLeaveNothing SecondArrivalAndSecondRemovalChangeNothing
              RepeatedInitializeReportsEverythingAgain ManyCycles)

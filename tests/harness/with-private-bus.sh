@@ -4,7 +4,7 @@
 # Each test gets its own bus, so tests that start the service never collide
 # over the well-known name and can run in parallel.
 #
-#   with-private-bus.sh [--umockdev FILE [--umockdev-events NODE=EVEMU]...] -- COMMAND [ARGS...]
+#   with-private-bus.sh [--umockdev FILE]... [--umockdev-events NODE=EVEMU]... -- COMMAND [ARGS...]
 #
 # Nothing of a run outlives it: the command runs in a session of its own,
 # and at the end the session's processes, any that left it (they still carry
@@ -44,17 +44,17 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 [ "${1:-}" != --require-root ] || exit 0
 
-umockdev_file=
+umockdev_beds=()
 umockdev_events=()
 while [ $# -gt 0 ]; do
   case $1 in
-    --umockdev) umockdev_file=$2; shift 2 ;;
+    --umockdev) umockdev_beds+=(-d "$2"); shift 2 ;;
     --umockdev-events) umockdev_events+=(-e "$2"); shift 2 ;;
     --) shift; break ;;
     *) break ;;
   esac
 done
-[ $# -gt 0 ] || { echo "usage: $0 [--umockdev FILE [--umockdev-events NODE=EVEMU]...] -- COMMAND..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [--umockdev FILE]... [--umockdev-events NODE=EVEMU]... -- COMMAND..." >&2; exit 2; }
 
 # sun_path holds 108 bytes: keep the socket in a short folder under /tmp.
 tmp=$(mktemp -d /tmp/orvb.XXXXXX)
@@ -122,6 +122,9 @@ export MORVSVC_SHM_NAME="$shm_name"
 export MORVSVC_RUNTIME_DIR="$tmp/morvsvc"
 export MORVSVC_LOG_STDERR=1
 export ORVEL_INSTALL_ROOT="$MORVSVC_DATA_ROOT"
+# ALSA's status files of the machine running the tests would tell of its own
+# cards: a test without sound fixtures of its own sees a system that has none.
+export ORVEL_ASOUND_ROOT="$tmp/asound"
 export XDG_RUNTIME_DIR="$tmp/run"
 # Temporary files (Qt's temporary folder, mktemp) go with the test as well:
 # the control program clears its stale folders there at start, and must not
@@ -160,8 +163,8 @@ for options in ASAN_OPTIONS LSAN_OPTIONS TSAN_OPTIONS UBSAN_OPTIONS; do
   export "$options=${value/"suppressions=$original"/"suppressions=$copy"}"
 done
 
-if [ -n "$umockdev_file" ]; then
-  set -- umockdev-run -d "$umockdev_file" "${umockdev_events[@]}" -- "$@"
+if [ ${#umockdev_beds[@]} -gt 0 ]; then
+  set -- umockdev-run "${umockdev_beds[@]}" "${umockdev_events[@]}" -- "$@"
 fi
 # Given the wrapper's input: a command in the background would get /dev/null.
 setsid "$@" <&0 9>&- &

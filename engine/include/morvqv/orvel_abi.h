@@ -59,7 +59,8 @@ typedef struct ORVEL_MONITOR_PART {
     uint8_t Reserved[12];
 } ORVEL_MONITOR_PART;
 
-/* HID devices other than keyboards and mice; the engine makes none. */
+/* HID devices other than keyboards and mice: game controllers, tablets and
+ * touch devices, by their HID usage page and usage. */
 typedef struct ORVEL_HID_PART {
     uint16_t Usage;
     uint16_t UsagePage;

@@ -20,6 +20,7 @@
 #include "foundation/store/GuiDataStore.h"
 #include "mainwindow/ControlForm.h"
 #include "model/DevEnumerator.h"
+#include "model/DevNodeIfc.h"
 #include "model/DisplayIfc.h"
 #include "views/DevContainer.h"
 #include "views/DevDragData.h"
@@ -419,6 +420,89 @@ TEST_F(WorkplacesEndToEnd, AWorkplacesLampIsRightAfterAPollThatListsItsOutputAne
 // Plugged in while the window runs: the hub shows in the System block and
 // its keyboard in workplace 1's view at the next poll, both flashing. Given
 // to workplace 2, the hub takes its devices along; unplugged, all go.
+// Sound cards, a headset below the hub below the hub and a gamepad plugged in
+// while the window runs appear in workplace 1 and flash, each with its
+// picture and tool tip, and the headset goes when pulled out; the HDMI audio and the gamepad dragged to workplace 2,
+// applied and switched on with a reboot, reach workplace 2's seat, and logind,
+// which refuses any device without the seat tag, takes every one.
+TEST_F(WorkplacesEndToEnd, SoundCardsAndAGamepadPluggedInGoToTheSeatOfTheirWorkplace) {
+    window->show();
+    const auto shows = [&](const QString& path) {
+        const DevIfcPtr dev = deviceAt(path);
+        return dev && !shownIn(dev).isEmpty();
+    };
+    // A few at a time: a listener holds few unread uevents.
+    const std::pair<const char*, QString> arrivals[] = {
+        {"sound-cards.umockdev", kHdmiAudio}, {"hotplug-headset.umockdev", kHeadset}, {"hotplug-gamepad.umockdev", kGamepad}};
+    for (const auto& [fixture, path] : arrivals) {
+        machine->addFixture(fixture);
+        ASSERT_TRUE(QTest::qWaitFor([&, path = path] { return shows(path); }, 2 * kPollMs + kPollMs / 2)) << fixture;
+    }
+    const DevIfcPtr onboard = deviceAt(kOnboardAudio);
+    const DevIfcPtr hdmi = deviceAt(kHdmiAudio);
+    const DevIfcPtr headset = deviceAt(kHeadset);
+    const DevIfcPtr gamepad = deviceAt(kGamepad);
+    ASSERT_TRUE(onboard && hdmi && headset && gamepad);
+    for (const DevIfcPtr& dev : {onboard, hdmi, headset, gamepad}) {
+        EXPECT_EQ(shownIn(dev), QList<int>{1}) << dev->path().toStdString();
+        EXPECT_GT(pictureIn(1, dev)->insertFlashCountdown(), 0) << dev->path().toStdString();
+    }
+    // The USB tree lists a hub's children.
+    EXPECT_EQ(headset->parentDevice(), deviceAt(kHub134));
+    EXPECT_TRUE(qobject_cast<DevNodeIfc*>(deviceAt(kHub134).data())->children().contains(headset));
+    // Pulled out, it goes.
+    machine->unplug(kHeadsetUsb.toStdString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownIn(headset).isEmpty(); }, 2 * kPollMs + kPollMs / 2));
+    EXPECT_TRUE(headset->removed());
+    EXPECT_EQ(hdmi->description(), QStringLiteral("Sound card: GP107GL High Definition Audio Controller"));
+    EXPECT_EQ(gamepad->description(), QStringLiteral("Gamepad: Microsoft Controller"));
+    EXPECT_TRUE(pictureIn(1, gamepad)->toolTipText().startsWith(QStringLiteral("Gamepad: Microsoft Controller")))
+        << pictureIn(1, gamepad)->toolTipText().toStdString();
+    EXPECT_STREQ(pictureIn(1, hdmi)->metaObject()->className(), "AudioImage");
+    EXPECT_STREQ(pictureIn(1, gamepad)->metaObject()->className(), "HidImage");
+
+    // One workplace each: the System block, which shares with all of them,
+    // takes neither.
+    {
+        ModalAnswers answers({QMessageBox::Close, QMessageBox::Close});
+        EXPECT_EQ(drag(container(-1), 1, {gamepad}, true).errors, (QStringList{refusal(gamepad), refusal(gamepad)}));
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(shownIn(gamepad), QList<int>{1});
+    const Drop moved = drag(container(2), 1, {hdmi, gamepad});
+    EXPECT_TRUE(moved.dropped);
+    EXPECT_EQ(moved.configChanges, QList<bool>{false});
+    EXPECT_EQ(shownIn(hdmi), QList<int>{2});
+    EXPECT_EQ(shownIn(gamepad), QList<int>{2});
+    EXPECT_EQ(hdmi->orvelDevice()->StationsMask, 0b10u);
+    EXPECT_EQ(gamepad->orvelDevice()->StationsMask, 0b10u);
+
+    {
+        ModalAnswers answers({QMessageBox::Close});
+        window->findChild<QPushButton*>(QStringLiteral("applyBtn"))->click();
+    }
+    EXPECT_EQ(samplepc::storedMask(kHdmiAudio), 0b10u);
+    EXPECT_EQ(samplepc::storedMask(kGamepadStored), 0b10u);
+    RunningService* service = samplepc::Environment::service;
+    service->logind().control().clearCalls();
+    {
+        ModalAnswers answers({QMessageBox::Yes});
+        window->findChild<QPushButton*>(QStringLiteral("startAfterReboot"))->click();
+    }
+    // A device logind refused would have failed the reboot.
+    ASSERT_EQ(service->service().wait(), 0) << service->service().output();
+    EXPECT_EQ(service->logind().control().calls("Reboot").size(), 1u);
+    std::vector<std::string> seat1;
+    for (const orvel::test::RecordedCall& call : service->logind().control().calls("AttachDevice")) {
+        if (call.args.rfind("seat1 ", 0) == 0)
+            seat1.push_back(call.args);
+    }
+    const QString gamepadInput = kGamepad.left(kGamepad.lastIndexOf(QStringLiteral("/event")));
+    EXPECT_EQ(seat1, (std::vector<std::string>{"seat1 " + kHdmiAudio.toStdString() + " false",
+                                               "seat1 " + gamepadInput.toStdString() + " false",
+                                               "seat1 " + kGamepad.toStdString() + " false"}));
+}
+
 TEST_F(WorkplacesEndToEnd, AHotPluggedHubAppearsMovesWithItsDevicesAndGoes) {
     window->show();
     // Without a start record workplaces 1 and 2 show; hubs are shared with

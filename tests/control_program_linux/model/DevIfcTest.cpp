@@ -29,12 +29,12 @@ TEST_F(DevIfcTest, FactoryMakesTheClassOfEachIdentifier) {
         const char* whatsThisStart;
     };
     const Case cases[] = {
-        {UUID_DEVINTERFACE_AUDIO_RENDER, "AudioIfc", "glo_devaudio", "<b>Unknown device</b><br>Audio render device<br>"},
+        {UUID_DEVINTERFACE_AUDIO_RENDER, "AudioIfc", "glo_devaudio", "<b>Sound card</b><br>Audio render device<br>"},
         {UUID_DEVINTERFACE_USB_HUB, "DevNodeIfc", "glo_devdevnode", "<b>USB hub</b><br>This class represents USB Hubs"},
         {UUID_DEVINTERFACE_DISPLAY_ADAPTER, "DisplayIfc", "glo_devdisplay", "<b>Display</b><br>This is display device"},
-        {UUID_DEVINTERFACE_HID, "HidIfc", "glo_devhid", "<b>Unknown device</b><br>HID (human interface devices)<br>"},
+        {UUID_DEVINTERFACE_HID, "HidIfc", "glo_devhid", "<b>HID device</b><br>HID (human interface devices)<br>"},
         {UUID_DEVINTERFACE_KEYBOARD, "KeyboardIfc", "glo_devkeyboard", "<b>Keyboard</b><br>This class represents Keyboard"},
-        {UUID_DEVINTERFACE_AUDIO_CAPTURE, "MicIfc", "glo_devmic", "<b>Unknown device</b><br>Audio capture device<br>"},
+        {UUID_DEVINTERFACE_AUDIO_CAPTURE, "MicIfc", "glo_devmic", "<b>Microphone</b><br>Audio capture device<br>"},
         {UUID_DEVINTERFACE_MONITOR, "MonitorIfc", "glo_device", "<br><b>Device</b><br>Tooltip to device"},
         {UUID_DEVINTERFACE_MOUSE, "MouseIfc", "glo_devmouse", "<b>Mouse</b><br>This class represents Mouse devices"},
     };
@@ -62,7 +62,8 @@ TEST_F(DevIfcTest, ClassNamesAndDescriptions) {
         {COMPUTER_CLASS, "Computer"},          {UUID_DEVINTERFACE_DISPLAY_ADAPTER, "Display"},
         {UUID_DEVINTERFACE_KEYBOARD, "Keyboard"}, {UUID_DEVINTERFACE_MOUSE, "Mouse"},
         {UUID_DEVINTERFACE_MONITOR, "Monitor"}, {UUID_DEVINTERFACE_USB_HUB, "USB hub"},
-        {UUID_DEVINTERFACE_HID, "Unknown device"}, {UUID_DEVINTERFACE_AUDIO_RENDER, "Unknown device"},
+        {UUID_DEVINTERFACE_HID, "HID device"}, {UUID_DEVINTERFACE_AUDIO_RENDER, "Sound card"},
+        {UUID_DEVINTERFACE_AUDIO_CAPTURE, "Microphone"}, {UUID_DEVINTERFACE_VIDEO_CAPTURE, "Unknown device"},
     };
     for (const auto& [guid, name] : names) {
         EXPECT_EQ(DevIfc::className(guid, true), QString::fromLatin1(name));
@@ -70,7 +71,7 @@ TEST_F(DevIfcTest, ClassNamesAndDescriptions) {
     }
     EXPECT_EQ(DevIfc::standardName(UUID_DEVINTERFACE_KEYBOARD, true), QStringLiteral("Standard keyboard"));
     EXPECT_EQ(DevIfc::standardName(UUID_DEVINTERFACE_USB_HUB, true), QStringLiteral("USB hub"));
-    EXPECT_EQ(DevIfc::standardName(UUID_DEVINTERFACE_HID, true), QStringLiteral("Unknown device"));
+    EXPECT_EQ(DevIfc::standardName(UUID_DEVINTERFACE_HID, true), QStringLiteral("Standard HID device"));
 
     const DevIfcPtr keyboard = DevIfc::createDevice(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("k"));
     keyboard->setName(QStringLiteral("Two\nline\nkeyboard"));

@@ -16,7 +16,7 @@ TEST_F(InputAudioDevicesTest, AudioOutputDescribesItsState) {
     };
     for (const auto& [state, line] : cases) {
         record->u.Audio.State = state;
-        EXPECT_EQ(speakers->description(), QStringLiteral("Unknown device: Speakers") + QString::fromLatin1(line)) << state;
+        EXPECT_EQ(speakers->description(), QStringLiteral("Sound card: Speakers") + QString::fromLatin1(line)) << state;
     }
     EXPECT_TRUE(speakers->isAudioOutput());
     // Once removed it has no record, so no state line.
@@ -25,7 +25,7 @@ TEST_F(InputAudioDevicesTest, AudioOutputDescribesItsState) {
     ORVEL_DEVICE* added = nullptr;
     ORVEL_DEVICE* removed = nullptr;
     OrvelqvLibSingleton::getInstance()->QueryDeviceListUpdates(&added, &removed);
-    EXPECT_EQ(speakers->description(), QStringLiteral("Unknown device: Speakers"));
+    EXPECT_EQ(speakers->description(), QStringLiteral("Sound card: Speakers"));
     OrvelqvLibSingleton::getInstance()->OqvLocalFree(removed);
 }
 
@@ -47,6 +47,25 @@ TEST_F(InputAudioDevicesTest, MicrophoneIsActiveOnlyAboveItsThreshold) {
     const DevIfcPtr unbound = DevIfc::createDevice(UUID_DEVINTERFACE_AUDIO_CAPTURE, QStringLiteral("nowhere"));
     unbound->setActivity(true);
     EXPECT_FALSE(unbound->active());
+}
+
+// A game controller, tablet or touch device says which of them it is.
+TEST_F(InputAudioDevicesTest, HidDeviceDescribesItsKind) {
+    ORVEL_DEVICE* record = addRecord("UUID_DEVINTERFACE_HID", "Pad", pathFor("pad"));
+    const DevIfcPtr pad = build(record);
+    const struct {
+        std::uint16_t usagePage;
+        std::uint16_t usage;
+        const char* description;
+    } cases[] = {
+        {0x01, 0x05, "Gamepad: Pad"},    {0x01, 0x04, "Joystick: Pad"},     {0x0D, 0x02, "Pen tablet: Pad"},
+        {0x0D, 0x04, "Touch screen: Pad"}, {0x0D, 0x05, "Touchpad: Pad"},  {0x0C, 0x01, "HID device: Pad"},
+    };
+    for (const auto& c : cases) {
+        record->u.Hid.UsagePage = c.usagePage;
+        record->u.Hid.Usage = c.usage;
+        EXPECT_EQ(pad->description(), QString::fromLatin1(c.description)) << c.description;
+    }
 }
 
 }  // namespace

@@ -30,4 +30,15 @@ inline const QString kHub = kUsb1 + QStringLiteral("/1-2");
 inline const QString kHubKeyboard = kHub + QStringLiteral("/1-2.1/1-2.1:1.0/0003:04F2:0833.0028/input/input40/event40");
 inline const QString kHubMouse = kHub + QStringLiteral("/1-2.3/1-2.3:1.0/0003:093A:2510.0029/input/input41/event41");
 
+// sound-cards.umockdev: the onboard card and the GeForce's HDMI audio.
+inline const QString kOnboardAudio = QStringLiteral("/sys/devices/pci0000:00/0000:00:1f.3/sound/card0");
+inline const QString kHdmiAudio = QStringLiteral("/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.1/sound/card1");
+// hotplug-headset.umockdev: a headset on port 2 of the hub below the hub.
+inline const QString kHeadsetUsb = kHub134 + QStringLiteral("/1-3.4.2");
+inline const QString kHeadset = kHeadsetUsb + QStringLiteral("/1-3.4.2:1.0/sound/card3");
+// hotplug-gamepad.umockdev: a gamepad on root port 4; the engine stores it
+// under its USB interface.
+inline const QString kGamepadStored = kUsb1 + QStringLiteral("/1-4/1-4:1.0");
+inline const QString kGamepad = kGamepadStored + QStringLiteral("/input/input95/event95");
+
 }  // namespace samplepc::paths

@@ -37,13 +37,14 @@ const std::string kLogitechKeyboard = kUsb1 + "/1-1/1-1:1.0/0003:046D:C52B.0001/
 const std::string kLogitechMouse = kUsb1 + "/1-3/1-3.2/1-3.2:1.0/0003:046D:C05A.0006/input/input10/event8";
 const std::string kVirtual = "/sys/devices/virtual/input";
 std::string litKeyboard(int n) { return kVirtual + "/input" + std::to_string(n) + "/event" + std::to_string(n); }
+const std::string kGamepad = kUsb1 + "/1-4/1-4:1.0/input/input95/event95";
 
-const SamplePcMachine machine({"engine/lit-keyboards.umockdev"});
+const SamplePcMachine machine({"engine/lit-keyboards.umockdev", "hotplug-gamepad.umockdev"});
 
-// Keyboards and mice of the sample PC with a node, and the lit keyboards
-// event90, 91 and 93 (event92 has none).
-constexpr std::size_t kSampleNodes = 7 + 3;
-constexpr std::size_t kInitialRecords = 18 + 4;
+// Keyboards and mice of the sample PC with a node, the lit keyboards
+// event90, 91 and 93 (event92 has none), and the gamepad.
+constexpr std::size_t kSampleNodes = 7 + 3 + 1;
+constexpr std::size_t kInitialRecords = 18 + 4 + 1;
 
 std::uint32_t tickOf(const std::string& path) {
     const ORVEL_DEVICE* record = EnginePoller::listed(path);
@@ -150,15 +151,23 @@ bool blinkInTurn(const std::string& s, char first = 'N') {
 
 }  // namespace
 
-TEST_F(Activity, KeyPressesAndMovesShowOnTheirOwnDevicesOnly) {
+TEST_F(Activity, KeyPressesMovesAndButtonsShowOnTheirOwnDevicesOnly) {
     machine->replayEvents("/dev/input/event6", fixturePath("engine/keys.evemu"));
     machine->replayEvents("/dev/input/event8", fixturePath("engine/mouse-moves.evemu"));
+    // The gamepad's "A" button (BTN_SOUTH), pressed and let go.
+    machine->replayEvents("/dev/input/event95", writeFile("button.evemu", "# EVEMU 1.3\n"
+                                                                          "E: 0.300000 0001 0130 0001\n"
+                                                                          "E: 0.300000 0000 0000 0000\n"
+                                                                          "E: 0.400000 0001 0130 0000\n"
+                                                                          "E: 0.400000 0000 0000 0000\n"));
     const std::uint32_t before = OqvGetTickCount();
     ASSERT_NE(before, 0u);
     startEngine();
-    ASSERT_TRUE(waitFor([] { return tickOf(kDellKeyboard) != 0 && tickOf(kLogitechMouse) != 0; }));
+    ASSERT_TRUE(waitFor([] {
+        return tickOf(kDellKeyboard) != 0 && tickOf(kLogitechMouse) != 0 && tickOf(kGamepad) != 0;
+    }));
     const std::uint32_t after = OqvGetTickCount();
-    for (const std::string& touched : {kDellKeyboard, kLogitechMouse}) {
+    for (const std::string& touched : {kDellKeyboard, kLogitechMouse, kGamepad}) {
         EXPECT_GE(tickOf(touched), before) << touched;
         EXPECT_LE(tickOf(touched), after) << touched;
     }

@@ -53,7 +53,7 @@ endforeach()
 # same reason. The 2,000 devices case takes as many ptys.
 add_executable(engine_activity_test ${CMAKE_CURRENT_LIST_DIR}/ActivityTest.cpp)
 target_link_libraries(engine_activity_test PRIVATE orvel_test_main engine_mock_machine)
-foreach(case KeyPressesAndMovesShowOnTheirOwnDevicesOnly AFloodIsReadInBitesAndOnlyTimed
+foreach(case KeyPressesMovesAndButtonsShowOnTheirOwnDevicesOnly AFloodIsReadInBitesAndOnlyTimed
              ANodeRemovedWhileWatchedIsNeverWrittenAfterItsRecordGoes ANodeThatCannotBeOpenedJustShowsNothing
              TwoThousandInputDevicesLeaveDescriptorsForTheRest OnlyKeyboardsWithLightsAndAWritableNodeCanIndicate
              LightsBlinkInTurnAndComeBackAfterTheStop AKeyboardPulledOutWhileBlinkingStopsAlone)

@@ -38,17 +38,53 @@ const SamplePcMachine machine({"sound-cards.umockdev", "hotplug-gamepad.umockdev
 
 std::string settingsPath() { return std::string(std::getenv("MORVSVC_CONFIG_DIR")) + "/morvqv_settings.json"; }
 
-}  // namespace
-
-TEST(KeyboardSeat, AKeyboardAssignedAloneIsAttachedToItsSeat) {
+bool writeTwoWorkplaces() {
     std::ofstream(settingsPath()) << R"({"MaxTerminals":2,"ServiceEnabled":0})";
+    return true;
+}
+
+// Two workplaces stored before the service starts, the logind stand-in and
+// the service on the bus, and the engine's first poll.
+class KeyboardSeat : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+        ASSERT_EQ(OqvInitialize(nullptr), 1);
+        poller.poll();
+    }
+    void TearDown() override { OqvUninitialize(); }
+
+    // The masks the service stored, by path.
+    std::map<std::string, std::uint64_t> storedMasks() {
+        std::ifstream in(settingsPath());
+        const auto stored = parseConfigText(std::string(std::istreambuf_iterator<char>(in), {}));
+        std::map<std::string, std::uint64_t> masks;
+        if (stored) {
+            for (const auto& element : stored->at("Devices").as_array()) {
+                masks[jsonStringOr(element, "Path", "")] = jsonUnsignedOr(element, "StationsMask", 0);
+            }
+        }
+        return masks;
+    }
+
+    // What logind was asked to attach to seat1, in order.
+    std::vector<std::string> seat1Attachments() {
+        std::vector<std::string> seat1;
+        for (const auto& call : logind.control().calls("AttachDevice")) {
+            if (call.args.rfind("seat1 ", 0) == 0) seat1.push_back(call.args);
+        }
+        return seat1;
+    }
+
+    const bool stored_ = writeTwoWorkplaces();
     LogindStandin logind;
     ServiceProcess service;
-    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
-
-    ASSERT_EQ(OqvInitialize(nullptr), 1);
     EnginePoller poller;
-    poller.poll();
+};
+
+}  // namespace
+
+TEST_F(KeyboardSeat, AKeyboardAssignedAloneIsAttachedToItsSeat) {
     ORVEL_DEVICE* keyboard = nullptr;
     for (ORVEL_DEVICE* d = DeviceListFirst; d; d = d->Next) {
         if (kEventNode == d->Path) keyboard = d;
@@ -64,35 +100,15 @@ TEST(KeyboardSeat, AKeyboardAssignedAloneIsAttachedToItsSeat) {
     ASSERT_TRUE(EnableServices(true, true));
     ASSERT_EQ(service.process().wait(), 0) << service.process().output();
 
-    std::ifstream in(settingsPath());
-    const auto stored = parseConfigText(std::string(std::istreambuf_iterator<char>(in), {}));
-    ASSERT_TRUE(stored);
-    std::uint64_t keyboardMask = 0;
-    for (const auto& element : stored->at("Devices").as_array()) {
-        if (jsonStringOr(element, "Path", "") == kInterface) keyboardMask = jsonUnsignedOr(element, "StationsMask", 0);
-    }
-    EXPECT_EQ(keyboardMask, 2u);
+    EXPECT_EQ(storedMasks()[kInterface], 2u);
 
     // The hub stays with every workplace, so seat0; the keyboard's input
     // device, which logind accepts, goes to seat1, and nothing else does.
-    std::vector<std::string> seat1;
-    for (const auto& call : logind.control().calls("AttachDevice")) {
-        if (call.args.rfind("seat1 ", 0) == 0) seat1.push_back(call.args);
-    }
-    EXPECT_EQ(seat1, (std::vector<std::string>{"seat1 " + kInput + " false"}));
+    EXPECT_EQ(seat1Attachments(), (std::vector<std::string>{"seat1 " + kInput + " false"}));
     EXPECT_EQ(logind.control().calls("Reboot").size(), 1u);
-    OqvUninitialize();
 }
 
-TEST(KeyboardSeat, ASoundCardAndAGamepadGoToTheirWorkplacesSeat) {
-    std::ofstream(settingsPath()) << R"({"MaxTerminals":2,"ServiceEnabled":0})";
-    LogindStandin logind;
-    ServiceProcess service;
-    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
-
-    ASSERT_EQ(OqvInitialize(nullptr), 1);
-    EnginePoller poller;
-    poller.poll();
+TEST_F(KeyboardSeat, ASoundCardAndAGamepadGoToTheirWorkplacesSeat) {
     ORVEL_DEVICE* card = const_cast<ORVEL_DEVICE*>(EnginePoller::listed(kHdmiAudio));
     ORVEL_DEVICE* gamepad = const_cast<ORVEL_DEVICE*>(EnginePoller::listed(kGamepad));
     ASSERT_NE(card, nullptr);
@@ -106,25 +122,15 @@ TEST(KeyboardSeat, ASoundCardAndAGamepadGoToTheirWorkplacesSeat) {
     ASSERT_TRUE(EnableServices(true, true));
     ASSERT_EQ(service.process().wait(), 0) << service.process().output();
 
-    std::ifstream in(settingsPath());
-    const auto stored = parseConfigText(std::string(std::istreambuf_iterator<char>(in), {}));
-    ASSERT_TRUE(stored);
-    std::map<std::string, std::uint64_t> masks;
-    for (const auto& element : stored->at("Devices").as_array()) {
-        masks[jsonStringOr(element, "Path", "")] = jsonUnsignedOr(element, "StationsMask", 0);
-    }
+    std::map<std::string, std::uint64_t> masks = storedMasks();
     EXPECT_EQ(masks[kHdmiAudio], 2u);
     EXPECT_EQ(masks[kGamepadInterface], 2u);
 
     // The card itself and the gamepad's input device and event node carry
     // the seat tag, so logind takes them; the card's nodes, which it would
     // refuse, are not asked for. A refusal would have failed the reboot.
-    std::vector<std::string> seat1;
-    for (const auto& call : logind.control().calls("AttachDevice")) {
-        if (call.args.rfind("seat1 ", 0) == 0) seat1.push_back(call.args);
-    }
-    EXPECT_EQ(seat1, (std::vector<std::string>{"seat1 " + kHdmiAudio + " false", "seat1 " + kGamepadInput + " false",
-                                               "seat1 " + kGamepad + " false"}));
+    EXPECT_EQ(seat1Attachments(), (std::vector<std::string>{"seat1 " + kHdmiAudio + " false",
+                                                            "seat1 " + kGamepadInput + " false",
+                                                            "seat1 " + kGamepad + " false"}));
     EXPECT_EQ(logind.control().calls("Reboot").size(), 1u);
-    OqvUninitialize();
 }

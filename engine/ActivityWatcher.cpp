@@ -17,6 +17,17 @@
 #include "InputClassifier.hpp"
 #include "OqvExports.hpp"
 
+std::size_t openDescriptorCount() {
+    std::size_t count = 0;
+    if (DIR* open = ::opendir("/proc/self/fd")) {
+        while (::readdir(open)) {
+            ++count;
+        }
+        ::closedir(open);
+    }
+    return count > 3 ? count - 3 : 0;  // ".", ".." and the listing's own
+}
+
 namespace {
 
 // Epoll keys of the thread's own descriptors; node entries count up from 1.
@@ -59,13 +70,7 @@ std::size_t raiseDescriptorLimit() {
     }
     const std::size_t soft = limit.rlim_cur == RLIM_INFINITY ? 1u << 20 : static_cast<std::size_t>(limit.rlim_cur);
     // What the program holds already stays its own.
-    std::size_t used = 0;
-    if (DIR* open = ::opendir("/proc/self/fd")) {
-        while (::readdir(open)) {
-            ++used;
-        }
-        ::closedir(open);
-    }
+    const std::size_t used = openDescriptorCount();
     const std::size_t kept = used + kReservedDescriptors;
     return soft > 2 * kept ? soft - kept : soft / 2 > used ? soft / 2 - used : 0;
 }

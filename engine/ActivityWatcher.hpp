@@ -28,6 +28,9 @@
 // the device list and forgets them before they are freed or handed back to be
 // freed. Every write to a record happens under the watcher's lock after the
 // record was found in its table, so once forget returns nothing writes to it.
+// The descriptors the process holds open now, from /proc/self/fd.
+std::size_t openDescriptorCount();
+
 class ActivityWatcher {
 public:
     static ActivityWatcher* instance();

@@ -30,17 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::size_t openDescriptors() {
-    std::size_t count = 0;
-    if (DIR* dir = ::opendir("/proc/self/fd")) {
-        while (::readdir(dir)) {
-            ++count;
-        }
-        ::closedir(dir);
-    }
-    return count - 3;
-}
-
 // User and system time of the watcher thread so far, in seconds.
 double watcherSeconds() {
     DIR* dir = ::opendir("/proc/self/task");
@@ -128,7 +117,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    const std::size_t before = openDescriptors();
+    const std::size_t before = openDescriptorCount();
     OqvInitialize(nullptr);
     const auto deadline = std::chrono::steady_clock::now() + 300s;
     ActivityWatcher* watcher = ActivityWatcher::instance();
@@ -138,7 +127,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(100ms);
     }
     std::printf("records %zu, nodes watched %zu (limit %zu), descriptors the engine added %zu\n", listed(),
-                watcher->openNodes(), watcher->nodeLimit(), openDescriptors() - before);
+                watcher->openNodes(), watcher->nodeLimit(), openDescriptorCount() - before);
 
     std::this_thread::sleep_for(1s);
     std::uint64_t wakeups = watcher->wakeups();

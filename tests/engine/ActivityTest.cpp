@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -66,17 +65,6 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds deadli
 std::string writeFile(const std::string& name, const std::string& text) {
     std::ofstream(name) << text;
     return std::string(std::getenv("ORVEL_TEST_TMP")) + "/" + name;
-}
-
-std::size_t openDescriptors() {
-    std::size_t count = 0;
-    if (DIR* dir = ::opendir("/proc/self/fd")) {
-        while (::readdir(dir)) {
-            ++count;
-        }
-        ::closedir(dir);
-    }
-    return count - 3;  // ".", ".." and the listing's own
 }
 
 class Activity : public ::testing::Test {
@@ -265,7 +253,7 @@ TEST_F(Activity, TwoThousandInputDevicesLeaveDescriptorsForTheRest) {
     }
     // A host whose soft limit leaves it far fewer descriptors than the nodes
     // need.
-    const std::size_t before = openDescriptors();
+    const std::size_t before = openDescriptorCount();
     rlimit limit{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
     rlimit usual = limit;
@@ -280,7 +268,7 @@ TEST_F(Activity, TwoThousandInputDevicesLeaveDescriptorsForTheRest) {
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
     EXPECT_EQ(limit.rlim_cur, limit.rlim_max);
     std::printf("descriptors: %zu before the engine, %zu with %zu nodes watched, soft limit %llu\n", before,
-                openDescriptors(), watcher->openNodes(), static_cast<unsigned long long>(limit.rlim_cur));
+                openDescriptorCount(), watcher->openNodes(), static_cast<unsigned long long>(limit.rlim_cur));
 
     // The last of them still shows a key press.
     const std::string last = kVirtual + "/input" + std::to_string(1000 + kInputs - 2) + "/event" +

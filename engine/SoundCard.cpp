@@ -156,11 +156,9 @@ ORVEL_DEVICE* newSoundCardRecord(udev_device* card, const std::string& cardPath)
         return nullptr;
     }
     // logind moves a card as a whole: one record, an output when it can play.
-    const bool render = soundCardStreams(cardPath).playback;
-    record->ClassGuid = render ? UUID_DEVINTERFACE_AUDIO_RENDER : UUID_DEVINTERFACE_AUDIO_CAPTURE;
-    if (render) {
-        record->u.Audio.State = soundCardState(asoundRoot(), number);
-    }
+    // Its State is read when the poll hands it over, as every poll reads it.
+    record->ClassGuid =
+        soundCardStreams(cardPath).playback ? UUID_DEVINTERFACE_AUDIO_RENDER : UUID_DEVINTERFACE_AUDIO_CAPTURE;
     // The input level stays 0: measuring it would open another workplace's
     // microphone.
     return record;

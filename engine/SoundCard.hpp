@@ -53,8 +53,9 @@ std::string soundCardProductName(udev_device* card);
 // or odd file counts as not running.
 std::uint32_t soundCardState(const std::string& root, int number);
 
-// A record for the card (its path, class, name and state) made from the card's
-// udev device; the station mask is left to the caller. NULL when out of memory.
+// A record for the card (its path, class and name) made from the card's udev
+// device; the station mask is left to the caller, and the State to the poll
+// that hands the record over (refreshSoundCardStates). NULL when out of memory.
 ORVEL_DEVICE* newSoundCardRecord(udev_device* card, const std::string& cardPath);
 
 // Brings the State of every audio output record of a chain (through Next, or

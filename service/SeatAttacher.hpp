@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "AutoLogin.hpp"
 #include "SeatAssignment.hpp"
 
 struct udev_device;
@@ -20,7 +21,9 @@ public:
     explicit SeatAttacher(ConfigStore& config);
 
     // Raises the service error when the settings can't be taken over or a
-    // seat fails; the flag file then stays for the next attempt. `request`,
+    // seat fails; the flag file then stays for the next attempt. Once the
+    // seats are attached, LightDM's drop-in gets the workplaces' automatic
+    // login. `request`,
     // when given, runs after the attachment (also when there was nothing to
     // attach) under the same lock, and the flag file goes only once it has
     // succeeded too: a reboot that logind refused leaves the seats to be
@@ -33,6 +36,7 @@ private:
     void attachSeat(std::size_t index);
 
     ConfigStore& config_;
+    AutoLogin autoLogin_;
     WorkplaceSettings settings_;
     SeatDeviceLists seatDeviceLists_;
 };

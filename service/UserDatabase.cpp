@@ -21,6 +21,19 @@ struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
 
+// Runs the lookup, which fills an entry into the room it is given, with a
+// room that grows while the entry does not fit; the lookup's error.
+template <typename LookUp>
+int withRoomForTheEntry(std::vector<char>& room, LookUp lookUp) {
+    for (;;) {
+        const int error = lookUp(room.data(), room.size());
+        if (error != ERANGE || room.size() >= kBufferLimit) {
+            return error;
+        }
+        room.resize(room.size() * 2);
+    }
+}
+
 UserDatabase::Account accountOf(const passwd& entry) {
     return {entry.pw_uid, entry.pw_shell != nullptr ? entry.pw_shell : ""};
 }
@@ -32,34 +45,24 @@ UserDatabase::UserDatabase(std::string passwdFile, std::string loginDefs)
 
 std::optional<UserDatabase::Account> UserDatabase::find(const std::string& name) const {
     std::vector<char> buffer(4096);
+    passwd entry{};
+    passwd* found = nullptr;
     if (passwdFile_.empty()) {
-        for (;;) {
-            passwd entry{};
-            passwd* found = nullptr;
-            const int error = getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found);
-            if (error == ERANGE && buffer.size() < kBufferLimit) {
-                buffer.resize(buffer.size() * 2);
-                continue;
-            }
-            if (error != 0 || found == nullptr) {
-                return std::nullopt;
-            }
-            return accountOf(entry);
-        }
+        const int error = withRoomForTheEntry(buffer, [&](char* room, std::size_t size) {
+            return getpwnam_r(name.c_str(), &entry, room, size, &found);
+        });
+        return error == 0 && found != nullptr ? std::optional(accountOf(entry)) : std::nullopt;
     }
     const std::unique_ptr<FILE, FileCloser> file(std::fopen(passwdFile_.c_str(), "re"));
     if (!file) {
         return std::nullopt;
     }
     for (;;) {
-        passwd entry{};
-        passwd* found = nullptr;
-        const int error = fgetpwent_r(file.get(), &entry, buffer.data(), buffer.size(), &found);
-        if (error == ERANGE && buffer.size() < kBufferLimit) {
-            // fgetpwent_r keeps its place in the file: the same entry comes again.
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
+        // fgetpwent_r keeps its place in the file when the entry does not
+        // fit: the same entry comes again.
+        const int error = withRoomForTheEntry(buffer, [&](char* room, std::size_t size) {
+            return fgetpwent_r(file.get(), &entry, room, size, &found);
+        });
         if (error != 0 || found == nullptr) {
             return std::nullopt;
         }

@@ -49,11 +49,10 @@ public:
     // Failures are logged, never raised: the seats and the reboot go on.
     void update(const WorkplaceAccounts& accounts, bool multiseatOn) const;
 
+private:
     // The name LightDM is to log the workplace on with, or nothing (the
     // reason logged).
     std::optional<std::string> loginName(std::int32_t workplace, const WorkplaceAccount& account) const;
-
-private:
     bool canLogIn(std::int32_t workplace, const std::string& name, const UserDatabase::Account& account) const;
     void remove() const;
 

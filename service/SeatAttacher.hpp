@@ -21,13 +21,12 @@ public:
     explicit SeatAttacher(ConfigStore& config);
 
     // Raises the service error when the settings can't be taken over or a
-    // seat fails; the flag file then stays for the next attempt. Once the
-    // seats are attached, LightDM's drop-in gets the workplaces' automatic
-    // login. `request`,
+    // seat fails; the flag file then stays for the next attempt. `request`,
     // when given, runs after the attachment (also when there was nothing to
     // attach) under the same lock, and the flag file goes only once it has
     // succeeded too: a reboot that logind refused leaves the seats to be
-    // attached at the next shutdown.
+    // attached at the next shutdown. Once the seats are attached, LightDM's
+    // drop-in gets the workplaces' automatic login.
     void attachDevices(const std::function<void()>& request = {});
 
 private:

@@ -13,7 +13,7 @@ ORVEL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev python3-dbus valgrind
   python3-cryptography python3-protobuf
   libdbus-1-dev libpolkit-gobject-1-dev libfontconfig-dev systemd zip
-  qttranslations5-l10n lintian desktop-file-utils file
+  qttranslations5-l10n lintian desktop-file-utils file lightdm
 )
 
 # The tests and the demo run programs as other users and hand files to them,
@@ -46,8 +46,16 @@ orvel_install_deps() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
+  # The tests run only LightDM's parser of its configuration. Its package
+  # starts nothing, but on a machine without a display manager it makes
+  # itself the one of the next boot: that choice is undone.
+  local display_manager=yes
+  [ -e /etc/X11/default-display-manager ] || display_manager=no
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if [ "$display_manager" = no ] && [[ " ${missing[*]} " == *" lightdm "* ]]; then
+    systemctl disable --quiet lightdm.service 2>/dev/null || true
+  fi
 }
 
 # orvel_build DIR [cmake options...]

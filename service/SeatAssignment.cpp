@@ -107,6 +107,7 @@ bool loadWorkplaceSettings(const std::string& text, WorkplaceSettings& settings)
     if (root.is_null()) {
         settings.configuredDevices.clear();
         settings.usbHubs.clear();
+        settings.accounts.clear();
         settings.maxTerminals = kDefaultMaxTerminals;
         return true;
     }
@@ -124,6 +125,7 @@ bool loadWorkplaceSettings(const std::string& text, WorkplaceSettings& settings)
         }
     }
     settings.maxTerminals = workplaceCount(root);
+    settings.accounts = workplaceAccounts(root, settings.maxTerminals);
     settings.serviceEnabled = jsonIntOr(root, "ServiceEnabled", 0);
     return true;
 }

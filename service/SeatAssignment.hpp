@@ -10,6 +10,8 @@
 
 #include <boost/json/value.hpp>
 
+#include "AutoLogin.hpp"
+
 namespace com::tavolab {
 
 // Configured device paths with their workplace masks, ordered byte-wise.
@@ -32,6 +34,8 @@ struct WorkplaceSettings {
     // The configured paths that are USB hubs: sysfs tells, not the text, so
     // the attacher fills this after each load (which empties it).
     std::set<std::string> usbHubs;
+    // The accounts of the workplaces that log on by themselves.
+    WorkplaceAccounts accounts;
 };
 
 // A whole number from 0 to 2^64 - 1 (integer, or floating without fraction)
@@ -47,9 +51,10 @@ std::int32_t jsonIntOr(const boost::json::value& value, std::string_view key, st
 // save writes the engine's count back.
 std::int32_t workplaceCount(const boost::json::value& root);
 
-// Takes "Devices", the workplace count and "ServiceEnabled" over from the
-// configuration text; false (settings unchanged) when the text is empty, no
-// valid JSON, or its root is neither an object nor null.
+// Takes "Devices", the workplace count, the workplaces' accounts and
+// "ServiceEnabled" over from the configuration text; false (settings
+// unchanged) when the text is empty, no valid JSON, or its root is neither an
+// object nor null.
 bool loadWorkplaceSettings(const std::string& text, WorkplaceSettings& settings);
 
 // The longest configured path that covers the device path: equal to it, or

@@ -10,6 +10,7 @@
 #include "LoginCtl.hpp"
 #include "ServiceError.hpp"
 #include "ServiceLog.hpp"
+#include "ServiceSettings.hpp"
 #include "UdevDevices.hpp"
 
 namespace com::tavolab {
@@ -31,7 +32,10 @@ void flushIgnoringFailure() {
 
 }  // namespace
 
-SeatAttacher::SeatAttacher(ConfigStore& config) : config_(config) {}
+SeatAttacher::SeatAttacher(ConfigStore& config)
+    : config_(config),
+      autoLogin_(ServiceSettings::current().lightdmDropInDir,
+                 UserDatabase(ServiceSettings::current().passwdFile, ServiceSettings::current().loginDefs)) {}
 
 void SeatAttacher::attachDevices(const std::function<void()>& request) {
     std::lock_guard<std::mutex> guard(config_.mutex());
@@ -63,6 +67,7 @@ void SeatAttacher::attachDevices(const std::function<void()>& request) {
             }
         }
     }
+    autoLogin_.update(settings_.accounts, settings_.serviceEnabled != 0);
     if (request) {
         request();
     }

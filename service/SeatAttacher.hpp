@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "AutoLogin.hpp"
 #include "SeatAssignment.hpp"
 
 struct udev_device;
@@ -24,7 +25,8 @@ public:
     // when given, runs after the attachment (also when there was nothing to
     // attach) under the same lock, and the flag file goes only once it has
     // succeeded too: a reboot that logind refused leaves the seats to be
-    // attached at the next shutdown.
+    // attached at the next shutdown. Once the seats are attached, LightDM's
+    // drop-in gets the workplaces' automatic login.
     void attachDevices(const std::function<void()>& request = {});
 
 private:
@@ -33,6 +35,7 @@ private:
     void attachSeat(std::size_t index);
 
     ConfigStore& config_;
+    AutoLogin autoLogin_;
     WorkplaceSettings settings_;
     SeatDeviceLists seatDeviceLists_;
 };

@@ -30,6 +30,9 @@ ServiceSettings ServiceSettings::fromEnvironment() {
     }
     s.adminGid = lookUpGroupId(s.adminGroup);
     s.logToStderr = envOr("MORVSVC_LOG_STDERR", "0") == "1";
+    s.lightdmDropInDir = envOr("MORVSVC_LIGHTDM_DIR", "/etc/lightdm/lightdm.conf.d");
+    s.passwdFile = envOr("MORVSVC_PASSWD_FILE", "");
+    s.loginDefs = envOr("MORVSVC_LOGIN_DEFS", "/etc/login.defs");
     return s;
 }
 

@@ -19,6 +19,11 @@ struct ServiceSettings {
     std::string adminGroup;  // MORVSVC_ADMIN_GROUP, else defaultAdminGroup()
     gid_t adminGid;          // adminGroup's id, -1 when there is no such group
     bool logToStderr;        // MORVSVC_LOG_STDERR=1
+    // MORVSVC_LIGHTDM_DIR: LightDM's drop-in folder, for the workplaces'
+    // automatic login.
+    std::string lightdmDropInDir;
+    std::string passwdFile;  // MORVSVC_PASSWD_FILE: a passwd-format file; empty: the user database
+    std::string loginDefs;   // MORVSVC_LOGIN_DEFS: the file that holds UID_MIN
 
     static ServiceSettings fromEnvironment();
     // The process-wide settings, read at first use.

@@ -19,6 +19,7 @@
 
 class DevContainer;
 class DevImage;
+class QAbstractButton;
 class QAction;
 class QMenu;
 class QProcess;
@@ -99,6 +100,10 @@ public:
     void assignTermsToDev(const DevIfcList& devices);
     void setHardwareCursor(const DevIfcPtr& dev, bool on);
     QString terminalUserName(const TerminalPtr& terminal);
+    // The workplace's account on a button of its view: its name with the
+    // accounts picture, and no picture without an account; hidden while
+    // there is nothing to show.
+    void showTerminalUser(QAbstractButton* button, const TerminalPtr& terminal);
     void openSupportRequest();
 
     // Languages, styles, zoom, start variants.

@@ -115,6 +115,9 @@ bool acceptedFor(const TerminalPtr& terminal, ControlForm* window) {
     return accepted;
 }
 
+// The most a workplace's account takes of its view's header, in pixels.
+constexpr int kWidestUserText = 160;
+
 // An edited workplace is an unsaved change: Apply comes first, a reboot
 // after it.
 void workplaceEdited(Ui::ControlForm& form) {
@@ -299,11 +302,7 @@ void ControlForm::slotUserClicked() {
     const TerminalPtr terminal = senderTerminal(button);
     if (!acceptedFor<LoginInfo>(terminal, this))
         return;
-    button->setText(terminalUserName(terminal));
-    if (terminal->userName.isEmpty() && terminal->domainName.isEmpty())
-        button->setIcon(QIcon());
-    else
-        button->setIcon(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/users.png")));
+    showTerminalUser(button, terminal);
     workplaceEdited(*ui);
 }
 
@@ -320,6 +319,18 @@ QString ControlForm::terminalUserName(const TerminalPtr& terminal) {
     if (!terminal->domainName.isEmpty())
         return terminal->domainName + QLatin1Char('\\') + terminal->userName;
     return terminal->userName;
+}
+
+void ControlForm::showTerminalUser(QAbstractButton* button, const TerminalPtr& terminal) {
+    const QString user = terminalUserName(terminal);
+    // A long domain account keeps its beginning and end in a narrow view.
+    button->setText(button->fontMetrics().elidedText(user, Qt::ElideMiddle, kWidestUserText));
+    button->setToolTip(user.isEmpty() ? QString() : tr("Logs on by itself as %1").arg(user));
+    if (terminal->userName.isEmpty() && terminal->domainName.isEmpty())
+        button->setIcon(QIcon());
+    else
+        button->setIcon(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/users.png")));
+    button->setVisible(!user.isEmpty());
 }
 
 // One support-request window serves every request of the session; it keeps

@@ -406,6 +406,10 @@ Möchten Sie die Änderungen speichern?</translation>
         <translation> $(BRAND_PROG_NAME) Version %1</translation>
     </message>
     <message>
+        <source>Logs on by itself as %1</source>
+        <translation>Meldet sich selbst als %1 an</translation>
+    </message>
+    <message>
         <source>How is it connected?</source>
         <translation>Wie ist es angeschlossen?</translation>
     </message>
@@ -2044,6 +2048,16 @@ Konfiguration der Arbeitsplätze verworfen</translation>
         <translation>Namen bearbeiten</translation>
     </message>
     <message>
+        <source>Automatic Login...</source>
+        <translation>Automatische Anmeldung...</translation>
+    </message>
+    <message>
+        <source>Choose the account this workplace logs on with by itself when the computer starts, without a login screen, or none.
+After Apply, the account reaches the display manager when the workplaces get their seats at the next reboot. It needs the LightDM display manager: other display managers show their login screen on every workplace.</source>
+        <translation>Wählen Sie das Konto, mit dem sich dieser Arbeitsplatz beim Start des Computers ohne Anmeldebildschirm selbst anmeldet, oder keines.
+Nach „Übernehmen“ erhält der Anzeigemanager das Konto, wenn die Arbeitsplätze beim nächsten Neustart ihre Sitze bekommen. Dafür ist der Anzeigemanager LightDM nötig: Andere Anzeigemanager zeigen an jedem Arbeitsplatz ihren Anmeldebildschirm.</translation>
+    </message>
+    <message>
         <source>Force Relogin</source>
         <translation>Neuanmeldung erzwingen</translation>
     </message>
@@ -2092,6 +2106,10 @@ darf nicht ausgeblendet werden</translation>
 &lt;br&gt;&lt;b&gt;Rot&lt;/b&gt; – der Arbeitsplatz ist nicht betriebsbereit, z. B. weil kein Monitor vorhanden ist.
 &lt;br&gt;&lt;b&gt;Gelb&lt;/b&gt; – der Arbeitsplatz startet, lässt sich aber nicht bedienen, z. B. weil Maus oder Tastatur fehlen.
 &lt;br&gt;&lt;b&gt; Grün&lt;/b&gt; – der Arbeitsplatz ist voll betriebsbereit, d. h. Monitor, Maus und Tastatur sind vorhanden.</translation>
+    </message>
+    <message>
+        <source>The account this workplace logs on with by itself, through the LightDM display manager. Click it to choose another account, or none.</source>
+        <translation>Das Konto, mit dem sich dieser Arbeitsplatz über den Anzeigemanager LightDM selbst anmeldet. Klicken Sie darauf, um ein anderes Konto oder keines zu wählen.</translation>
     </message>
     <message>
         <source>Settings for current workpace</source>

@@ -32,6 +32,16 @@ void TerminalButton::setTerminal(DevContainer* container) {
     editNameAction =
         menu_->addAction(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/filling_form.png")), tr("Edit name"));
     addAction(editNameAction);
+    if (n >= 1) {
+        userLoginAction = menu_->addAction(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/users.png")),
+                                           tr("Automatic Login..."));
+        userLoginAction->setWhatsThis(
+            tr("Choose the account this workplace logs on with by itself when the computer starts, without a login "
+               "screen, or none.\nAfter Apply, the account reaches the display manager when the workplaces get their "
+               "seats at the next reboot. It needs the LightDM display manager: other display managers show their "
+               "login screen on every workplace."));
+        addAction(userLoginAction);
+    }
 
     OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
     const OQV_STATUS* status = engine->OqvStatus();

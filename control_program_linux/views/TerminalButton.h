@@ -48,9 +48,9 @@ private:
     DevContainer* container_ = nullptr;
     QAction* editNameAction = nullptr;
     QAction* startAction = nullptr;
+    QAction* userLoginAction = nullptr;
     // Entries no menu of this platform offers; the dispatch keeps them.
     QAction* hideAction = nullptr;
-    QAction* userLoginAction = nullptr;
     QAction* ipAddressAction = nullptr;
     QAction* affinityAction = nullptr;
     QAction* whatsThisAction = nullptr;

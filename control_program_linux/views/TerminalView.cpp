@@ -56,11 +56,25 @@ void TerminalView::initialize(ControlForm* mainWindow, TerminalPtr terminal, boo
     status->setIcon(SomeGuiUtils::pictureIcon(QStringLiteral("://images/TERMINAL_STATE_OFF")));
     status->setToolTip(tr("The workplace is switched off"));
     connect(button, &QPushButton::released, button, &TerminalButton::slotSetName);
+    QPushButton* user = ui->workplaceUser;
+    user->setObjectName(QStringLiteral("terminalUser"));
+    user->hide();
     if (mainWindow) {
         connect(button, &TerminalButton::sigCallUserLoginChange, mainWindow, &ControlForm::slotCallUserLoginChange);
         connect(button, &TerminalButton::sigCallChangeIpAddress, mainWindow, &ControlForm::slotCallChangeIpAddress);
         connect(button, &TerminalButton::sigTermRelogonAction, mainWindow, &ControlForm::slotStartRelogonClicked);
         connect(button, &TerminalButton::sigWhaitIsThis, mainWindow, &ControlForm::slotWhatsThisTerminalButton);
+        // The account the workplace logs on with, beside its name from the
+        // start and after each change, whichever way its dialog was opened.
+        user->setProperty("TerminalNumber", number);
+        connect(user, &QPushButton::clicked, mainWindow, &ControlForm::slotUserClicked);
+        const TerminalPtr& workplace = devContainer->terminal();
+        mainWindow->showTerminalUser(user, workplace);
+        connect(workplace.data(), &Terminal::sigTermStateUpdated, user,
+                [mainWindow, user, terminal = workplace.toWeakRef()] {
+                    if (const TerminalPtr current = terminal.toStrongRef())
+                        mainWindow->showTerminalUser(user, current);
+                });
     }
 
     QToolButton* tools = ui->workplaceTools;

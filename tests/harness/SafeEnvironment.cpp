@@ -44,7 +44,8 @@ std::string unsafeEnvironmentReason() {
             return "DBUS_SYSTEM_BUS_ADDRESS points at the real system bus: " + bus;
     // Tests make and remove files below these: a relative folder would lie
     // wherever the test happens to run.
-    for (const char* folder : {"MORVSVC_CONFIG_DIR", "MORVSVC_DATA_ROOT", "MORVSVC_RUNTIME_DIR", "ORVEL_INSTALL_ROOT"})
+    for (const char* folder :
+         {"MORVSVC_CONFIG_DIR", "MORVSVC_DATA_ROOT", "MORVSVC_RUNTIME_DIR", "MORVSVC_LIGHTDM_DIR", "ORVEL_INSTALL_ROOT"})
         if (!env(folder).empty() && env(folder)[0] != '/')
             return std::string(folder) + " is not an absolute path";
     const std::string config = env("MORVSVC_CONFIG_DIR");
@@ -53,6 +54,9 @@ std::string unsafeEnvironmentReason() {
     const std::string data = env("MORVSVC_DATA_ROOT");
     if (data.empty() || startsWith(data, "/etc"))
         return "MORVSVC_DATA_ROOT is unset or under /etc";
+    const std::string lightdm = env("MORVSVC_LIGHTDM_DIR");
+    if (lightdm.empty() || startsWith(lightdm, "/etc"))
+        return "MORVSVC_LIGHTDM_DIR is unset or under /etc: the display manager's own files would be written";
     const std::string shm = env("MORVSVC_SHM_NAME");
     if (shm.empty() || shm == "morvsvc_shm")
         return "MORVSVC_SHM_NAME is unset or the real segment name";

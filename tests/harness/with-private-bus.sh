@@ -110,9 +110,13 @@ chmod 0755 "$tmp"
 
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$tmp/bus"
 export DBUS_SESSION_BUS_ADDRESS="$DBUS_SYSTEM_BUS_ADDRESS"
-mkdir -p "$tmp/etc/morvsvc" "$tmp/run" "$tmp/install"
+mkdir -p "$tmp/etc/morvsvc" "$tmp/etc/lightdm" "$tmp/run" "$tmp/install"
 chmod 0700 "$tmp/run"
 export MORVSVC_CONFIG_DIR="$tmp/etc/morvsvc"
+# LightDM's configuration folder of the run's own, as an installed LightDM
+# leaves it (without its drop-in folder): the service writes the workplaces'
+# automatic login there.
+export MORVSVC_LIGHTDM_DIR="$tmp/etc/lightdm/lightdm.conf.d"
 # The control program derives its data root from its install root ("/opt/..."
 # becomes "/etc/..."); a temporary install root is its own data root, so the
 # service must serve that same folder.

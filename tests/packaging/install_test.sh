@@ -112,7 +112,7 @@ done
 # and, as on Debian, an /opt that no package owns.
 root=$tmp/root
 mkdir -p "$root/etc/systemd/system" "$root/var/lib/systemd" "$root/var/lib/dpkg/info" \
-  "$root/var/lib/dpkg/updates" "$root/var/log" "$root/opt"
+  "$root/var/lib/dpkg/updates" "$root/var/log" "$root/opt" "$root/etc/lightdm"
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
 # Chrootless: the scripts run here, on the root that DPKG_ROOT names.
 dpkg_root() {
@@ -154,14 +154,17 @@ systemctl --root="$root" --quiet disable morvsvc.service
 dpkg_root -i "$deb"
 [ ! -e "$wants" ] && [ ! -L "$wants" ] || fail "the upgrade enabled the disabled morvsvc again"
 
-# The service's configuration with the workplaces' passwords, and the
-# control program's data folder.
-mkdir -p "$root/etc/morvsvc" "$root/etc/tavolabs/orvelmultiseat/orvelmultiseat"
+# The service's configuration with the workplaces' passwords, the control
+# program's data folder, and the workplaces' automatic login in the drop-in
+# folder the service made for LightDM.
+mkdir -p "$root/etc/morvsvc" "$root/etc/tavolabs/orvelmultiseat/orvelmultiseat" "$root/etc/lightdm/lightdm.conf.d"
 echo '{"Terminals":[{"index":1,"DefaultPassword":"s3cret"}]}' >"$root/etc/morvsvc/morvqv_settings.json"
 touch "$root/etc/tavolabs/orvelmultiseat/orvelmultiseat/orvelmultiseat.ini"
+printf '[Seat:seat0]\nautologin-user=alice\n' >"$root/etc/lightdm/lightdm.conf.d/60-morvsvc-seats.conf"
 dpkg_root -r orvel-multiseat
 [ ! -e "$root$program_dir" ] || fail "remove left $program_dir"
 has_file "$root/etc/morvsvc/morvqv_settings.json"
+has_file "$root/etc/lightdm/lightdm.conf.d/60-morvsvc-seats.conf"
 # A unit left masked would refuse "systemctl enable" after cmake --install.
 [ "$(readlink "$root/etc/systemd/system/morvsvc.service")" != /dev/null ] ||
   fail "remove left morvsvc.service masked"
@@ -172,9 +175,10 @@ dpkg_root -P orvel-multiseat
 diff <(echo "$before") <(listing) >&2 || fail "install, remove, reinstall and purge changed the root (above)"
 
 # Purge after a fresh install (enabled again, as purge forgot the choice)
-# leaves the maker's other programs' data alone.
-mkdir -p "$root/etc/tavolabs/other"
-touch "$root/etc/tavolabs/other/settings"
+# leaves the maker's other programs' data and the administrator's own
+# LightDM drop-ins alone.
+mkdir -p "$root/etc/tavolabs/other" "$root/etc/lightdm/lightdm.conf.d"
+touch "$root/etc/tavolabs/other/settings" "$root/etc/lightdm/lightdm.conf.d/50-own.conf"
 before=$(listing)
 dpkg_root -i "$deb"
 [ -L "$wants" ] || fail "an install after purge does not enable morvsvc"

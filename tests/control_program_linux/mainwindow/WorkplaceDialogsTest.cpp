@@ -15,6 +15,7 @@
 #include "foundation/log/GuiLog.h"
 #include "foundation/store/GuiDataStore.h"
 #include "foundation/store/ProgDataFile.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 #include "mainwindow/ControlForm.h"
 #include "mainwindow/InputDevSwitcher.h"
 #include "mainwindow/LoginInfo.h"
@@ -28,9 +29,13 @@
 #include "support/SavedViewOptions.h"
 #include "views/DevContainersLayout.h"
 #include "views/DevImage.h"
+#include "views/DevContainer.h"
+#include "views/TerminalButton.h"
+#include "views/TerminalView.h"
 #include "views/ViewOptions.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,6 +46,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -663,6 +669,62 @@ TEST_F(WorkplaceDialogsTest, AccountAnotherLocalAccountDropsThePasswordAndTheFir
     saveToEngine();
     EXPECT_EQ(fieldText(engineRecord(2)->DefaultUserName), QString());
     EXPECT_EQ(fieldText(engineRecord(2)->DefaultPassword), QString());
+}
+
+// Each workplace's view shows its account beside its name, with the
+// accounts picture: from the start, and after the account dialog, opened
+// from the workplace's menu or from the account itself. Without an account
+// nothing shows.
+TEST_F(WorkplaceDialogsTest, AccountEachViewShowsItsWorkplacesAccount) {
+    const auto viewOf = [&](int number) -> TerminalView* {
+        for (TerminalView* view : window->findChildren<TerminalView*>()) {
+            if (view->container()->terminal()->number == number)
+                return view;
+        }
+        return nullptr;
+    };
+    const auto accountOf = [&](int number) {
+        TerminalView* view = viewOf(number);
+        return view ? view->findChild<QPushButton*>(QStringLiteral("terminalUser")) : nullptr;
+    };
+    const QImage picture = SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/users.png")).pixmap(16).toImage();
+    const auto expectShown = [&](int number, const QString& text) {
+        SCOPED_TRACE(number);
+        QPushButton* account = accountOf(number);
+        ASSERT_NE(account, nullptr);
+        EXPECT_EQ(account->isVisibleTo(viewOf(number)), !text.isEmpty());
+        EXPECT_EQ(account->text(), text);
+        if (text.isEmpty())
+            EXPECT_TRUE(account->icon().isNull());
+        else
+            EXPECT_EQ(account->icon().pixmap(16).toImage(), picture);
+    };
+    expectShown(1, QString());
+    expectShown(2, QStringLiteral("bob"));
+    expectShown(3, QStringLiteral("CORP\\jdoe"));
+
+    // From workplace 2's menu: no account any more.
+    QAction* entry = viewOf(2)->terminalButton()->menu()->actions().value(1);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(whileOpen<LoginInfo>([&] { entry->trigger(); }, [&](LoginInfo& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("User Account. Workplace 2"));
+        child<QComboBox>(dialog, "localUserName")->setCurrentIndex(0);
+        standardButton(dialog, QDialogButtonBox::Ok)->click();
+    }));
+    expectShown(2, QString());
+    EXPECT_TRUE(child<QPushButton>(*window, "applyBtn")->isEnabled());
+
+    // From workplace 3's account: a local account instead of the domain's.
+    ASSERT_TRUE(whileOpen<LoginInfo>([&] { accountOf(3)->click(); }, [&](LoginInfo& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("User Account. Workplace 3"));
+        child<QRadioButton>(dialog, "localAccountType")->click();
+        auto* accounts = child<QComboBox>(dialog, "localUserName");
+        accounts->setCurrentIndex(accounts->findText(QStringLiteral("alice")));
+        standardButton(dialog, QDialogButtonBox::Ok)->click();
+    }));
+    expectShown(3, QStringLiteral("alice"));
+    EXPECT_EQ(workplace(3)->domainName, QString());
+    expectShown(1, QString());
 }
 
 TEST_F(WorkplaceDialogsTest, NoWorkplaceDialogOpensForANumberWithoutAWorkplace) {

@@ -19,7 +19,9 @@
 #include "foundation/engine/DeviceClassIds.h"
 #include "foundation/engine/EngineAdminCallback.h"
 #include "foundation/store/GuiDataStore.h"
+#include "foundation/widgets/SomeGuiUtils.h"
 #include "mainwindow/ControlForm.h"
+#include "mainwindow/LoginInfo.h"
 #include "model/DevEnumerator.h"
 #include "morvsvc/MorvSvcProxy.hpp"
 #include "views/DevContainer.h"
@@ -28,12 +30,16 @@
 #include "views/DevLayout.h"
 #include "views/SharedDevicesHideout.h"
 #include "views/TermState.h"
+#include "views/TerminalButton.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -48,6 +54,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 using namespace DevClassIds;
 
@@ -63,6 +70,13 @@ class SamplePcOnX : public samplepc::Environment {
         ASSERT_TRUE(server_->ready());
         qputenv("DISPLAY", QByteArray::fromStdString(server_->display()));
         qputenv("QT_QPA_PLATFORM", "xcb");
+        // The machine's people, for the account dialog and the service alike.
+        const std::string passwd = samplepc::env("ORVEL_TEST_TMP") + "/passwd";
+        std::ofstream(passwd) << "root:x:0:0:root:/root:/bin/bash\n"
+                                 "alice:x:1000:1000:Alice:/home/alice:/bin/bash\n"
+                                 "bob:x:1001:1001:Bob:/home/bob:/bin/bash\n";
+        qputenv("ORVEL_PASSWD_FILE", QByteArray::fromStdString(passwd));
+        qputenv("MORVSVC_PASSWD_FILE", QByteArray::fromStdString(passwd));
     }
     // The Dell keyboard is free: it starts in the System block. The cases
     // named "...Demo..." start as the program does after the demo stored its
@@ -228,6 +242,108 @@ TEST_F(WorkplacesOnX, AKeyboardDraggedFromTheSystemBlockToWorkplace2IsStoredTher
             mask = device[QStringLiteral("StationsMask")].toInt();
     }
     EXPECT_EQ(mask, 0b10);
+}
+
+// A right-click on workplace 2's name and "Automatic Login..." chosen from its
+// menu, by real X events, open the account dialog of workplace 2. The
+// account chosen there shows beside the workplace's name with the accounts
+// picture, Apply stores it, and a shutdown started elsewhere has the service
+// write it into LightDM's drop-in for workplace 2's seat.
+TEST_F(WorkplacesOnX, AnAccountChosenFromTheWorkplaceMenuOfTheDemoShowsInTheViewAndReachesLightDm) {
+    DevImage::setSecondsToFlashInsertedDevice(0);
+    QWidget* view = viewOf(2);
+    auto* user = view->findChild<QPushButton*>(QStringLiteral("terminalUser"));
+    ASSERT_NE(user, nullptr);
+    EXPECT_FALSE(user->isVisible());
+    auto* name = view->findChild<TerminalButton*>();
+    ASSERT_NE(name, nullptr);
+
+    // Each step as soon as what it needs is up: the menu, then the dialog.
+    QProcess rightClick;
+    QProcess entryClick;
+    QStringList entries;
+    QString dialogTitle;
+    QPixmap menuShot;
+    QTimer steps;
+    steps.setInterval(20);
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            menu && menu->isVisible() && entryClick.state() == QProcess::NotRunning && entries.isEmpty()) {
+            for (QAction* action : menu->actions())
+                entries << action->text();
+            QAction* login = menu->actions().value(1);
+            if (!login)
+                return;
+            menuShot = grabScreen();
+            const QPoint at = menu->mapToGlobal(menu->actionGeometry(login).center());
+            entryClick.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
+                             {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.2", "click",
+                              "1"});
+            return;
+        }
+        auto* dialog = qobject_cast<LoginInfo*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        steps.stop();
+        dialogTitle = dialog->windowTitle();
+        auto* accounts = dialog->findChild<QComboBox*>(QStringLiteral("localUserName"));
+        accounts->setCurrentIndex(accounts->findText(QStringLiteral("alice")));
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    steps.start();
+    const QPoint at = name->mapToGlobal(name->rect().center());
+    rightClick.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
+                     {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.2", "click", "3"});
+    ASSERT_TRUE(rightClick.waitForStarted());
+    auto* apply = window->findChild<QPushButton*>(QStringLiteral("applyBtn"));
+    const bool chosen = QTest::qWaitFor([&] { return !steps.isActive() && apply->isEnabled(); }, 20000);
+    steps.stop();
+    ASSERT_TRUE(chosen) << "menu entries: " << entries.join(", ").toStdString()
+                        << "; xdotool: " << rightClick.readAllStandardError().toStdString()
+                        << entryClick.readAllStandardError().toStdString();
+    EXPECT_EQ(entries, (QStringList{"Edit name", "Automatic Login..."}));
+    EXPECT_EQ(dialogTitle, QStringLiteral("User Account. Workplace 2"));
+    saveShot(menuShot, QStringLiteral("workplace-menu-automatic-login.png"));
+
+    // The account beside the workplace's name, with the accounts picture.
+    settle();
+    EXPECT_EQ(Terminal::terminalByNumber(2)->userName, QStringLiteral("alice"));
+    EXPECT_TRUE(user->isVisible());
+    EXPECT_EQ(user->text(), QStringLiteral("alice"));
+    const QImage accountsPicture =
+        SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/users.png")).pixmap(16, 16).toImage();
+    EXPECT_EQ(user->icon().pixmap(16, 16).toImage(), accountsPicture);
+    const QRect header(name->mapTo(view, QPoint()), name->size());
+    const QRect account(user->mapTo(view, QPoint()), user->size());
+    EXPECT_EQ(account.top(), header.top());
+    EXPECT_GE(account.left(), header.right());
+    EXPECT_TRUE(view->rect().contains(account));
+    EXPECT_FALSE(viewOf(1)->findChild<QPushButton*>(QStringLiteral("terminalUser"))->isVisible());
+    save(QStringLiteral("workplace-automatic-login.png"));
+
+    {
+        ModalAnswers answers({QMessageBox::Close});
+        apply->click();
+    }
+    EXPECT_FALSE(apply->isEnabled());
+    QString stored;
+    for (const QJsonValue& entry :
+         QJsonDocument::fromJson(samplepc::storedConfigText()).object().value(QStringLiteral("Terminals")).toArray()) {
+        if (entry[QStringLiteral("index")].toInt() == 2)
+            stored = entry[QStringLiteral("DefaultUserName")].toString();
+    }
+    EXPECT_EQ(stored, QStringLiteral("alice"));
+
+    // The multiseat mode is on: the seats of the next start get the account.
+    samplepc::Environment::service->logind().control().emitPrepareForShutdown(true);
+    orvel::test::ChildProcess& service = samplepc::Environment::service->service();
+    ASSERT_EQ(service.wait(), 0) << service.output();
+    std::ifstream dropIn(samplepc::env("MORVSVC_LIGHTDM_DIR") + "/60-morvsvc-seats.conf");
+    std::stringstream text;
+    text << dropIn.rdbuf();
+    EXPECT_NE(text.str().find("\n[Seat:seat1]\nautologin-user=alice\nautologin-user-timeout=0\n"), std::string::npos)
+        << text.str();
+    EXPECT_EQ(text.str().find("seat0"), std::string::npos) << text.str();
 }
 
 // The program as it starts after the demo stored its configuration: every

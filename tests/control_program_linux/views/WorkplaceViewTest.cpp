@@ -367,12 +367,27 @@ TEST_F(TerminalButtonTest, AClickRenamesTheWorkplaceAndTheNameComesBackAtTheNext
     EXPECT_EQ(dialog.lineEdit()->text().size(), 32);
 }
 
-TEST_F(TerminalButtonTest, TheMenuOffersTheNameOnlyAndOpensWhereItWasAskedFor) {
+TEST_F(TerminalButtonTest, TheMenuOffersTheNameAndTheAutomaticLoginAndOpensWhereItWasAskedFor) {
     ASSERT_NE(button->menu(), nullptr);
     QStringList entries;
     for (QAction* action : button->menu()->actions())
         entries << action->text();
-    EXPECT_EQ(entries, QStringList{"Edit name"});
+    EXPECT_EQ(entries, (QStringList{"Edit name", "Automatic Login..."}));
+    QAction* login = button->menu()->actions().value(1);
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(login->whatsThis().contains(QStringLiteral("LightDM"))) << login->whatsThis().toStdString();
+    // Its workplace's account dialog is asked for.
+    QSignalSpy asked(button, &TerminalButton::sigCallUserLoginChange);
+    login->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().first().toInt(), 2);
+    // Workplace 1's too.
+    auto* first = new TerminalView(&host);
+    first->initialize(nullptr, Terminal::terminalByNumber(1), false, 10);
+    QSignalSpy askedFirst(first->terminalButton(), &TerminalButton::sigCallUserLoginChange);
+    first->terminalButton()->menu()->actions().value(1)->trigger();
+    ASSERT_EQ(askedFirst.size(), 1);
+    EXPECT_EQ(askedFirst.first().first().toInt(), 1);
 
     host.show();
     const QPoint where = button->mapToGlobal(QPoint(3, 4));

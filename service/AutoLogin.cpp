@@ -1,0 +1,243 @@
+#include "AutoLogin.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "AtomicFile.hpp"
+#include "SeatAssignment.hpp"
+#include "ServiceLog.hpp"
+#include "UniqueFd.hpp"
+
+namespace com::tavolab {
+namespace {
+
+constexpr const char kHeader[] =
+    "# Written by morvsvc whenever it attaches the workplaces' seats: the\n"
+    "# workplaces that log on by themselves. To undo, clear the workplace's\n"
+    "# account in orvelctl and apply, or remove this file.\n";
+
+// A JSON text member taken whole; empty for anything but a string.
+std::string wholeText(const boost::json::value& element, std::string_view key) {
+    const auto* object = element.if_object();
+    const boost::json::value* member = object == nullptr ? nullptr : object->if_contains(key);
+    if (member == nullptr || !member->is_string()) {
+        return {};
+    }
+    return std::string(member->get_string());
+}
+
+// A C1 control character (U+0080 to U+009F) begins at i.
+bool isC1Control(std::string_view text, std::size_t i) {
+    return static_cast<unsigned char>(text[i]) == 0xc2 && i + 1 < text.size() &&
+           static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9f;
+}
+
+// The name as a log line may hold it: control characters escaped, so that a
+// hostile name can't forge lines of its own.
+std::string printable(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        char escaped[8];
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c == 0x7f) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        } else if (isC1Control(text, i)) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(text[++i]));
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// A key file value: LightDM reads a backslash as the start of an escape.
+std::string keyFileValue(const std::string& name) {
+    std::string value;
+    for (const char c : name) {
+        value += c;
+        if (c == '\\') {
+            value += '\\';
+        }
+    }
+    return value;
+}
+
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+std::string parentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+WorkplaceAccounts workplaceAccounts(const boost::json::value& root, std::int32_t workplaces) {
+    WorkplaceAccounts accounts;
+    const auto* object = root.if_object();
+    const boost::json::value* terminals = object == nullptr ? nullptr : object->if_contains("Terminals");
+    if (terminals == nullptr || !terminals->is_array()) {
+        return accounts;
+    }
+    for (const auto& element : terminals->get_array()) {
+        const std::int32_t index = jsonIntOr(element, "index", 0);
+        if (index < 1 || index > workplaces) {
+            continue;
+        }
+        WorkplaceAccount account{wholeText(element, "DefaultUserName"), wholeText(element, "DefaultDomainName")};
+        if (account.user.empty()) {
+            accounts.erase(index);
+        } else {
+            accounts[index] = std::move(account);
+        }
+    }
+    return accounts;
+}
+
+std::optional<std::string> unsafeNameReason(std::string_view name) {
+    if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) {
+        return "a leading or trailing space";
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c == '\n' || c == '\r') {
+            return "a line break";
+        }
+        if (c < 0x20 || c == 0x7f || isC1Control(name, i)) {
+            return "a control character";
+        }
+        if (std::strchr("[]=#;", c) != nullptr) {
+            return std::string("\"") + static_cast<char>(c) + "\"";
+        }
+    }
+    return std::nullopt;
+}
+
+AutoLogin::AutoLogin(std::string dropInDir, UserDatabase users)
+    : dropInDir_(withoutTrailingSlashes(std::move(dropInDir))),
+      configDir_(parentOf(dropInDir_)),
+      users_(std::move(users)) {}
+
+void AutoLogin::update(const WorkplaceAccounts& accounts, bool multiseatOn) const {
+    if (!multiseatOn || accounts.empty()) {
+        remove();
+        return;
+    }
+    if (!isDirectory(configDir_)) {
+        logLine(LOG_WARNING, "Automatic login not written: %s does not exist (LightDM is not installed)",
+                configDir_.c_str());
+        return;
+    }
+    std::string text = kHeader;
+    bool anySeat = false;
+    for (const auto& [workplace, account] : accounts) {
+        const std::optional<std::string> name = loginName(workplace, account);
+        if (!name) {
+            continue;
+        }
+        text += "\n[Seat:seat" + std::to_string(workplace - 1) + "]\nautologin-user=" + keyFileValue(*name) +
+                "\nautologin-user-timeout=0\n";
+        anySeat = true;
+    }
+    if (!anySeat) {
+        remove();
+        return;
+    }
+    // LightDM's package makes its configuration folder, not the drop-in one.
+    if (::mkdir(dropInDir_.c_str(), 0755) != 0 && errno != EEXIST) {
+        logLine(LOG_ERR, "Automatic login not written: can't make %s: %s", dropInDir_.c_str(), std::strerror(errno));
+        return;
+    }
+    const UniqueFd dir(::open(dropInDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) {
+        logLine(LOG_ERR, "Automatic login not written: can't open %s: %s", dropInDir_.c_str(), std::strerror(errno));
+        return;
+    }
+    // What an interrupted write left: LightDM reads only *.conf, but it would stay.
+    removeAtomicWriteLeftovers(dir.get(), 0);
+    const std::string path = dropInDir_ + "/" + kFileName;
+    if (writeFileAtomically(dir.get(), kFileName, text.data(), text.size(), 0644, static_cast<gid_t>(-1)) ==
+        AtomicWriteResult::Written) {
+        logLine(LOG_INFO, "Automatic login written to %s", path.c_str());
+    } else {
+        logLine(LOG_ERR, "Automatic login not written: can't write %s", path.c_str());
+    }
+}
+
+std::optional<std::string> AutoLogin::loginName(std::int32_t workplace, const WorkplaceAccount& account) const {
+    for (const auto& [what, name] : {std::pair{"account", &account.user}, std::pair{"domain", &account.domain}}) {
+        if (const auto reason = unsafeNameReason(*name)) {
+            logLine(LOG_WARNING, "Automatic login of workplace %d refused: its %s name \"%s\" holds %s", workplace,
+                    what, printable(*name).c_str(), reason->c_str());
+            return std::nullopt;
+        }
+    }
+    if (account.domain.empty()) {
+        const auto found = users_.find(account.user);
+        if (!found) {
+            logLine(LOG_WARNING, "Automatic login of workplace %d skipped: there is no account '%s'", workplace,
+                    account.user.c_str());
+            return std::nullopt;
+        }
+        return canLogIn(workplace, account.user, *found) ? std::optional(account.user) : std::nullopt;
+    }
+    // As winbind names domain accounts, then as sssd does.
+    const std::string candidates[] = {account.domain + "\\" + account.user, account.user + "@" + account.domain};
+    for (const auto& name : candidates) {
+        if (const auto found = users_.find(name)) {
+            return canLogIn(workplace, name, *found) ? std::optional(name) : std::nullopt;
+        }
+    }
+    logLine(LOG_WARNING, "Automatic login of workplace %d skipped: neither '%s' nor '%s' is an account", workplace,
+            candidates[0].c_str(), candidates[1].c_str());
+    return std::nullopt;
+}
+
+bool AutoLogin::canLogIn(std::int32_t workplace, const std::string& name, const UserDatabase::Account& account) const {
+    const uid_t first = users_.firstPersonUid();
+    if (account.uid < first) {
+        logLine(LOG_WARNING, "Automatic login of workplace %d skipped: '%s' is a system account (user id %u, below %u)",
+                workplace, name.c_str(), static_cast<unsigned>(account.uid), static_cast<unsigned>(first));
+        return false;
+    }
+    const std::size_t slash = account.shell.rfind('/');
+    const std::string program = slash == std::string::npos ? account.shell : account.shell.substr(slash + 1);
+    if (program == "nologin" || program == "false") {
+        logLine(LOG_WARNING, "Automatic login of workplace %d skipped: '%s' can't log in (its shell is %s)", workplace,
+                name.c_str(), account.shell.c_str());
+        return false;
+    }
+    return true;
+}
+
+void AutoLogin::remove() const {
+    const std::string path = dropInDir_ + "/" + kFileName;
+    if (::unlink(path.c_str()) == 0) {
+        logLine(LOG_INFO, "Automatic login removed: %s", path.c_str());
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+        logLine(LOG_ERR, "Automatic login not removed: %s: %s", path.c_str(), std::strerror(errno));
+    }
+}
+
+}  // namespace com::tavolab

@@ -47,6 +47,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -264,11 +265,15 @@ TEST_F(WorkplacesOnX, AnAccountChosenFromTheWorkplaceMenuOfTheDemoShowsInTheView
     QStringList entries;
     QString dialogTitle;
     QPixmap menuShot;
+    // The menu is painted on its first expose: the shot waits one tick more.
+    int menuExposedTicks = 0;
     QTimer steps;
     steps.setInterval(20);
     QObject::connect(&steps, &QTimer::timeout, [&] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             menu && menu->isVisible() && entryClick.state() == QProcess::NotRunning && entries.isEmpty()) {
+            if (!menu->windowHandle() || !menu->windowHandle()->isExposed() || ++menuExposedTicks < 2)
+                return;
             for (QAction* action : menu->actions())
                 entries << action->text();
             QAction* login = menu->actions().value(1);

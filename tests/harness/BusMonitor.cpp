@@ -2,6 +2,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -42,8 +43,8 @@ std::string argumentsOf(sd_bus_message* message) {
 
 }  // namespace
 
-BusMonitor::BusMonitor(std::string destination, std::string signalInterface)
-    : destination_(std::move(destination)), signalInterface_(std::move(signalInterface)) {
+BusMonitor::BusMonitor(std::vector<std::string> destinations, std::string signalInterface)
+    : destinations_(std::move(destinations)), signalInterface_(std::move(signalInterface)) {
     const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
     if (!address) throw std::runtime_error("no test bus to monitor");
     if (sd_bus_new(&bus_) < 0 || sd_bus_set_address(bus_, address) < 0 || sd_bus_set_bus_client(bus_, 1) < 0 ||
@@ -53,9 +54,12 @@ BusMonitor::BusMonitor(std::string destination, std::string signalInterface)
     sd_bus_message* call = nullptr;
     sd_bus_message_new_method_call(bus_, &call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                    "org.freedesktop.DBus.Monitoring", "BecomeMonitor");
-    const std::string calls = "type='method_call',destination='" + destination_ + "'";
-    const std::string signals = "type='signal',interface='" + signalInterface_ + "'";
-    sd_bus_message_append(call, "as", 4, calls.c_str(), "type='method_return'", "type='error'", signals.c_str());
+    std::vector<std::string> rules{"type='method_return'", "type='error'",
+                                   "type='signal',interface='" + signalInterface_ + "'"};
+    for (const auto& destination : destinations_) rules.push_back("type='method_call',destination='" + destination + "'");
+    sd_bus_message_open_container(call, 'a', "s");
+    for (const auto& rule : rules) sd_bus_message_append(call, "s", rule.c_str());
+    sd_bus_message_close_container(call);
     sd_bus_message_append(call, "u", 0u);
     sd_bus_error error = SD_BUS_ERROR_NULL;
     const int r = sd_bus_call(bus_, call, 0, &error, nullptr);
@@ -93,7 +97,9 @@ void BusMonitor::take(sd_bus_message* message) {
     std::uint8_t type = 0;
     sd_bus_message_get_type(message, &type);
     std::lock_guard<std::mutex> lock(mutex_);
-    if (type == SD_BUS_MESSAGE_METHOD_CALL && text(sd_bus_message_get_destination(message)) == destination_) {
+    const std::string destination = text(sd_bus_message_get_destination(message));
+    if (type == SD_BUS_MESSAGE_METHOD_CALL &&
+        std::find(destinations_.begin(), destinations_.end(), destination) != destinations_.end()) {
         std::uint64_t serial = 0;
         sd_bus_message_get_cookie(message, &serial);
         calls_.push_back({text(sd_bus_message_get_member(message)), argumentsOf(message), "", false});
@@ -101,7 +107,7 @@ void BusMonitor::take(sd_bus_message* message) {
     } else if (type == SD_BUS_MESSAGE_METHOD_RETURN || type == SD_BUS_MESSAGE_METHOD_ERROR) {
         std::uint64_t serial = 0;
         if (sd_bus_message_get_reply_cookie(message, &serial) < 0) return;
-        const std::string caller = text(sd_bus_message_get_destination(message));
+        const std::string& caller = destination;
         for (auto it = pending_.begin(); it != pending_.end(); ++it) {
             if (it->serial != serial || it->caller != caller) continue;
             AnsweredCall& call = calls_[it->index];

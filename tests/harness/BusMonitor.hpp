@@ -28,11 +28,12 @@ inline std::ostream& operator<<(std::ostream& os, const AnsweredCall& c) {
     return os << c.member << "(" << c.args << ") -> " << (c.answered ? c.answer : "(no answer)");
 }
 
-// Watches every call to `destination` (a well-known name), the answers to
-// them and the signals of `signalInterface`, from construction on.
+// Watches every call to the destinations (well-known names), the answers
+// to them and the signals of `signalInterface`, from construction on, in
+// the order the bus passed them.
 class BusMonitor {
 public:
-    BusMonitor(std::string destination, std::string signalInterface);
+    BusMonitor(std::vector<std::string> destinations, std::string signalInterface);
     ~BusMonitor();
     BusMonitor(const BusMonitor&) = delete;
     BusMonitor& operator=(const BusMonitor&) = delete;
@@ -47,7 +48,7 @@ private:
     void run();
     void take(sd_bus_message* message);
 
-    std::string destination_;
+    std::vector<std::string> destinations_;
     std::string signalInterface_;
     sd_bus* bus_ = nullptr;
     std::mutex mutex_;

@@ -180,7 +180,7 @@ void expectTheTableAnswers() {
 // the lock goes (or InhibitDelayMaxSec, 5 s, has passed) systemd is asked
 // to start reboot.target, and when its job is done the shutdown is over.
 void expectTheRebootSequence(StandinControl& systemd, bool releaseTheLock) {
-    BusMonitor monitor("org.freedesktop.login1", kManager);
+    BusMonitor monitor({"org.freedesktop.login1"}, kManager);
     auto connection = sdbus::createSystemBusConnection();
     auto logind = manager(*connection);
     systemd.clearCalls();

@@ -213,13 +213,18 @@ public:
         : folder_(std::move(folder)), beds_(std::move(beds)), devices_(readBeds(beds_)),
           startedInNamespace_(std::move(startedInNamespace)) {}
 
-    void start() {
+    // Before anything is written or started: every cover must be in place.
+    void requireCovers() const {
         const std::string fault =
             orvel::test::missingCover(orvel::test::currentCoverView(kDropIn, startedInNamespace_));
         if (!fault.empty()) {
             std::fprintf(stderr, "real_logind: refusing to start logind: %s\n", fault.c_str());
             throw sdbus::Error("com.tavolab.test.RealLogind.Refused", "refusing to start logind: " + fault);
         }
+    }
+
+    void start() {
+        requireCovers();
         stop();
         std::vector<std::string> argv{"/usr/bin/umockdev-run"};
         for (const auto& bed : beds_) {
@@ -260,6 +265,7 @@ public:
     // The machine as the beds have it: no seat rules, no seat state, the
     // database written anew.
     void reset() {
+        requireCovers();
         stop();
         for (const auto& [name, text] : seatRules()) fs::remove("/etc/udev/rules.d/" + name);
         for (const char* folder : {"seats", "sessions", "users", "inhibit", "machines", "shutdown"}) {
@@ -273,6 +279,7 @@ public:
     // "change": udevadm test on each device a rule names and on everything
     // below it, parents first, so that children import the seat.
     void applySeatRules() {
+        requireCovers();
         std::set<std::string> forSeat;
         for (const auto& [name, text] : seatRules()) {
             const std::string key = "ENV{ID_FOR_SEAT}==\"";
@@ -379,9 +386,12 @@ void cover(const std::string& folder, const std::string& leaveOut) {
     }
     mountOrRefuse(rules.c_str(), "/lib/udev/rules.d", nullptr, MS_BIND, "", "binding the seat rules");
 
-    fs::create_directories(fs::path(kDropIn).parent_path());
-    std::ofstream(kDropIn) << kLogindDropIn;
-    fs::create_directories("/etc/udev/rules.d");
+    // Only into the overlay: left out, /etc is the machine's.
+    if (covered("/etc")) {
+        fs::create_directories(fs::path(kDropIn).parent_path());
+        std::ofstream(kDropIn) << kLogindDropIn;
+        fs::create_directories("/etc/udev/rules.d");
+    }
 }
 
 }  // namespace
@@ -414,7 +424,11 @@ int main(int argc, char** argv) {
     cover(folder, leaveOut);
 
     Runner runner(folder, beds, startedIn);
-    runner.reset();
+    try {
+        runner.reset();
+    } catch (const sdbus::Error&) {
+        // A cover is missing: every call says so, and nothing is written.
+    }
 
     auto connection = sdbus::createSystemBusConnection(kControl);
     auto object = sdbus::createObject(*connection, "/com/tavolab/test/RealLogind");

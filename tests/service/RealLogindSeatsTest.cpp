@@ -250,7 +250,7 @@ TEST(RealLogindSeats, TheServiceAttachesEveryWorkplaceAndLogindMakesItsSeats) {
                          (trigger == Trigger::ItsReboot ? ", by its reboot" : ", by a shutdown started elsewhere"));
             logind.reset();
             storeConfig(row.settings);
-            BusMonitor monitor("org.freedesktop.login1", kManager);
+            BusMonitor monitor({"org.freedesktop.login1", "org.freedesktop.systemd1"}, kManager);
             ServiceProcess service;
             ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
             if (trigger == Trigger::ItsReboot) {
@@ -270,6 +270,13 @@ TEST(RealLogindSeats, TheServiceAttachesEveryWorkplaceAndLogindMakesItsSeats) {
                 trigger == Trigger::ItsReboot ? std::vector<std::string>{"FlushDevices", "AttachDevice", "Reboot"}
                                               : std::vector<std::string>{"Reboot", "FlushDevices", "AttachDevice"};
             EXPECT_EQ(seatMembers(calls), order);
+            // The delay lock held logind back until the last seat was attached.
+            const auto started = std::find_if(calls.begin(), calls.end(),
+                                              [](const AnsweredCall& c) { return c.member == "StartUnit"; });
+            ASSERT_NE(started, calls.end()) << "logind never went on with the reboot";
+            EXPECT_TRUE(std::none_of(started, calls.end(),
+                                     [](const AnsweredCall& c) { return c.member == "AttachDevice"; }))
+                << "logind went on with the reboot while the service was still attaching";
             for (const auto& call : calls) {
                 if (call.member != "AttachDevice" && call.answer != "signal") {
                     EXPECT_EQ(call.answer, "") << call;

@@ -178,8 +178,9 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& output) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        // The tests' umockdev would reach into the machine's /sys below us:
-        // each logind and udevadm gets a umockdev of its own.
+        // Each logind and udevadm gets a umockdev of its own: logind writes
+        // "change" over the start of every uevent file, which a umockdev
+        // shared with the test would show the service.
         if (entry.rfind("LD_PRELOAD=", 0) != 0 && entry.rfind("UMOCKDEV_DIR=", 0) != 0) env.push_back(entry);
     }
     env.push_back("SYSTEMD_LOG_TARGET=console");
@@ -288,8 +289,8 @@ public:
         }
         std::set<std::string> named;
         for (const auto& device : devices_) {
-            const std::string value = databaseProperty(device.id, "ID_FOR_SEAT");
-            if (!value.empty() && forSeat.count(value)) named.insert(device.syspath);
+            for (const auto& [key, value] : device.properties)
+                if (key == "ID_FOR_SEAT" && forSeat.count(value)) named.insert(device.syspath);
         }
         std::set<std::string> run;  // sorted: a parent before its children
         for (const auto& device : devices_) {

@@ -14,6 +14,9 @@ ORVEL_PACKAGES=(
   python3-cryptography python3-protobuf
   libdbus-1-dev libpolkit-gobject-1-dev libfontconfig-dev systemd zip
   qttranslations5-l10n lintian desktop-file-utils file lightdm
+  # udevadm, for the real-logind tests: udev's own path_id and seat rules
+  # over the test beds (the tests never start its daemon).
+  udev
 )
 
 # The tests and the demo run programs as other users and hand files to them,

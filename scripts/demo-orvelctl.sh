@@ -49,6 +49,10 @@ trap stop_all EXIT
 
 
 step "The control program on the sample PC"
+if ! on_bus org.freedesktop.systemd1; then
+  "$build/tests/harness/systemd1_standin" & pids+=($!)
+  wait_for_name org.freedesktop.systemd1
+fi
 if ! on_bus org.freedesktop.login1; then
   "$build/tests/harness/logind_standin" & pids+=($!)
   wait_for_name org.freedesktop.login1

@@ -27,6 +27,9 @@ trap orvel_stop_all EXIT
 
 export LOGIND_STANDIN_RECORD=$ORVEL_TEST_TMP/logind-calls.txt
 step "Starting the logind and polkit stand-ins on a private system bus"
+# logind asks systemd's manager about the reboot's target, and has it start it.
+"$build/tests/harness/systemd1_standin" & orvel_pids+=($!)
+wait_for_name org.freedesktop.systemd1
 "$build/tests/harness/logind_standin" & orvel_pids+=($!)
 "$build/tests/harness/polkit_standin" --allow & orvel_pids+=($!)
 wait_for_name org.freedesktop.login1
@@ -84,6 +87,9 @@ step "reboot: morvsvc flushes logind's seats, attaches each device to its seat, 
 svc_call reboot
 status=0
 wait "$svc" || status=$?
+# Once the service has let go of its delay lock, logind has systemd start
+# reboot.target and then announces that the shutdown is over.
+for i in $(seq 100); do grep -q "PrepareForShutdown false" "$LOGIND_STANDIN_RECORD" && break; sleep 0.05; done
 echo "  what logind was asked; the receiver's keyboard, assigned on its own, reaches seat1 as its input device input5."
 echo "  Only devices with udev's \"seat\" tag are sent: not the USB devices of keyboards and mice (1-3.1, 1-3.2,"
 echo "  1-3.4.1, 1-3.4.3), which go with their hub; their input devices carry the tag and are attached:"

@@ -47,6 +47,6 @@ rm -rf "$entry"
 # and the tests whose timing matters there too (label "plain").
 plain=${ORVEL_VALGRIND_BUILD_DIR:-$ORVEL_TOP/build-valgrind}
 cmake -S "$ORVEL_TOP" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEL_WERROR=ON >/dev/null
-cmake --build "$plain" --target engine_hotplug_test engine_exports_test logind_standin polkit_standin
+cmake --build "$plain" --target engine_hotplug_test engine_exports_test logind_standin polkit_standin systemd1_standin
 cd "$plain"
 ctest --output-on-failure --timeout 600 -L 'valgrind|plain'

@@ -287,6 +287,13 @@ void StandinControl::setAllow(bool allow) {
     proxy_->callMethod("SetAllow").onInterface(kControl).withArguments(allow);
 }
 
+Systemd1Standin::Systemd1Standin() {
+    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{harnessProgram("systemd1_standin")});
+    if (!waitForBusName("org.freedesktop.systemd1"))
+        throw std::runtime_error("systemd stand-in did not start: " + process_->output());
+    control_ = std::make_unique<StandinControl>("org.freedesktop.systemd1", "/org/freedesktop/systemd1");
+}
+
 LogindStandin::LogindStandin(std::vector<std::string> extraArgs) {
     std::vector<std::string> argv{harnessProgram("logind_standin")};
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
@@ -294,6 +301,69 @@ LogindStandin::LogindStandin(std::vector<std::string> extraArgs) {
     if (!waitForBusName("org.freedesktop.login1"))
         throw std::runtime_error("logind stand-in did not start: " + process_->output());
     control_ = std::make_unique<StandinControl>("org.freedesktop.login1", "/org/freedesktop/login1");
+}
+
+namespace {
+constexpr const char* kRealLogindControl = "com.tavolab.test.RealLogind";
+}
+
+RealLogind::RealLogind(std::vector<std::string> beds, std::vector<std::string> runnerOptions) {
+    static std::atomic<int> counter{0};
+    folder_ = testTmp() + "/real-logind-" + std::to_string(counter++);
+    std::vector<std::string> argv{harnessProgram("real_logind"), folder_};
+    argv.insert(argv.end(), beds.begin(), beds.end());
+    argv.insert(argv.end(), runnerOptions.begin(), runnerOptions.end());
+    // Not under the test's umockdev: its preload would show the runner, and
+    // its guard, a mocked /sys, /dev and /proc. logind gets a umockdev of its own.
+    runner_ = std::make_unique<ChildProcess>(argv, std::vector<std::string>{"LD_PRELOAD=", "UMOCKDEV_DIR="});
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!busNameHasOwner(kRealLogindControl)) {
+        if (!runner_->running() || std::chrono::steady_clock::now() >= deadline) {
+            runner_->wait(1s);
+            throw std::runtime_error(runner_->output());
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    connection_ = sdbus::createSystemBusConnection();
+    proxy_ = sdbus::createProxy(*connection_, kRealLogindControl, "/com/tavolab/test/RealLogind");
+    start();
+}
+
+RealLogind::~RealLogind() {
+    // The runner stops logind before it ends; the namespace goes with it.
+    runner_->signal(SIGTERM);
+    runner_->wait(10s);
+}
+
+void RealLogind::call(const char* method) {
+    proxy_->callMethod(method).onInterface(kRealLogindControl).withTimeout(std::chrono::minutes(2));
+}
+
+void RealLogind::start() { call("Start"); }
+void RealLogind::stop() { call("Stop"); }
+void RealLogind::reset() {
+    call("Reset");
+    call("Start");
+}
+void RealLogind::applySeatRules() { call("ApplySeatRules"); }
+
+std::map<std::string, std::string> RealLogind::seatRules() {
+    std::map<std::string, std::string> rules;
+    proxy_->callMethod("SeatRules").onInterface(kRealLogindControl).storeResultsTo(rules);
+    return rules;
+}
+
+std::map<std::string, std::string> RealLogind::deviceSeats() {
+    std::map<std::string, std::string> seats;
+    proxy_->callMethod("DeviceSeats").onInterface(kRealLogindControl).storeResultsTo(seats);
+    return seats;
+}
+
+std::string RealLogind::log() const {
+    std::ifstream in(folder_ + "/logind.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 PolkitStandin::PolkitStandin(bool allow) {

@@ -118,15 +118,67 @@ private:
 };
 
 // The stand-ins started as processes; each waits for its bus name.
+// systemd's manager, which logind asks about a reboot's target and has
+// start it.
+class Systemd1Standin {
+public:
+    Systemd1Standin();
+    StandinControl& control() { return *control_; }
+
+private:
+    std::unique_ptr<ChildProcess> process_;
+    std::unique_ptr<StandinControl> control_;
+};
+
+// logind's stand-in, beside a systemd stand-in of its own, as the real
+// logind needs one.
 class LogindStandin {
 public:
     explicit LogindStandin(std::vector<std::string> extraArgs = {});
     StandinControl& control() { return *control_; }
     ChildProcess& process() { return *process_; }
+    StandinControl& systemd() { return systemd_.control(); }
 
 private:
+    Systemd1Standin systemd_;
     std::unique_ptr<ChildProcess> process_;
     std::unique_ptr<StandinControl> control_;
+};
+
+// Debian's own systemd-logind (tests/harness/real_logind.cpp) over the
+// given umockdev beds, in a mount namespace whose covers keep it from the
+// machine, beside a systemd stand-in. The constructor starts it; a machine
+// that refuses the namespace throws with the line that says what is needed.
+class RealLogind {
+public:
+    explicit RealLogind(std::vector<std::string> beds, std::vector<std::string> runnerOptions = {});
+    ~RealLogind();
+    RealLogind(const RealLogind&) = delete;
+    RealLogind& operator=(const RealLogind&) = delete;
+
+    void start();
+    void stop();
+    // logind stopped, its seat rules and state gone, udev's database as the
+    // beds have it; then started again.
+    void reset();
+    // udev's work on the seat rules logind wrote (udevadm test).
+    void applySeatRules();
+    // The rule files logind wrote (name, text).
+    std::map<std::string, std::string> seatRules();
+    // Every device whose udev database entry names a seat (sysfs path, seat).
+    std::map<std::string, std::string> deviceSeats();
+    // Its log so far.
+    std::string log() const;
+    StandinControl& systemd() { return systemd_.control(); }
+
+private:
+    void call(const char* method);
+
+    Systemd1Standin systemd_;
+    std::string folder_;
+    std::unique_ptr<ChildProcess> runner_;
+    std::unique_ptr<sdbus::IConnection> connection_;
+    std::unique_ptr<sdbus::IProxy> proxy_;
 };
 
 class PolkitStandin {

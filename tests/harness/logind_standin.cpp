@@ -1,23 +1,37 @@
 // A stand-in for systemd-logind's manager object on the private test bus.
-// It answers the calls the service makes, checks their arguments the way
-// logind does, records them in order, and lets a test fail a call or send
-// PrepareForShutdown.
+// It answers the calls the service makes as Debian 12's logind (systemd 252)
+// answers them, with its error names and texts, records them in order, and
+// lets a test fail a call or send PrepareForShutdown. The same table of
+// cases runs against it and against the real logind
+// (tests/harness/logind_answers_test.cpp).
+//
+//   logind_standin [--no-shutdown-on-reboot]
+//
+// The option leaves a Reboot at its answer: no shutdown follows, so the
+// service that asked goes on running.
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <libudev.h>
 #include <sdbus-c++/sdbus-c++.h>
+#include <systemd/sd-bus.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <regex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -26,44 +40,139 @@
 namespace {
 
 constexpr const char* kManager = "org.freedesktop.login1.Manager";
+constexpr const char* kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
+constexpr const char* kNoDevice = "System.Error.ENODEV";
+constexpr const char* kSystemd = "org.freedesktop.systemd1";
+// logind.conf's InhibitDelayMaxSec, which Debian leaves at its default.
+constexpr auto kInhibitDelayMax = std::chrono::seconds(5);
 
 bool isValidSeatName(const std::string& seat) {
     static const std::regex pattern("seat[A-Za-z0-9_-]+");
     return seat.size() <= 255 && std::regex_match(seat, pattern);
 }
 
-bool isNormalizedSysPath(const std::string& path) {
-    if (path.rfind("/sys/", 0) != 0 || path.back() == '/')
+// No "." or ".." component and no "//"; one slash at the end is fine.
+bool isNormalizedPath(const std::string& path) {
+    if (path.empty() || path.find("//") != std::string::npos) {
         return false;
-    return path.find("//") == std::string::npos && path.find("/./") == std::string::npos &&
-           path.find("/../") == std::string::npos && path.compare(path.size() - 2, 2, "/.") != 0 &&
-           path.compare(path.size() - 3, 3, "/..") != 0;
-}
-
-// Under umockdev the stand-in sees the mocked udev database, so it can refuse
-// what logind refuses: a device that does not exist or carries no "seat" tag.
-void checkDeviceLikeLogind(const std::string& path) {
-    if (!std::getenv("UMOCKDEV_DIR"))
-        return;
-    udev* u = udev_new();
-    udev_device* dev = u ? udev_device_new_from_syspath(u, path.c_str()) : nullptr;
-    // umockdev does not mock udev's tag database, so the tags are read from
-    // the TAGS property (":seat:uaccess:") that the test beds carry.
-    bool tagged = false;
-    if (dev) {
-        const char* tags = udev_device_get_property_value(dev, "TAGS");
-        tagged = tags && std::strstr(tags, ":seat:") != nullptr;
-        udev_device_unref(dev);
     }
-    if (u) udev_unref(u);
-    if (!dev)
-        throw sdbus::Error("System.Error.ENODEV", "No such device: " + path);
-    if (!tagged)
-        throw sdbus::Error("org.freedesktop.DBus.Error.InvalidArgs", "Device " + path + " lacks the seat tag");
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string component = path.substr(start, end - start);
+        if (component == "." || component == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
 }
 
-// The read ends of the pipes handed out by Inhibit: the lock is released when
-// the holder closes its end, which the read end sees as end-of-file.
+// "/sys" or below it, by whole components.
+bool isInSys(const std::string& path) {
+    return path.rfind("/sys", 0) == 0 && (path.size() == 4 || path[4] == '/');
+}
+
+struct UdevUnref {
+    void operator()(udev* u) const { udev_unref(u); }
+    void operator()(udev_device* d) const { udev_device_unref(d); }
+    void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
+};
+
+bool hasTag(udev_device* device, const char* tag) {
+    const char* tags = device == nullptr ? nullptr : udev_device_get_property_value(device, "TAGS");
+    return tags != nullptr && std::strstr(tags, (std::string(":") + tag + ":").c_str()) != nullptr;
+}
+
+// What logind refuses of the device itself. Only under umockdev: the
+// stand-in never looks at the machine's own /sys.
+void checkDevice(const std::string& path) {
+    if (!std::getenv("UMOCKDEV_DIR")) {
+        return;
+    }
+    const auto failedToOpen = [&] {
+        return sdbus::Error(kNoDevice, "Failed to open device '" + path + "': No such device");
+    };
+    // /sys itself is no device; anything below it that exists is opened,
+    // links resolved, a slash at the end dropped.
+    char resolved[PATH_MAX];
+    if (path == "/sys" || path == "/sys/" || realpath(path.c_str(), resolved) == nullptr) {
+        throw failedToOpen();
+    }
+    std::unique_ptr<udev, UdevUnref> context(udev_new());
+    std::unique_ptr<udev_device, UdevUnref> device(
+        context ? udev_device_new_from_syspath(context.get(), resolved) : nullptr);
+    // umockdev does not mock udev's tag database: the beds' TAGS property
+    // carries the tags.
+    if (!hasTag(device.get(), "seat")) {
+        throw sdbus::Error(kNoDevice, "Device '" + path + "' lacks 'seat' udev tag.");
+    }
+    if (udev_device_get_property_value(device.get(), "ID_FOR_SEAT") == nullptr) {
+        throw sdbus::Error(kNoDevice, "Device '" + path + "' lacks 'ID_FOR_SEAT' udev property.");
+    }
+}
+
+// seat0, and every seat a graphics card of the bed names (ID_SEAT on a
+// master-of-seat device), as logind finds them when it starts.
+std::vector<std::string> seatsOfTheMachine() {
+    std::set<std::string> seats{"seat0"};
+    if (!std::getenv("UMOCKDEV_DIR")) {
+        return {seats.begin(), seats.end()};
+    }
+    std::unique_ptr<udev, UdevUnref> context(udev_new());
+    std::unique_ptr<udev_enumerate, UdevUnref> listing(context ? udev_enumerate_new(context.get()) : nullptr);
+    if (!listing) {
+        return {seats.begin(), seats.end()};
+    }
+    udev_enumerate_add_match_property(listing.get(), "ID_SEAT", "*");
+    udev_enumerate_scan_devices(listing.get());
+    udev_list_entry* entry = nullptr;
+    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(listing.get())) {
+        std::unique_ptr<udev_device, UdevUnref> device(
+            udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
+        const char* seat = device ? udev_device_get_property_value(device.get(), "ID_SEAT") : nullptr;
+        if (seat != nullptr && hasTag(device.get(), "master-of-seat") && isValidSeatName(seat)) {
+            seats.insert(seat);
+        }
+    }
+    return {seats.begin(), seats.end()};
+}
+
+// logind's checks of Inhibit's what and mode, in its order.
+void checkInhibit(const std::string& what, const std::string& mode) {
+    static const std::set<std::string> known{"shutdown",           "sleep",           "idle",
+                                             "handle-power-key",   "handle-suspend-key", "handle-hibernate-key",
+                                             "handle-lid-switch",  "handle-reboot-key"};
+    std::vector<std::string> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = what.find(':', start);
+        parts.push_back(what.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    for (const auto& part : parts) {
+        if (!known.count(part)) {
+            throw sdbus::Error(kInvalidArgs, "Invalid what specification " + what);
+        }
+    }
+    if (mode != "block" && mode != "delay") {
+        throw sdbus::Error(kInvalidArgs, "Invalid mode specification " + mode);
+    }
+    if (mode == "delay" && std::any_of(parts.begin(), parts.end(),
+                                       [](const std::string& p) { return p != "shutdown" && p != "sleep"; })) {
+        throw sdbus::Error(kInvalidArgs, "Delay inhibitors only supported for shutdown and sleep");
+    }
+}
+
+struct Inhibitor {
+    int fd;  // the read end: the lock goes when the holder's end closes
+    std::string what, who, why, mode;
+    std::uint32_t uid, pid;
+};
+
+// The locks handed out by Inhibit, watched for their holders closing them.
 class InhibitorWatch {
 public:
     explicit InhibitorWatch(orvel::test::StandinRecorder& recorder) : recorder_(recorder) {
@@ -72,15 +181,21 @@ public:
     ~InhibitorWatch() {
         stop_ = true;
         thread_.join();
-        for (int fd : fds_) close(fd);
+        for (const auto& i : held_) close(i.fd);
     }
-    void add(int fd) {
+    void add(Inhibitor inhibitor) {
         std::lock_guard<std::mutex> lock(mutex_);
-        fds_.push_back(fd);
+        held_.push_back(std::move(inhibitor));
     }
-    unsigned held() {
+    std::vector<Inhibitor> held() {
         std::lock_guard<std::mutex> lock(mutex_);
-        return static_cast<unsigned>(fds_.size());
+        return held_;
+    }
+    bool holdsShutdownDelay() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::any_of(held_.begin(), held_.end(), [](const Inhibitor& i) {
+            return i.mode == "delay" && (":" + i.what + ":").find(":shutdown:") != std::string::npos;
+        });
     }
     unsigned releases() const { return releases_; }
 
@@ -90,7 +205,7 @@ private:
             std::vector<pollfd> pfds;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                for (int fd : fds_) pfds.push_back({fd, POLLIN, 0});
+                for (const auto& i : held_) pfds.push_back({i.fd, POLLIN, 0});
             }
             if (pfds.empty()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -103,7 +218,9 @@ private:
                     continue;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
-                    fds_.erase(std::remove(fds_.begin(), fds_.end(), p.fd), fds_.end());
+                    held_.erase(std::remove_if(held_.begin(), held_.end(),
+                                               [&](const Inhibitor& i) { return i.fd == p.fd; }),
+                                held_.end());
                 }
                 close(p.fd);
                 ++releases_;
@@ -114,11 +231,68 @@ private:
 
     orvel::test::StandinRecorder& recorder_;
     std::mutex mutex_;
-    std::vector<int> fds_;
+    std::vector<Inhibitor> held_;
     std::atomic<unsigned> releases_{0};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
+
+// The bus error logind answers with when systemd's manager failed it: the
+// error number sd-bus makes of the error's name, as "System.Error.E...".
+sdbus::Error systemdFailure(const sdbus::Error& e) {
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error_set(&error, e.getName().c_str(), e.getMessage().c_str());
+    const int number = sd_bus_error_get_errno(&error);
+    sd_bus_error_free(&error);
+    sd_bus_error answer = SD_BUS_ERROR_NULL;
+    sd_bus_error_set_errno(&answer, number);
+    sdbus::Error result(answer.name, answer.message);
+    sd_bus_error_free(&answer);
+    return result;
+}
+
+// What logind does after announcing a reboot, in a thread of its own so
+// that the stand-in goes on answering: it waits for the delay locks (at
+// most InhibitDelayMaxSec), has systemd start reboot.target, waits for the
+// job's end, then announces that the shutdown is over. The announcement
+// goes out through the stand-in's own connection (FinishShutdown), so that
+// it comes from logind's name.
+void finishReboot(InhibitorWatch& watch) {
+    const auto deadline = std::chrono::steady_clock::now() + kInhibitDelayMax;
+    while (watch.holdsShutdownDelay() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    try {
+        auto connection = sdbus::createSystemBusConnection();
+        auto systemd = sdbus::createProxy(*connection, kSystemd, "/org/freedesktop/systemd1");
+        std::mutex mutex;
+        std::set<std::string> removed;
+        systemd->uponSignal("JobRemoved").onInterface("org.freedesktop.systemd1.Manager")
+            .call([&](std::uint32_t, const sdbus::ObjectPath& job, const std::string&, const std::string&) {
+                std::lock_guard<std::mutex> lock(mutex);
+                removed.insert(job);
+            });
+        systemd->finishRegistration();
+        connection->enterEventLoopAsync();
+        sdbus::ObjectPath job;
+        systemd->callMethod("StartUnit").onInterface("org.freedesktop.systemd1.Manager")
+            .withArguments(std::string("reboot.target"), std::string("replace-irreversibly")).storeResultsTo(job);
+        for (int i = 0; i < 1000; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (removed.count(job)) {
+                    break;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        auto self = sdbus::createProxy(*connection, "org.freedesktop.login1", "/org/freedesktop/login1");
+        self->callMethod("FinishShutdown").onInterface(orvel::test::kStandinControlInterface);
+        connection->leaveEventLoop();
+    } catch (const sdbus::Error& e) {
+        std::fprintf(stderr, "logind_standin: the reboot did not go on: %s\n", e.what());
+    }
+}
 
 }  // namespace
 
@@ -130,6 +304,7 @@ int main(int argc, char** argv) {
     using orvel::test::boolText;
     orvel::test::StandinRecorder recorder;
     InhibitorWatch watch(recorder);
+    std::vector<std::thread> reboots;
 
     auto connection = sdbus::createSystemBusConnection("org.freedesktop.login1");
     auto object = sdbus::createObject(*connection, "/org/freedesktop/login1");
@@ -140,35 +315,66 @@ int main(int argc, char** argv) {
         .implementedAs([&](const std::string& what, const std::string& who, const std::string& why,
                            const std::string& mode) {
             recorder.enter("Inhibit", what + "|" + who + "|" + why + "|" + mode);
-            if (mode != "block" && mode != "delay")
-                throw sdbus::Error("org.freedesktop.DBus.Error.InvalidArgs", "Invalid inhibit mode " + mode);
+            checkInhibit(what, mode);
+            const sdbus::Message& call = *obj->getCurrentlyProcessedMessage();
             int fds[2];
             if (pipe2(fds, O_CLOEXEC) < 0)
                 throw sdbus::Error("System.Error.EMFILE", "pipe failed");
-            watch.add(fds[0]);
+            watch.add({fds[0], what, who, why, mode, static_cast<std::uint32_t>(call.getCredsUid()),
+                       static_cast<std::uint32_t>(call.getCredsPid())});
             return sdbus::UnixFd(fds[1], sdbus::adopt_fd);
         });
+    object->registerMethod("ListInhibitors").onInterface(kManager).withOutputParamNames("inhibitors")
+        .implementedAs([&] {
+            std::vector<sdbus::Struct<std::string, std::string, std::string, std::string, std::uint32_t, std::uint32_t>>
+                list;
+            for (const auto& i : watch.held()) list.emplace_back(i.what, i.who, i.why, i.mode, i.uid, i.pid);
+            return list;
+        });
+    object->registerMethod("ListSeats").onInterface(kManager).withOutputParamNames("seats").implementedAs([] {
+        std::vector<sdbus::Struct<std::string, sdbus::ObjectPath>> list;
+        for (const auto& seat : seatsOfTheMachine())
+            list.emplace_back(seat, sdbus::ObjectPath("/org/freedesktop/login1/seat/" + seat));
+        return list;
+    });
     object->registerMethod("FlushDevices").onInterface(kManager).withInputParamNames("interactive")
         .implementedAs([&](bool interactive) { recorder.enter("FlushDevices", boolText(interactive)); });
     object->registerMethod("AttachDevice").onInterface(kManager)
         .withInputParamNames("seat_id", "sysfs_path", "interactive")
         .implementedAs([&](const std::string& seat, const std::string& path, bool interactive) {
             recorder.enter("AttachDevice", seat + " " + path + " " + boolText(interactive));
+            if (!isNormalizedPath(path))
+                throw sdbus::Error(kInvalidArgs, "Path " + path + " is not normalized");
+            if (!isInSys(path))
+                throw sdbus::Error(kInvalidArgs, "Path " + path + " is not in /sys");
+            // The seat of the caller's session: the service has none.
+            if (seat.empty() || seat == "self" || seat == "auto")
+                throw sdbus::Error("org.freedesktop.DBus.Error.FileNotFound", "No such file or directory");
             if (!isValidSeatName(seat))
-                throw sdbus::Error("org.freedesktop.DBus.Error.InvalidArgs", "Invalid seat name " + seat);
-            if (!isNormalizedSysPath(path))
-                throw sdbus::Error("org.freedesktop.DBus.Error.InvalidArgs", "Path " + path + " is not normalized");
-            checkDeviceLikeLogind(path);
+                throw sdbus::Error(kInvalidArgs, "Seat name " + seat + " is not valid");
+            checkDevice(path);
         });
-    // Like logind, a reboot announces the shutdown right after the reply.
+    // Like logind, a reboot announces the shutdown right after the reply,
+    // once systemd knows reboot.target.
     object->registerMethod("Reboot").onInterface(kManager).withInputParamNames("interactive")
         .implementedAs([&](sdbus::Result<>&& result, bool interactive) {
             recorder.enter("Reboot", boolText(interactive));
-            result.returnResults();
-            if (shutdownOnReboot) {
-                recorder.note("PrepareForShutdown", "true");
-                obj->emitSignal("PrepareForShutdown").onInterface(kManager).withArguments(true);
+            if (!shutdownOnReboot) {
+                result.returnResults();
+                return;
             }
+            try {
+                auto ask = sdbus::createSystemBusConnection();
+                auto unit = sdbus::createProxy(*ask, kSystemd, "/org/freedesktop/systemd1/unit/reboot_2etarget");
+                unit->getProperty("LoadState").onInterface("org.freedesktop.systemd1.Unit");
+            } catch (const sdbus::Error& e) {
+                result.returnError(systemdFailure(e));
+                return;
+            }
+            result.returnResults();
+            recorder.note("PrepareForShutdown", "true");
+            obj->emitSignal("PrepareForShutdown").onInterface(kManager).withArguments(true);
+            reboots.emplace_back([&watch] { finishReboot(watch); });
         });
     object->registerSignal("PrepareForShutdown").onInterface(kManager).withParameters<bool>("start");
 
@@ -178,12 +384,17 @@ int main(int argc, char** argv) {
             recorder.note("PrepareForShutdown", boolText(start));
             obj->emitSignal("PrepareForShutdown").onInterface(kManager).withArguments(start);
         });
+    object->registerMethod("FinishShutdown").onInterface(orvel::test::kStandinControlInterface).implementedAs([&] {
+        recorder.note("PrepareForShutdown", "false");
+        obj->emitSignal("PrepareForShutdown").onInterface(kManager).withArguments(false);
+    });
     object->registerMethod("InhibitorsHeld").onInterface(orvel::test::kStandinControlInterface)
-        .withOutputParamNames("count").implementedAs([&]() { return watch.held(); });
+        .withOutputParamNames("count").implementedAs([&]() { return static_cast<std::uint32_t>(watch.held().size()); });
     object->registerMethod("Releases").onInterface(orvel::test::kStandinControlInterface)
         .withOutputParamNames("count").implementedAs([&]() { return watch.releases(); });
     object->finishRegistration();
 
     connection->enterEventLoop();
+    for (auto& t : reboots) t.join();
     return 0;
 }

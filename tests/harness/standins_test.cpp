@@ -131,5 +131,5 @@ TEST(LogindStandin, OnTheSamplePcRefusesMissingAndUntaggedDevices) {
     };
     EXPECT_EQ(attach("/sys/devices/pci0000:00/0000:00:02.0/drm/card0"), "");
     EXPECT_EQ(attach("/sys/devices/pci0000:00/0000:00:02.0/drm/card9"), "System.Error.ENODEV");
-    EXPECT_EQ(attach("/sys/devices/pci0000:00/0000:00:02.0"), "org.freedesktop.DBus.Error.InvalidArgs");
+    EXPECT_EQ(attach("/sys/devices/pci0000:00/0000:00:02.0"), "System.Error.ENODEV");
 }

@@ -68,7 +68,7 @@ TEST_F(LoginCtlTest, RefusedAttachDeviceIsLoggedWithLogindsReasonNotThrown) {
     // An injected error, and two that logind's own argument checks give.
     for (const Case& c : {Case{"seat1", "/sys/devices/x", true, "[org.freedesktop.DBus.Error.InvalidArgs] refused"},
                           Case{"seat 1", "/sys/devices/x", false,
-                               "[org.freedesktop.DBus.Error.InvalidArgs] Invalid seat name seat 1"},
+                               "[org.freedesktop.DBus.Error.InvalidArgs] Seat name seat 1 is not valid"},
                           Case{"seat1", "/sys/devices/../x", false,
                                "[org.freedesktop.DBus.Error.InvalidArgs] Path /sys/devices/../x is not normalized"}}) {
         SCOPED_TRACE(std::string(c.seat) + " " + c.path);

@@ -83,7 +83,7 @@ public:
         if (startsService()) {
             std::filesystem::create_directories(env("MORVSVC_CONFIG_DIR"));
             std::ofstream(configPath().toStdString()) << configText();
-            service = new RunningService;
+            service = startService();
         }
 
         ensureQtApplication();
@@ -115,6 +115,8 @@ protected:
     // False for a program started again beside the service of the run that
     // started it: the stored file and the service stay as that run left them.
     virtual bool startsService() const { return true; }
+    // The service with its logind.
+    virtual RunningService* startService() const { return new RunningService; }
     // The service's configuration at start.
     virtual std::string configText() const { return R"({"Devices":[],"MaxTerminals":3,"ServiceEnabled":false})"; }
     // Once the engine and the data store are up.

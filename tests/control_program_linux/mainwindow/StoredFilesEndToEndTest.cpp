@@ -11,8 +11,12 @@
 // cases) first applies it unchanged, starts the program again (this program,
 // beside the same service) and has the restarted window and engine show and
 // accept what the first ones did, and the shutdown attach the seats the first
-// window showed.
+// window showed. The StoredFileRealLogind cases have Debian's own logind
+// (in its covered namespace) attach them, and once udev has applied its
+// rules and it has started again, have it seat every device where the
+// window showed it.
 
+#include "BusMonitor.hpp"
 #include "SamplePcWithService.h"
 #include "WindowViews.h"
 #include "support/SamplePcPaths.h"
@@ -23,6 +27,8 @@
 #include "mainwindow/ControlForm.h"
 
 #include <unistd.h>
+
+#include <sdbus-c++/sdbus-c++.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -77,8 +83,17 @@ const std::map<std::string, QString>& storedFiles() {
 // program writes what it shows into.
 std::string restartedRecord() { return samplepc::env("ORVEL_STORED_FILE_RESTARTED"); }
 
+// Set for the StoredFileRealLogind cases.
+bool withRealLogind() { return samplepc::env("ORVEL_STORED_FILE_REAL_LOGIND") == "1"; }
+
 class StoredFile : public samplepc::Environment {
     bool startsService() const override { return restartedRecord().empty(); }
+    RunningService* startService() const override {
+        if (!withRealLogind())
+            return new RunningService;
+        return new RunningService(std::make_unique<orvel::test::RealLogind>(
+            std::vector<std::string>{std::string(ORVEL_FIXTURES_DIR) + "/sample-pc.umockdev"}));
+    }
     std::string configText() const override {
         const char* name = std::getenv("ORVEL_STORED_FILE");
         const auto found = storedFiles().find(name ? name : "");
@@ -276,4 +291,62 @@ TEST(StoredFileRestarted, WritesWhatItShows) {
     }
     const ControlForm window(nullptr);
     std::ofstream(restartedRecord()) << whatTheProgramShows(window);
+}
+
+// Debian's own logind takes every seat device the service gives it, and
+// once udev has applied the rules it wrote and it has started again, each
+// device has the seat of the first workplace that shows it, and logind has
+// a seat for each workplace beyond the first that shows a display.
+TEST(StoredFileRealLogind, LogindSeatsEachDeviceWhereTheWindowShowsIt) {
+    if (!withRealLogind()) {
+        GTEST_SKIP() << "run with ORVEL_STORED_FILE_REAL_LOGIND=1";
+    }
+    const ControlForm window(nullptr);
+    const std::map<std::string, std::string> expected = seatsShownBy(window);
+    ASSERT_FALSE(expected.empty()) << "every file of this column has a device beyond workplace 1";
+    std::set<std::string> seats{"seat0"};
+    for (int n = 2; n <= Terminal::workplaceCount(); ++n) {
+        for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(UUID_DEVINTERFACE_DISPLAY_ADAPTER)) {
+            if (windowviews::containerOf(window, n) && windowviews::pictureIn(window, n, dev))
+                seats.insert("seat" + std::to_string(n - 1));
+        }
+    }
+    const std::set<std::string> paths = seatDevicePaths();
+
+    orvel::test::RealLogind& logind = samplepc::Environment::service->realLogind();
+    orvel::test::BusMonitor monitor({"org.freedesktop.login1"}, "org.freedesktop.login1.Manager");
+    std::ofstream(samplepc::env("MORVSVC_CONFIG_DIR") + "/seat_info_updated") << "1";
+    // A reboot started elsewhere: the service attaches under its delay lock.
+    auto connection = sdbus::createSystemBusConnection();
+    sdbus::createProxy(*connection, "org.freedesktop.login1", "/org/freedesktop/login1")
+        ->callMethod("Reboot").onInterface("org.freedesktop.login1.Manager").withArguments(false);
+    orvel::test::ChildProcess& service = samplepc::Environment::service->service();
+    ASSERT_EQ(service.wait(), 0) << service.output();
+    ASSERT_TRUE(monitor.waitFor("PrepareForShutdown", "false", std::chrono::seconds(30))) << logind.log();
+
+    std::map<std::string, std::string> attached;
+    for (const orvel::test::AnsweredCall& call : monitor.calls("AttachDevice")) {
+        EXPECT_EQ(call.answer, "") << call;
+        const QStringList parts = QString::fromStdString(call.args).split(QLatin1Char(' '));
+        if (paths.count(parts.value(1).toStdString()))
+            attached[parts.value(1).toStdString()] = parts.value(0).toStdString();
+    }
+    EXPECT_EQ(attached, expected);
+
+    logind.applySeatRules();
+    logind.stop();
+    logind.start();
+    std::map<std::string, std::string> seated;
+    for (const auto& [path, seat] : logind.deviceSeats()) {
+        if (paths.count(path) && seat != "seat0")
+            seated[path] = seat;
+    }
+    EXPECT_EQ(seated, expected);
+    std::vector<sdbus::Struct<std::string, sdbus::ObjectPath>> listed;
+    sdbus::createProxy(*connection, "org.freedesktop.login1", "/org/freedesktop/login1")
+        ->callMethod("ListSeats").onInterface("org.freedesktop.login1.Manager").storeResultsTo(listed);
+    std::set<std::string> logindSeats;
+    for (const auto& seat : listed)
+        logindSeats.insert(seat.get<0>());
+    EXPECT_EQ(logindSeats, seats);
 }

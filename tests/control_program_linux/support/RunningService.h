@@ -21,7 +21,12 @@ public:
     // "--no-shutdown-on-reboot", so that a reboot request leaves the service
     // running).
     explicit RunningService(std::vector<std::string> logindArgs = {})
-        : logind_(std::move(logindArgs)), service_({MORVSVC_PROGRAM}) {
+        : logind_(std::make_unique<orvel::test::LogindStandin>(std::move(logindArgs))), service_({MORVSVC_PROGRAM}) {
+        EXPECT_TRUE(orvel::test::waitForBusName("com.tavolab.morvsvc")) << service_.output();
+    }
+    // Beside Debian's own logind over the beds, in place of the stand-in.
+    explicit RunningService(std::unique_ptr<orvel::test::RealLogind> realLogind)
+        : realLogind_(std::move(realLogind)), service_({MORVSVC_PROGRAM}) {
         EXPECT_TRUE(orvel::test::waitForBusName("com.tavolab.morvsvc")) << service_.output();
     }
     ~RunningService() {
@@ -29,11 +34,13 @@ public:
         service_.wait();
     }
 
-    orvel::test::LogindStandin& logind() { return logind_; }
+    orvel::test::LogindStandin& logind() { return *logind_; }
+    orvel::test::RealLogind& realLogind() { return *realLogind_; }
     orvel::test::ChildProcess& service() { return service_; }
 
 private:
-    orvel::test::LogindStandin logind_;
+    std::unique_ptr<orvel::test::LogindStandin> logind_;
+    std::unique_ptr<orvel::test::RealLogind> realLogind_;
     orvel::test::ChildProcess service_;
 };
 

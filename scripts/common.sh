@@ -13,7 +13,7 @@ ORVEL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev python3-dbus valgrind
   python3-cryptography python3-protobuf
   libdbus-1-dev libpolkit-gobject-1-dev libfontconfig-dev systemd zip
-  qttranslations5-l10n lintian desktop-file-utils file
+  qttranslations5-l10n lintian desktop-file-utils file strace
 )
 
 # The tests and the demo run programs as other users and hand files to them,

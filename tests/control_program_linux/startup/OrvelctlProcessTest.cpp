@@ -17,7 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
@@ -136,6 +138,27 @@ TEST(OrvelctlProcessTest, AUserOutsideTheAdminGroupIsToldWhichGroupToJoin) {
         EXPECT_EQ(asked.front().args.back(), '1') << asked.front().args;
         for (std::size_t i = 1; i < asked.size(); ++i) {
             EXPECT_EQ(asked[i].args.back(), '0') << asked[i].args;
+        }
+    }
+}
+
+// A logout (SIGTERM), Ctrl-C (SIGINT) and a closed terminal (SIGHUP) end the
+// program as its Exit does: the event loop ends, and the engine is put down.
+TEST(OrvelctlProcessTest, EachEndingSignalEndsTheProgramAsItsExitDoes) {
+    RunningService service;
+    // Nothing answers there: the race for the way to the site ends at once.
+    const std::string siteUrl = "SITE_TAVO_URL=http://127.0.0.1:1/";
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        ChildProcess program({ORVELCTL_PROGRAM}, {"QT_QPA_PLATFORM=offscreen", siteUrl});
+        ASSERT_TRUE(program.waitForOutput("Pre app->exec()", 60s)) << program.output();
+        program.signal(sig);
+        EXPECT_EQ(program.wait(60s), 0) << program.output();
+        const std::string out = program.output();
+        EXPECT_NE(out.find("Ending on signal " + std::to_string(sig)), std::string::npos) << out;
+        for (const char* step : {"Post app->exec()", "Pre OrvelqvLibSingleton::getInstance().OqvUninitialize()",
+                                 "Post OrvelqvLibSingleton::getInstance().shutdown()"}) {
+            EXPECT_NE(out.find(step), std::string::npos) << step << "\n" << out;
         }
     }
 }

@@ -14,9 +14,10 @@ struct udev_device;
 
 // Reads directory + "/" + attribute. Trim mode: at most size - 1 bytes,
 // NUL-terminated, trailing white space removed; -1 and an empty buffer when the
-// file cannot be opened; the remaining length otherwise. Raw mode: at most size
-// bytes, nothing terminated; -1 with the buffer untouched when the file cannot
-// be opened; the number of bytes read otherwise.
+// file cannot be opened or is no regular file; the remaining length otherwise.
+// Raw mode: at most size bytes, nothing terminated; -1 with the buffer
+// untouched when the file cannot be opened or is no regular file; the number of
+// bytes read otherwise.
 ssize_t readSysfsData(const char* directory, const char* attribute, char* buffer, std::size_t size, bool trim);
 
 // The file's first `limit` bytes at most; false, with the text empty, when it

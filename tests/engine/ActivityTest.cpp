@@ -93,6 +93,16 @@ std::string fifoInputDevice(const std::string& folder, int number, bool keyboard
            "\nE: SUBSYSTEM=input\nE: ID_INPUT=1\nE: " + kind + "=1\n\n";
 }
 
+// One such device in the test bed before the engine starts; the test's end of
+// its node, which holds it open for writing.
+int plugFifoInput(int number, bool keyboard) {
+    const std::string folder = testTmp() + "/nodes";
+    ::mkdir(folder.c_str(), 0700);
+    const std::string n = std::to_string(number);
+    machine->addFile(writeFile("fifo-" + n + ".umockdev", fifoInputDevice(folder, number, keyboard)));
+    return ::open((folder + "/event" + n).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+}
+
 // How often the watcher woke within the time given; 0 while it sleeps.
 std::uint64_t wakeupsWithin(std::chrono::milliseconds span) {
     const std::uint64_t before = ActivityWatcher::instance()->wakeups();
@@ -488,10 +498,7 @@ TEST_F(Activity, AKeyboardPulledOutWhileBlinkingStopsAlone) {
 // call, on a keyboard of the test's own whose node is a real FIFO and on the
 // sample PC's mocked nodes.
 TEST_F(Activity, NodesAreOnlyReadNeverGrabbedAndNoKeyIsWrittenAnywhere) {
-    const std::string folder = testTmp() + "/nodes";
-    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    machine->addFile(writeFile("fifo-keyboard.umockdev", fifoInputDevice(folder, 1000, true)));
-    const int keyboard = ::open((folder + "/event1000").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int keyboard = plugFifoInput(1000, true);
     ASSERT_GE(keyboard, 0);
     machine->replayEvents("/dev/input/event6", fixturePath("engine/keys.evemu"));
     Strace trace("open,openat,ioctl,write,writev,pwrite64,sendto,sendmsg");
@@ -530,10 +537,7 @@ TEST_F(Activity, NodesAreOnlyReadNeverGrabbedAndNoKeyIsWrittenAnywhere) {
 // A node that hangs up (its device gone from under it, a FIFO's writer
 // closed) would wake the thread for ever: it is closed.
 TEST_F(Activity, ANodeThatHangsUpIsClosedAndTheWatcherSleeps) {
-    const std::string folder = testTmp() + "/nodes";
-    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    machine->addFile(writeFile("fifo-mouse.umockdev", fifoInputDevice(folder, 1001, false)));
-    const int mouse = ::open((folder + "/event1001").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int mouse = plugFifoInput(1001, false);
     ASSERT_GE(mouse, 0);
     startEngine(kInitialRecords + 1);
     ActivityWatcher* watcher = ActivityWatcher::instance();

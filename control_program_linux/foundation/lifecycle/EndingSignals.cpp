@@ -43,7 +43,7 @@ EndingSignals::EndingSignals(QObject* parent) : QObject(parent) {
     // Not blocking: a handler never waits for a full pipe. Not inherited by
     // the programs this one starts.
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-        GuiLog::Log(GuiLog::warning) << "EndingSignals: no pipe, the program ends on signals as it is";
+        GuiLog::Log(GuiLog::warning) << "EndingSignals: no pipe: a signal ends the program at once";
         return;
     }
     readEnd_ = ends[0];
@@ -58,9 +58,9 @@ EndingSignals::~EndingSignals() {
         return;
     }
     setDisposition(SIG_DFL);
-    const int write = writeEnd;
+    const int writeFd = writeEnd;
     writeEnd = -1;
-    ::close(write);
+    ::close(writeFd);
     ::close(readEnd_);
 }
 

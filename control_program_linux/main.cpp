@@ -5,6 +5,7 @@
 #include "foundation/log/MessageHandler.h"
 #include "foundation/brand/MiscUtils.h"
 #include "foundation/engine/OrvelqvLibSingleton.h"
+#include "foundation/lifecycle/EndingSignals.h"
 #include "foundation/brand/PluginPaths.h"
 #include "foundation/brand/Resources.h"
 #include "foundation/service/ServiceAccess.h"
@@ -34,7 +35,7 @@ void addProgramPluginPaths() {
         QCoreApplication::libraryPaths(), QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()));
 }
 
-int runMainWindow(QApplication& app) {
+int runMainWindow(QApplication& app, const EndingSignals& ending) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     trace("Pre ControlForm");
     ControlForm window(nullptr);
@@ -58,7 +59,7 @@ int runMainWindow(QApplication& app) {
         QObject::connect(handle, &QWindow::screenChanged, &window, &ControlForm::slotScreenChanged);
     }
     window.raise();
-    const int result = app.exec();
+    const int result = ending.received() ? 0 : app.exec();
     trace("Post app->exec()");
     return result;
 }
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
 
     int exitCode = 1;
     std::unique_ptr<QApplication> app;
+    // Until the engine is put down: a signal meanwhile waits for its end.
+    std::unique_ptr<EndingSignals> ending;
     trace("Pre OrvelqvLibSingleton::getInstance().OqvInitialize()");
     if (!engine->OqvInitialize(&engineAdminCallback)) {
         GuiLog::Log(GuiLog::error) << "Can't do OrvelqvLibSingleton::getInstance().OqvInitialize()! GetLastError()=="
@@ -116,6 +119,7 @@ int main(int argc, char** argv) {
         // that an OpenGL child could be added later.
         QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
         app = std::make_unique<QApplication>(argc, argv);
+        ending = std::make_unique<EndingSignals>();
         trace("GUI initialization");
 
         for (const QString& language : uiLanguages) {
@@ -138,7 +142,7 @@ int main(int argc, char** argv) {
                                   QObject::tr("Can't start $(BRANDUP) because of DS error:\n%1").arg(dataStoreError),
                                   QMessageBox::Ok);
         } else {
-            exitCode = runMainWindow(*app);
+            exitCode = runMainWindow(*app, *ending);
         }
     }
 
@@ -148,6 +152,7 @@ int main(int argc, char** argv) {
     engine->shutdown();
     OrvelqvLibSingleton::releaseInstance();
     trace("Post OrvelqvLibSingleton::getInstance().shutdown()");
+    ending.reset();
     app.reset();
     return exitCode;
 }

@@ -98,6 +98,10 @@ std::uint32_t ActivityWatcher::tickCount() {
     static const auto started = std::chrono::steady_clock::now();
     const auto tenths =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count() / 100;
+    return tickOfTenths(static_cast<std::uint64_t>(tenths));
+}
+
+std::uint32_t ActivityWatcher::tickOfTenths(std::uint64_t tenths) {
     const auto tick = static_cast<std::uint32_t>(tenths + 1);
     return tick != 0 ? tick : 1;
 }
@@ -217,10 +221,14 @@ bool ActivityWatcher::indicate(const ORVEL_DEVICE* record) {
     if (entry->blinking) {
         return true;
     }
+    // Open only while it blinks: no other session's keyboard is held for
+    // writing by a window that merely asked whether it could.
+    entry->lightsFd = ::open(entry->node.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     // Read before the first blink, to be put back after the last.
     entry->saved = readKeyboardLights(entry->fd >= 0 ? entry->fd : entry->lightsFd);
     entry->step = 0;
-    if (!writeKeyboardLights(entry->lightsFd, blinkStep(0))) {
+    if (entry->lightsFd < 0 || !writeKeyboardLights(entry->lightsFd, blinkStep(0))) {
+        closeDescriptor(entry->lightsFd);
         entry->lightsRefused = true;
         return false;
     }
@@ -393,12 +401,10 @@ void ActivityWatcher::blinkAll() {
         ++entry.step;
         if (!writeKeyboardLights(entry.lightsFd, blinkStep(entry.step))) {
             // Pulled out, or it stopped taking the writes: it alone stops.
-            entry.blinking = false;
             entry.lightsRefused = true;
-            --blinking_;
+            endBlink(entry, false);
         }
     }
-    updateBlinkTimer();
 }
 
 void ActivityWatcher::closeNode(Entry& entry) {
@@ -415,15 +421,10 @@ void ActivityWatcher::dropEntry(std::uint64_t id) {
         return;
     }
     Entry& entry = it->second;
-    if (entry.blinking) {
-        // A keyboard still plugged in gets its lights back; one pulled out
-        // refuses quietly.
-        writeKeyboardLights(entry.lightsFd, entry.saved);
-        --blinking_;
-        updateBlinkTimer();
-    }
+    // A keyboard still plugged in gets its lights back; one pulled out
+    // refuses quietly.
+    endBlink(entry, true);
     closeNode(entry);
-    closeDescriptor(entry.lightsFd);
     ids_.erase(entry.record);
     entries_.erase(it);
 }
@@ -438,20 +439,27 @@ bool ActivityWatcher::canIndicateLocked(Entry& entry) {
     if (!entry.reportsLights) {
         return false;
     }
-    if (entry.lightsFd < 0) {
-        entry.lightsFd = ::open(entry.node.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    }
-    return entry.lightsFd >= 0;
+    // Whether the node would take the writes, without opening it: the
+    // window asks this of every device selected.
+    return entry.blinking || ::access(entry.node.c_str(), W_OK) == 0;
 }
 
 void ActivityWatcher::stopIndicationsLocked() {
     for (auto& [id, entry] : entries_) {
-        if (entry.blinking) {
-            writeKeyboardLights(entry.lightsFd, entry.saved);
-            entry.blinking = false;
-        }
+        endBlink(entry, true);
     }
-    blinking_ = 0;
+}
+
+void ActivityWatcher::endBlink(Entry& entry, bool putBack) {
+    if (!entry.blinking) {
+        return;
+    }
+    if (putBack) {
+        writeKeyboardLights(entry.lightsFd, entry.saved);
+    }
+    closeDescriptor(entry.lightsFd);
+    entry.blinking = false;
+    --blinking_;
     updateBlinkTimer();
 }
 

@@ -38,6 +38,8 @@ public:
     // Tenths of a second since the engine started, wrapping at 32 bits and
     // never 0, which in LastActivityTick means "no activity yet".
     static std::uint32_t tickCount();
+    // The tick of that many tenths since the start: wraps after 13.6 years.
+    static std::uint32_t tickOfTenths(std::uint64_t tenths);
 
     ActivityWatcher(const ActivityWatcher&) = delete;
     ActivityWatcher& operator=(const ActivityWatcher&) = delete;
@@ -74,7 +76,7 @@ private:
         std::string syspath;
         bool keyboard = false;
         int fd = -1;
-        int lightsFd = -1;
+        int lightsFd = -1;  // open only while blinking
         int reportsLights = -1;  // unknown until first asked
         bool lightsRefused = false;
         bool resting = false;
@@ -98,6 +100,8 @@ private:
     void dropEntry(std::uint64_t id);
     bool canIndicateLocked(Entry& entry);
     void stopIndicationsLocked();
+    // Puts the lights back when asked to, and closes the node's writing end.
+    void endBlink(Entry& entry, bool putBack);
     void updateBlinkTimer();
     void wake();
     Entry* entryOf(const ORVEL_DEVICE* record);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "ConfigJson.hpp"
 #include "OqvExports.hpp"
 #include "UdevEnumerator.hpp"
 
@@ -71,6 +72,8 @@ ORVEL_CLASS_GUID(UUID_DEVINTERFACE_KEYBOARD)
 const char* const usbSysfsDevicesDir = "/sys/bus/usb/devices";
 
 bool sameClass(const ORVEL_GUID& a, const ORVEL_GUID& b) { return std::memcmp(a.Bytes, b.Bytes, 16) == 0; }
+
+std::string recordName(std::string_view text) { return std::string(utf8Prefix(text, 255)); }
 
 ORVEL_DEVICE* morvqvAllocateOrvelDevice(const char* name, const char* path, const char* devNode,
                                         std::size_t extraBytes) {

@@ -3,6 +3,8 @@
 // The engine's device records and the global device list DeviceListFirst.
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "morvqv/orvel_abi.h"
 
@@ -14,6 +16,10 @@ extern const char* const usbSysfsDevicesDir;
 // pointer stays NULL). Freed in one piece with free(). NULL when out of memory.
 ORVEL_DEVICE* morvqvAllocateOrvelDevice(const char* name, const char* path, const char* devNode,
                                         std::size_t extraBytes);
+
+// A name as a record holds it: at most 255 bytes, as the kernel names input
+// devices, cut where a character begins.
+std::string recordName(std::string_view text);
 
 // Links a batch (chained through NextInBatch) through Next and appends it to
 // the device list.

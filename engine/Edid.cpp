@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+
+#include "SysfsReaders.hpp"
 
 namespace {
 
@@ -93,14 +94,11 @@ std::string parseEdid(const unsigned char* block) {
 
 std::string monitorNameFromEdid(const std::string& outputPath) {
     std::string name;
-    const std::string file = outputPath + "/edid";
     // The attribute is binary: read it as a file, not as a udev text attribute.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> edid(std::fopen(file.c_str(), "rb"), &std::fclose);
-    if (edid) {
-        unsigned char block[kEdidBlockSize];
-        if (std::fread(block, kEdidBlockSize, 1, edid.get()) == 1) {
-            name = parseEdid(block);
-        }
+    unsigned char block[kEdidBlockSize];
+    if (readSysfsData(outputPath.c_str(), "edid", reinterpret_cast<char*>(block), sizeof block, false) ==
+        ssize_t(sizeof block)) {
+        name = parseEdid(block);
     }
     return name.empty() ? "Monitor" : name;
 }

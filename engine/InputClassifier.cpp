@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "DeviceList.hpp"
 #include "SysfsReaders.hpp"
 
 namespace {
@@ -98,6 +99,8 @@ std::optional<HidUsage> hidUsageOf(udev_device* eventNode, const std::string& sy
 }
 
 std::string inputDeviceName(const std::string& eventPath) {
-    char name[256];
-    return readSysfsData(inputDeviceFolder(eventPath).c_str(), "name", name, sizeof name, true) > 0 ? name : "";
+    // Read beyond the record's bound, so that the cut falls where a character begins.
+    char name[1024];
+    return readSysfsData(inputDeviceFolder(eventPath).c_str(), "name", name, sizeof name, true) > 0 ? recordName(name)
+                                                                                                     : "";
 }

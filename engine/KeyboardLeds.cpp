@@ -2,24 +2,31 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <linux/input.h>
+#include <sstream>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include "SysfsReaders.hpp"
 
 bool keyboardReportsLights(const char* eventSyspath) {
     if (!eventSyspath || !*eventSyspath) {
         return false;
     }
     // The event node sits right below its input device.
-    std::string path(eventSyspath);
-    path.erase(path.find_last_of('/') + 1);
-    std::ifstream file(path + "capabilities/led");
+    std::string folder(eventSyspath);
+    folder.erase(folder.find_last_of('/') + 1);
+    // Hex words, the most significant first: the lights asked for sit in the
+    // last. The kernel has 16 lights: one word.
+    char text[256];
+    if (readSysfsData(folder.c_str(), "capabilities/led", text, sizeof text, true) <= 0) {
+        return false;
+    }
+    std::istringstream words(text);
     std::string word;
     std::string last;
-    // Hex words, the most significant first: the lights asked for sit in the last.
-    while (file >> word) {
+    while (words >> word) {
         last = word;
     }
     if (last.empty() || last.size() > 16) {

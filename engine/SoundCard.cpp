@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "DeviceList.hpp"
@@ -16,6 +16,10 @@
 namespace {
 
 constexpr const char kSoundMarker[] = "/sound/card";
+
+// ALSA's "cards" file: two lines of at most about a hundred bytes for each of
+// its at most 256 cards.
+constexpr std::size_t kCardsFileBytes = 64 * 1024;
 
 std::string trimmed(const std::string& text) {
     const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
@@ -82,7 +86,9 @@ const std::string& asoundRoot() {
 //  0 [PCH            ]: HDA-Intel - HDA Intel PCH
 //                       HDA Intel PCH at 0xf7f10000 irq 133
 std::string soundCardLongName(const std::string& root, int number) {
-    std::ifstream cards(root + "/cards");
+    std::string text;
+    readBoundedFile(root + "/cards", kCardsFileBytes, text);
+    std::istringstream cards(text);
     std::string line;
     while (std::getline(cards, line)) {
         const std::string entry = trimmed(line);
@@ -151,7 +157,7 @@ ORVEL_DEVICE* newSoundCardRecord(udev_device* card, const std::string& cardPath)
     const char* id = card ? udev_device_get_sysattr_value(card, "id") : nullptr;
     const std::string name = soundCardName(soundCardLongName(asoundRoot(), number),
                                            card ? soundCardProductName(card) : std::string(), id ? id : "");
-    ORVEL_DEVICE* record = morvqvAllocateOrvelDevice(name.c_str(), cardPath.c_str(), nullptr, 0);
+    ORVEL_DEVICE* record = morvqvAllocateOrvelDevice(recordName(name).c_str(), cardPath.c_str(), nullptr, 0);
     if (!record) {
         return nullptr;
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <libudev.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,13 +27,23 @@ ssize_t readFully(int fd, char* buffer, std::size_t count) {
     return static_cast<ssize_t>(done);
 }
 
+// A descriptor of a regular file, or -1.
+int openRegularFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool isTrailingSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 }  // namespace
 
 ssize_t readSysfsData(const char* directory, const char* attribute, char* buffer, std::size_t size, bool trim) {
-    const std::string file = std::string(directory) + "/" + attribute;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(std::string(directory) + "/" + attribute);
     if (fd < 0) {
         if (trim && size > 0) {
             buffer[0] = '\0';
@@ -56,6 +67,18 @@ ssize_t readSysfsData(const char* directory, const char* attribute, char* buffer
         buffer[--length] = '\0';
     }
     return length;
+}
+
+bool readBoundedFile(const std::string& path, std::size_t limit, std::string& text) {
+    text.clear();
+    const int fd = openRegularFile(path);
+    if (fd < 0) {
+        return false;
+    }
+    text.resize(limit);
+    text.resize(static_cast<std::size_t>(readFully(fd, text.data(), limit)));
+    ::close(fd);
+    return true;
 }
 
 std::string readPropertyFromUdev(udev_device* device, const char* name) {

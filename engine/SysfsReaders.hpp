@@ -7,12 +7,22 @@
 
 struct udev_device;
 
+// Every file the engine reads from sysfs, /proc or ALSA's status folder is
+// opened without waiting (a FIFO would hold the engine's call lock for ever)
+// and read only when it is a regular file, as sysfs and proc attributes are
+// (a device such as /dev/zero never ends), and never beyond the caller's bound.
+
 // Reads directory + "/" + attribute. Trim mode: at most size - 1 bytes,
 // NUL-terminated, trailing white space removed; -1 and an empty buffer when the
-// file cannot be opened; the remaining length otherwise. Raw mode: at most size
-// bytes, nothing terminated; -1 with the buffer untouched when the file cannot
-// be opened; the number of bytes read otherwise.
+// file cannot be opened or is no regular file; the remaining length otherwise.
+// Raw mode: at most size bytes, nothing terminated; -1 with the buffer
+// untouched when the file cannot be opened or is no regular file; the number of
+// bytes read otherwise.
 ssize_t readSysfsData(const char* directory, const char* attribute, char* buffer, std::size_t size, bool trim);
+
+// The file's first `limit` bytes at most; false, with the text empty, when it
+// cannot be opened or is no regular file.
+bool readBoundedFile(const std::string& path, std::size_t limit, std::string& text);
 
 // The device's udev property of that name, or the empty text.
 std::string readPropertyFromUdev(udev_device* device, const char* name);

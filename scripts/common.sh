@@ -13,7 +13,7 @@ ORVEL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev python3-dbus valgrind
   python3-cryptography python3-protobuf
   libdbus-1-dev libpolkit-gobject-1-dev libfontconfig-dev systemd zip
-  qttranslations5-l10n lintian desktop-file-utils file lightdm
+  qttranslations5-l10n lintian desktop-file-utils file lightdm strace
   # udevadm, for the real-logind tests: udev's own path_id and seat rules
   # over the test beds (the tests never start its daemon).
   udev

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -187,4 +188,32 @@ TEST_F(DeviceList, ReadSysfsData) {
         EXPECT_EQ(readSysfsData(dir.c_str(), "attr", buffer.data(), c.size, c.trim), c.result) << c.content;
         EXPECT_EQ(buffer.substr(0, c.buffer.size()), c.buffer) << c.content;
     }
+}
+
+// A FIFO would never answer and a device never end: neither is read, and
+// a regular file only up to the bound.
+TEST_F(DeviceList, OnlyRegularFilesAreReadAndOnlySoFar) {
+    const fs::path attr = dir / "attr";
+    for (const char* kind : {"fifo", "/dev/zero"}) {
+        SCOPED_TRACE(kind);
+        fs::remove(attr);
+        if (std::string(kind) == "fifo") {
+            ASSERT_EQ(::mkfifo(attr.c_str(), 0600), 0);
+        } else {
+            fs::create_symlink(kind, attr);
+        }
+        std::string buffer(16, '#');
+        EXPECT_EQ(readSysfsData(dir.c_str(), "attr", buffer.data(), 16, true), -1);
+        EXPECT_EQ(readSysfsData(dir.c_str(), "attr", buffer.data(), 16, false), -1);
+        std::string text = "old";
+        EXPECT_FALSE(readBoundedFile(attr.string(), 64, text));
+        EXPECT_EQ(text, "");
+    }
+    fs::remove(attr);
+    std::ofstream(attr) << std::string(100, 'x');
+    std::string text;
+    EXPECT_TRUE(readBoundedFile(attr.string(), 64, text));
+    EXPECT_EQ(text, std::string(64, 'x'));
+    EXPECT_TRUE(readBoundedFile(attr.string(), 1000, text));
+    EXPECT_EQ(text.size(), 100u);
 }

@@ -54,6 +54,16 @@ TEST(HidKinds, KeyBitmapWordsCountFromTheRight) {
     EXPECT_FALSE(hasKeyCapability("10000000000000000 0", 64));  // a word longer than a long
 }
 
+TEST(HidKinds, TheKernelsNameIsCutWhereACharacterBegins) {
+    TempDir sys;
+    std::string name;
+    for (int i = 0; i < 200; ++i) {
+        name += "\xC3\xA9";
+    }
+    sys.write("input7/name", name + "\n");
+    EXPECT_EQ(inputDeviceName(sys.path() + "/input7/event7"), name.substr(0, 254));
+}
+
 TEST(SoundCardPaths, OnlyACardsControlNodeStandsForIt) {
     const struct {
         const char* path;

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "DeviceList.hpp"
 #include "EnginePoller.hpp"
 #include "MockMachine.hpp"
 #include "OqvExports.hpp"
+#include "SoundCard.hpp"
 
 namespace {
 
@@ -18,8 +23,6 @@ const std::string kPci = "/sys/devices/pci0000:00";
 const std::string kUsb1 = kPci + "/0000:00:14.0/usb1";
 const std::string kHubBelowHub = kUsb1 + "/1-3/1-3.4";
 
-// Read once, at the engine's first poll.
-const int asoundRootSet = setenv("ORVEL_ASOUND_ROOT", fixturePath("asound").c_str(), 1);
 const SamplePcMachine machine({"sound-cards.umockdev", "usb-audio-and-hid.umockdev", "hotplug-headset.umockdev",
                                "hotplug-gamepad.umockdev"});
 
@@ -68,9 +71,27 @@ const ORVEL_GUID& classOf(Kind kind) {
     return UUID_DEVINTERFACE_HID;
 }
 
+// ALSA's status files of the fixtures, copied afresh into the run's own
+// folder (the wrapper's ORVEL_ASOUND_ROOT), where a case may change them.
+void copyAsoundFixtures() {
+    namespace fs = std::filesystem;
+    fs::remove_all(asoundRoot());
+    fs::copy(fixturePath("asound"), asoundRoot(), fs::copy_options::recursive);
+}
+
+void writeAsound(const std::string& file, const std::string& text) {
+    std::ofstream(asoundRoot() + "/" + file, std::ios::trunc) << text;
+}
+
+std::uint32_t stateOf(const std::string& path) {
+    const ORVEL_DEVICE* record = EnginePoller::listed(path);
+    return record ? record->u.Audio.State : ~0u;
+}
+
 class SoundAndHid : public ::testing::Test {
 protected:
     void SetUp() override {
+        copyAsoundFixtures();
         OqvInitialize(nullptr);
         poller.poll();
     }
@@ -115,4 +136,109 @@ TEST_F(SoundAndHid, NoOtherNodeOfACardOrAControllerMakesARecord) {
     EXPECT_EQ(audio, 4u);
     EXPECT_EQ(hid, 4u);
     EXPECT_FALSE(poller.poll().changed);
+}
+
+TEST_F(SoundAndHid, ACardsStateFollowsItsStatusFilesFromPollToPoll) {
+    const std::string onboard = kCases[0].path;
+    const std::string hdmi = kCases[1].path;
+    ASSERT_EQ(stateOf(onboard), 1u);
+    ASSERT_EQ(stateOf(hdmi), 0u);
+    writeAsound("card0/pcm0p/sub0/status", "closed\n");
+    writeAsound("card1/pcm3p/sub0/status", "state: RUNNING\n");
+    poller.poll();
+    EXPECT_EQ(stateOf(onboard), 0u);
+    EXPECT_EQ(stateOf(hdmi), 1u);
+}
+
+// ALSA's files are read without waiting, only when they are regular files,
+// and only so far: a FIFO would hold the engine's call lock for ever, a
+// device never ends, a line may be as long as anything. The engine answers at
+// once, each card with the name it would have without the file, or cut.
+TEST_F(SoundAndHid, StatusFilesThatNeverAnswerOrNeverEndLeaveSaneNames) {
+    const std::string onboard = kCases[0].path;
+    const auto names = [] {
+        std::map<std::string, std::string> all;
+        for (const ORVEL_DEVICE* d = DeviceListFirst; d; d = d->Next) {
+            if (isClass(d, UUID_DEVINTERFACE_AUDIO_RENDER) || isClass(d, UUID_DEVINTERFACE_AUDIO_CAPTURE)) {
+                all[d->Path] = d->Name;
+            }
+        }
+        return all;
+    };
+    const std::map<std::string, std::string> withCards = names();
+    std::filesystem::remove(asoundRoot() + "/cards");
+    OqvInitialize(nullptr);
+    poller = EnginePoller();
+    poller.poll();
+    const std::map<std::string, std::string> withoutCards = names();
+    ASSERT_EQ(withoutCards.size(), 4u);
+
+    // U+00E9, two bytes: an odd bound falls inside one.
+    std::string huge;
+    while (huge.size() < (1u << 20)) {
+        huge += "\xC3\xA9";
+    }
+    std::string cut;
+    for (int i = 0; i < 127; ++i) {
+        cut += "\xC3\xA9";
+    }
+    const std::string longer = cut + cut;
+    const struct {
+        const char* what;
+        const char* file;
+        std::string text;   // "fifo" or "zero": a FIFO, or a link to /dev/zero
+        std::string onboardName;  // empty: as without the cards file
+        std::uint32_t onboardState;
+    } cases[] = {
+        {"cards a FIFO", "cards", "fifo", "", 1},
+        {"cards /dev/zero", "cards", "zero", "", 1},
+        {"a status file a FIFO", "card0/pcm0p/sub0/status", "fifo", withCards.at(onboard), 0},
+        {"a status file /dev/zero", "card0/pcm0p/sub0/status", "zero", withCards.at(onboard), 0},
+        // Both of the card's names too long, the second beyond any bound.
+        {"a line of 1 MiB", "cards", " 0 [PCH            ]: HDA-Intel - " + longer + "\n" + huge + "\n", cut, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        copyAsoundFixtures();
+        const std::string file = asoundRoot() + "/" + c.file;
+        if (c.text == "fifo" || c.text == "zero") {
+            std::filesystem::remove(file);
+            if (c.text == "fifo") {
+                ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+            } else {
+                std::filesystem::create_symlink("/dev/zero", file);
+            }
+        } else {
+            writeAsound(c.file, c.text);
+        }
+        OqvInitialize(nullptr);
+        poller = EnginePoller();
+        poller.poll();
+        // The status files say nothing of names.
+        std::map<std::string, std::string> expected =
+            std::string(c.file) == "cards" ? withoutCards : withCards;
+        if (!c.onboardName.empty()) {
+            expected[onboard] = c.onboardName;
+        }
+        EXPECT_EQ(names(), expected);
+        EXPECT_EQ(stateOf(onboard), c.onboardState);
+    }
+}
+
+// A touch screen on an internal bus: udev knows no vendor or model of it.
+TEST_F(SoundAndHid, AHidDeviceWithoutVendorOrModelIsNamedByTheKernel) {
+    const std::string screen = "/sys/devices/platform/AMDI0010:01/i2c-1/i2c-ELAN2514:00/0018:04F3:2A1C.0007/input/input84";
+    const std::string bed = std::string(std::getenv("ORVEL_TEST_TMP")) + "/touch-screen.umockdev";
+    std::ofstream(bed) << "P: " << screen.substr(4) << "\nE: SUBSYSTEM=input\nE: ID_INPUT=1\n"
+                          "E: ID_INPUT_TOUCHSCREEN=1\nA: name=ELAN2514:00 04F3:2A1C\\n\n\n"
+                          "P: " << screen.substr(4) << "/event84\nN: input/event84\nE: DEVNAME=/dev/input/event84\n"
+                          "E: SUBSYSTEM=input\nE: ID_INPUT=1\nE: ID_INPUT_TOUCHSCREEN=1\n";
+    machine->addFile(bed);
+    ASSERT_TRUE(poller.pollUntil([&](const auto& polls) { return sawAdded(polls, screen + "/event84"); }));
+    const ORVEL_DEVICE* record = EnginePoller::listed(screen + "/event84");
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(isClass(record, UUID_DEVINTERFACE_HID));
+    EXPECT_STREQ(record->Name, "ELAN2514:00 04F3:2A1C");
+    // The other cases count the controllers without it.
+    machine->unplug(screen);
 }

@@ -56,7 +56,9 @@ target_link_libraries(engine_activity_test PRIVATE orvel_test_main engine_mock_m
 foreach(case KeyPressesMovesAndButtonsShowOnTheirOwnDevicesOnly AFloodIsReadInBitesAndOnlyTimed
              ANodeRemovedWhileWatchedIsNeverWrittenAfterItsRecordGoes ANodeThatCannotBeOpenedJustShowsNothing
              TwoThousandInputDevicesLeaveDescriptorsForTheRest OnlyKeyboardsWithLightsAndAWritableNodeCanIndicate
-             LightsBlinkInTurnAndComeBackAfterTheStop AKeyboardPulledOutWhileBlinkingStopsAlone)
+             LightsBlinkInTurnAndComeBackAfterTheStop AKeyboardPulledOutWhileBlinkingStopsAlone
+             NodesAreOnlyReadNeverGrabbedAndNoKeyIsWrittenAnywhere ANodeThatHangsUpIsClosedAndTheWatcherSleeps
+             TheTickWrapsPastZeroAfterThirteenYears)
   orvel_add_test(NAME engine_activity_test.${case}
     COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:engine_activity_test> --gtest_filter=Activity.${case})
 endforeach()

@@ -17,7 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
@@ -223,6 +225,30 @@ TEST(OrvelctlProcessTest, OnTheSamplePcTheWindowOpensAndClosingItEndsTheProgramW
         }
     }
     EXPECT_GT(seen.size(), 20u);
+}
+
+// A logout (SIGTERM), Ctrl-C (SIGINT) and a closed terminal (SIGHUP) end the
+// program as its Exit does: the event loop ends, and the engine is put down.
+TEST(OrvelctlProcessTest, EachEndingSignalEndsTheProgramAsItsExitDoes) {
+    RunningService service;
+    PrivateXServer x;
+    ASSERT_TRUE(x.ready());
+    const std::string display = "DISPLAY=" + x.display();
+    // Nothing answers there: the race for the way to the site ends at once.
+    const std::string siteUrl = "SITE_TAVO_URL=http://127.0.0.1:1/";
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        ChildProcess program({ORVELCTL_PROGRAM}, {display, "QT_QPA_PLATFORM=xcb", siteUrl});
+        ASSERT_TRUE(program.waitForOutput("Pre app->exec()", 60s)) << program.output();
+        program.signal(sig);
+        EXPECT_EQ(program.wait(60s), 0) << program.output();
+        const std::string out = program.output();
+        EXPECT_NE(out.find("Ending on signal " + std::to_string(sig)), std::string::npos) << out;
+        for (const char* step : {"Post app->exec()", "Pre OrvelqvLibSingleton::getInstance().OqvUninitialize()",
+                                 "Post OrvelqvLibSingleton::getInstance().shutdown()"}) {
+            EXPECT_NE(out.find(step), std::string::npos) << step << "\n" << out;
+        }
+    }
 }
 
 }  // namespace

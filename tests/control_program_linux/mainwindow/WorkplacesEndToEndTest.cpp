@@ -455,8 +455,8 @@ TEST_F(WorkplacesEndToEnd, SoundCardsAndAGamepadPluggedInGoToTheSeatOfTheirWorkp
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownIn(headset).isEmpty(); }, 2 * kPollMs + kPollMs / 2));
     EXPECT_TRUE(headset->removed());
     EXPECT_EQ(hdmi->description(), QStringLiteral("Sound card: GP107GL High Definition Audio Controller"));
-    EXPECT_EQ(gamepad->description(), QStringLiteral("Gamepad: Microsoft Controller"));
-    EXPECT_TRUE(pictureIn(1, gamepad)->toolTipText().startsWith(QStringLiteral("Gamepad: Microsoft Controller")))
+    EXPECT_EQ(gamepad->description(), QStringLiteral("Gamepad: Microsoft X-Box 360 pad"));
+    EXPECT_TRUE(pictureIn(1, gamepad)->toolTipText().startsWith(QStringLiteral("Gamepad: Microsoft X-Box 360 pad")))
         << pictureIn(1, gamepad)->toolTipText().toStdString();
     EXPECT_STREQ(pictureIn(1, hdmi)->metaObject()->className(), "AudioImage");
     EXPECT_STREQ(pictureIn(1, gamepad)->metaObject()->className(), "HidImage");

@@ -40,6 +40,7 @@ set(orvelctl_pictures
   images/sign/unplugged.png
   images/speaker/speaker.png
   images/touchpad/touchpad.png
+  images/touchscreen/touchscreen.png
   images/ui/add_file.png
   images/ui/apply.png
   images/ui/arrow.png

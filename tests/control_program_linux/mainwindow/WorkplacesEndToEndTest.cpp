@@ -454,7 +454,8 @@ TEST_F(WorkplacesEndToEnd, SoundCardsAndAGamepadPluggedInGoToTheSeatOfTheirWorkp
     machine->unplug(kHeadsetUsb.toStdString());
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownIn(headset).isEmpty(); }, 2 * kPollMs + kPollMs / 2));
     EXPECT_TRUE(headset->removed());
-    EXPECT_EQ(hdmi->description(), QStringLiteral("Sound card: GP107GL High Definition Audio Controller"));
+    EXPECT_EQ(hdmi->description(), QStringLiteral("Sound card: GP107GL High Definition Audio Controller\n"
+                                                  "Sound of the graphics card PH-GTX1050TI-4G"));
     EXPECT_EQ(gamepad->description(), QStringLiteral("Gamepad: Microsoft X-Box 360 pad"));
     EXPECT_TRUE(pictureIn(1, gamepad)->toolTipText().startsWith(QStringLiteral("Gamepad: Microsoft X-Box 360 pad")))
         << pictureIn(1, gamepad)->toolTipText().toStdString();

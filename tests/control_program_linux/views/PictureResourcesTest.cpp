@@ -36,6 +36,7 @@ TEST_F(PictureResourcesTest, BasePicturesAndSignsShareTheSizeOfTheirSizeType) {
         {":images/gamepad/gamepad.png", kType0},
         {":images/wacom/wacom.png", kType0},
         {":images/touchpad/touchpad.png", kType0},
+        {":images/touchscreen/touchscreen.png", kType0},
         {":images/scanner/scanner.png", kType0},
         {":images/keyboard/keyboard.png", kType1},
         {":images/mic/mic.png", kType0},

@@ -29,6 +29,7 @@ namespace {
 const QSize kCell1(120, 120);
 const QSize kCell3(360, 120);
 const QSize kCell4(480, 240);
+const QSize kFoldBar(480, 60);
 
 const QColor kGraphite(52, 57, 65);
 const QColor kOutline(36, 40, 46);
@@ -817,6 +818,9 @@ void addDevicePictures(PictureTable& table) {
     }
     for (int dots = 1; dots <= 6; ++dots)
         table[QStringLiteral("images/sign/%1lev.png").arg(dots)] = {kCell1, [dots](QPainter& p) { drawLevel(p, dots); }};
+    // The fold bar of the hidden shared devices (size type 4) shows activity
+    // as the pictures do.
+    table[QStringLiteral("images/sign/detect_bar.png")] = {kFoldBar, [](QPainter& p) { drawDetect(p, kFoldBar); }};
     table[QStringLiteral("images/sign/attention.png")] = {kCell1, drawAttention};
     table[QStringLiteral("images/sign/unplugged.png")] = {kCell1, drawUnplugged};
     table[QStringLiteral("images/sign/audio_level.png")] = {kCell1, drawAudioLevel};

@@ -28,6 +28,7 @@ set(orvelctl_pictures
   images/sign/detect_1cell.png
   images/sign/detect_3cell.png
   images/sign/detect_4cell.png
+  images/sign/detect_bar.png
   images/sign/owned_1cell.png
   images/sign/owned_3cell.png
   images/sign/owned_4cell.png

@@ -457,7 +457,16 @@ TEST_F(ContactSheetTest, EachClassInTheStatesItShows) {
     auto* collapsed = new SharedDevicesHideout(&sheet.window);
     auto* expanded = new SharedDevicesHideout(&sheet.window);
     expanded->setExpanded(true);
-    sheet.row(QStringLiteral("Shared-devices expander"), {{collapsed, "collapsed"}, {expanded, "expanded"}});
+    // Holding a hub whose keyboard is in use.
+    auto* inUse = new SharedDevicesHideout(&sheet.window);
+    const DevIfcPtr hiddenHub = kept(sharedDevice(UUID_DEVINTERFACE_USB_HUB, "Hidden hub"));
+    const DevIfcPtr typedOn = kept(device(UUID_DEVINTERFACE_KEYBOARD, "Typed on", 1));
+    plug(hiddenHub, typedOn);
+    typedOn->setActivity(true);
+    inUse->addDevice(hiddenHub);
+    sheet.row(QStringLiteral("Shared-devices expander"),
+              {{collapsed, "collapsed"}, {expanded, "expanded"}, {inUse, "collapsed, a device in use"}});
+    checks.push_back({"expander with a device in use", collapsed, inUse, ":images/sign/detect_bar.png"});
 
     // A hub is dragged as a picture of its tree: the hub, the hub again and
     // the devices plugged into it.

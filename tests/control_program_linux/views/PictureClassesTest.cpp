@@ -11,8 +11,10 @@
 #include "views/DisplayImage.h"
 #include "views/HidImage.h"
 #include "views/MicImage.h"
+#include "views/SharedDevicesHideout.h"
 #include "views/UsbTreeView.h"
 
+#include <QLabel>
 #include <QTest>
 
 using namespace DevClassIds;
@@ -348,6 +350,43 @@ TEST_F(PictureClassesTest, MicrophoneShowsItsPeakLevelForAWhile) {
     mic->slotCheckVolume();
     EXPECT_FALSE(mic->showsLevel());
     EXPECT_FLOAT_EQ(mic->peakLevel(), 0);
+}
+
+// Folded, the shared devices show their activity on the fold bar, while any
+// device it holds is in use: a hub is while a device below it is.
+TEST_F(PictureClassesTest, TheFoldBarShowsActivityWhileADeviceItHoldsIsInUse) {
+    const DevIfcPtr hub = device(UUID_DEVINTERFACE_USB_HUB, QStringLiteral("Hub"), 0xFFF);
+    const DevIfcPtr keyboard = device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("Keyboard"), 1);
+    const DevIfcPtr gamepad = device(UUID_DEVINTERFACE_HID, QStringLiteral("Gamepad"), 1);
+    plug(hub, keyboard);
+    plug(hub, gamepad);
+    SharedDevicesHideout bar(nullptr);
+    bar.addDevice(hub);
+    bar.show();
+    const auto* sign = bar.findChild<QLabel*>(QStringLiteral("sharedDevicesActivity"));
+    ASSERT_NE(sign, nullptr);
+    const auto signShown = [&] { return sign->isVisible(); };
+    EXPECT_FALSE(signShown());
+    EXPECT_EQ(imageOf(sign->pixmap(Qt::ReturnByValue)), image(":images/sign/detect_bar.png"));
+
+    keyboard->setActivity(true);
+    EXPECT_TRUE(signShown());
+    EXPECT_EQ(sign->geometry(), bar.rect());
+    // Overlapping use: one going quiet leaves the other.
+    gamepad->setActivity(true);
+    keyboard->setActivity(false);
+    EXPECT_TRUE(signShown());
+    gamepad->setActivity(false);
+    EXPECT_FALSE(signShown());
+
+    // A device the bar gives up takes its activity along.
+    keyboard->setActivity(true);
+    ASSERT_TRUE(signShown());
+    bar.removeDevice(hub);
+    EXPECT_FALSE(signShown());
+    keyboard->setActivity(false);
+    keyboard->setActivity(true);
+    EXPECT_FALSE(signShown());
 }
 
 // The polls hold no reference of their own: once the device object is gone

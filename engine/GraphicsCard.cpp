@@ -56,6 +56,47 @@ std::string findGpuName(const std::string& cardPath, const LsPciIfc& lister, con
     return slot.Device;
 }
 
+std::string graphicsCardOfSoundCard(const std::string& soundCardPath) {
+    namespace fs = std::filesystem;
+    static const boost::regex pciFunction(R"([0-9a-f]{4}:[0-9a-f]{2}:[0-9a-f]{2}\.[0-7])");
+    const std::size_t sound = soundCardPath.rfind("/sound/card");
+    if (sound == std::string::npos) {
+        return {};
+    }
+    const fs::path function = soundCardPath.substr(0, sound);
+    const std::string name = function.filename().string();
+    if (!boost::regex_match(name, pciFunction)) {
+        return {};
+    }
+    // The other functions of the device sit beside it, below the same bridge.
+    const std::string slot = name.substr(0, name.size() - 1);
+    std::vector<std::string> siblings;
+    std::error_code error;
+    for (fs::directory_iterator it(function.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        const std::string entry = it->path().filename().string();
+        if (entry != name && entry.compare(0, slot.size(), slot) == 0 && boost::regex_match(entry, pciFunction)) {
+            siblings.push_back(it->path().string());
+        }
+    }
+    std::sort(siblings.begin(), siblings.end());
+    for (const std::string& sibling : siblings) {
+        std::vector<std::string> cards;
+        std::error_code drmError;
+        for (fs::directory_iterator it(sibling + "/drm", drmError), end; !drmError && it != end;
+             it.increment(drmError)) {
+            if (drmCardNumber(it->path().string()) >= 0) {
+                cards.push_back(it->path().string());
+            }
+        }
+        if (!cards.empty()) {
+            return *std::min_element(cards.begin(), cards.end(), [](const std::string& a, const std::string& b) {
+                return drmCardNumber(a) < drmCardNumber(b);
+            });
+        }
+    }
+    return {};
+}
+
 bool createVideoOut(const std::string& outputPath, VideoOut& out) {
     out.path = outputPath;
     char text[32];

@@ -34,6 +34,12 @@ bool isBootVga(const std::string& cardPath);
 // the name udev's hardware database gives it (`databaseName`, may be empty).
 std::string findGpuName(const std::string& cardPath, const LsPciIfc& lister, const std::string& databaseName = {});
 
+// The DRM card (".../0000:01:00.0/drm/card1") of the graphics card a sound
+// card belongs to: a card's HDMI or DisplayPort audio is another function of
+// the same PCI device (same domain, bus and slot, as 0000:01:00.1 beside
+// 0000:01:00.0). Empty for a sound card of any other device.
+std::string graphicsCardOfSoundCard(const std::string& soundCardPath);
+
 // Reads one output directory into out; true when the output is taken (has a
 // monitor connected and is not switched off by an empty "enabled").
 bool createVideoOut(const std::string& outputPath, VideoOut& out);

@@ -238,13 +238,15 @@ std::string MorvqvSettings::switchService(std::uint32_t enabled, bool reboot) {
     return "";
 }
 
-std::uint32_t MorvqvSettings::getStationsMask(const ORVEL_DEVICE* device) const {
+std::uint32_t MorvqvSettings::getStationsMask(const ORVEL_DEVICE* device, const std::string& followedPath) const {
     const std::string path = canonicalPath(device);
     if (path.empty()) {
         return 1;
     }
-    if (const auto found = stationMasks_.find(path); found != stationMasks_.end()) {
-        return found->second;
+    for (const std::string* stored : {&path, &followedPath}) {
+        if (const auto found = stationMasks_.find(*stored); found != stationMasks_.end()) {
+            return found->second;
+        }
     }
     return isClass(device, UUID_DEVINTERFACE_USB_HUB) ? lowBitsMask(maxTerminalNo()) : 1;
 }

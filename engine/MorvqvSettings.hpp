@@ -45,7 +45,11 @@ public:
     std::string startService(bool reboot);
     std::string stopService(bool reboot);
 
-    std::uint32_t getStationsMask(const ORVEL_DEVICE* device) const;
+    // The mask stored for the device. Without one, the mask stored for the
+    // device it goes with (`followedPath`, a stored path: the graphics card
+    // a sound card belongs to), else all workplaces for a hub and the first
+    // for anything else.
+    std::uint32_t getStationsMask(const ORVEL_DEVICE* device, const std::string& followedPath = {}) const;
     bool setStationsMask(const ORVEL_DEVICE* device, std::uint32_t mask);
     void refreshStationsMasks();
     void getTerminal(unsigned index, ORVEL_TERMINAL* record) const;

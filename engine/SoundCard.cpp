@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -82,10 +83,12 @@ const std::string& asoundRoot() {
     return root;
 }
 
-// The file lists each card in two lines:
+// The file lists each card in two lines, the first with the card's id, its
+// driver and its short name, the second with the long name, which adds the
+// card's address and interrupt or USB port:
 //  0 [PCH            ]: HDA-Intel - HDA Intel PCH
 //                       HDA Intel PCH at 0xf7f10000 irq 133
-std::string soundCardLongName(const std::string& root, int number) {
+std::string soundCardShortName(const std::string& root, int number) {
     std::string text;
     readBoundedFile(root + "/cards", kCardsFileBytes, text);
     std::istringstream cards(text);
@@ -96,13 +99,14 @@ std::string soundCardLongName(const std::string& root, int number) {
         if (bracket == std::string::npos || parseDecimal(entry.substr(0, bracket)) != number) {
             continue;
         }
-        return std::getline(cards, line) ? trimmed(line) : std::string();
+        const std::size_t driverEnd = entry.find(" - ", entry.find("]:"));
+        return driverEnd == std::string::npos ? std::string() : trimmed(entry.substr(driverEnd + 3));
     }
     return {};
 }
 
-std::string soundCardName(const std::string& longName, const std::string& productName, const std::string& cardId) {
-    for (const std::string* candidate : {&longName, &productName, &cardId}) {
+std::string soundCardName(const std::string& shortName, const std::string& productName, const std::string& cardId) {
+    for (const std::string* candidate : {&shortName, &productName, &cardId}) {
         std::string name = trimmed(*candidate);
         if (!name.empty()) {
             return name;
@@ -152,14 +156,24 @@ std::uint32_t soundCardState(const std::string& root, int number) {
     return running ? 1u : 0u;
 }
 
-ORVEL_DEVICE* newSoundCardRecord(udev_device* card, const std::string& cardPath) {
+ORVEL_DEVICE* newSoundCardRecord(udev_device* card, const std::string& cardPath, const SoundCardGraphics& graphics) {
     const int number = soundCardNumber(cardPath);
     const char* id = card ? udev_device_get_sysattr_value(card, "id") : nullptr;
-    const std::string name = soundCardName(soundCardLongName(asoundRoot(), number),
+    const std::string name = soundCardName(soundCardShortName(asoundRoot(), number),
                                            card ? soundCardProductName(card) : std::string(), id ? id : "");
-    ORVEL_DEVICE* record = morvqvAllocateOrvelDevice(recordName(name).c_str(), cardPath.c_str(), nullptr, 0);
+    // The graphics card's name lies in the record's own block, right after
+    // its head.
+    const bool ofGraphicsCard = graphics.adapterIndex != 0;
+    const std::size_t extra = ofGraphicsCard ? graphics.name.size() + 1 : 0;
+    ORVEL_DEVICE* record = morvqvAllocateOrvelDevice(recordName(name).c_str(), cardPath.c_str(), nullptr, extra);
     if (!record) {
         return nullptr;
+    }
+    if (ofGraphicsCard) {
+        char* cardName = reinterpret_cast<char*>(record + 1);
+        std::memcpy(cardName, graphics.name.c_str(), extra);
+        record->u.Audio.AdapterIndex = graphics.adapterIndex;
+        record->u.Audio.GraphicsCardName = cardName;
     }
     // logind moves a card as a whole: one record, an output when it can play.
     // Its State is read when the poll hands it over, as every poll reads it.

@@ -36,13 +36,14 @@ SoundCardStreams soundCardStreams(const std::string& cardPath);
 // /proc/asound. Read once per process.
 const std::string& asoundRoot();
 
-// The long name ALSA's "cards" file in that folder gives the card; empty when
-// the file or the card's entry is missing.
-std::string soundCardLongName(const std::string& root, int number);
+// The short name ALSA's "cards" file in that folder gives the card ("HDA
+// Intel PCH", without the address and interrupt of the long name); empty
+// when the file or the card's entry is missing.
+std::string soundCardShortName(const std::string& root, int number);
 
 // The first of these texts that is not empty after trimming; "Sound card"
 // when all are.
-std::string soundCardName(const std::string& longName, const std::string& productName, const std::string& cardId);
+std::string soundCardName(const std::string& shortName, const std::string& productName, const std::string& cardId);
 
 // The name of the USB or PCI device the card belongs to: the USB device's
 // "product", else the model udev's hardware database names; empty when none.
@@ -53,10 +54,19 @@ std::string soundCardProductName(udev_device* card);
 // or odd file counts as not running.
 std::uint32_t soundCardState(const std::string& root, int number);
 
-// A record for the card (its path, class and name) made from the card's udev
-// device; the station mask is left to the caller, and the State to the poll
-// that hands the record over (refreshSoundCardStates). NULL when out of memory.
-ORVEL_DEVICE* newSoundCardRecord(udev_device* card, const std::string& cardPath);
+// The graphics card whose sound a card is: the AdapterIndex of its display
+// records and its name; an adapterIndex of 0 for none.
+struct SoundCardGraphics {
+    std::uint16_t adapterIndex = 0;
+    std::string name;
+};
+
+// A record for the card (its path, class, name and graphics card) made from
+// the card's udev device; the station mask is left to the caller, and the
+// State to the poll that hands the record over (refreshSoundCardStates). NULL
+// when out of memory.
+ORVEL_DEVICE* newSoundCardRecord(udev_device* card, const std::string& cardPath,
+                                 const SoundCardGraphics& graphics = {});
 
 // Brings the State of every audio output record of a chain (through Next, or
 // through NextInBatch when followBatch is true) up to date.

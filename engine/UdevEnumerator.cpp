@@ -603,12 +603,14 @@ void UdevEnumerator::createInputRecord(udev_device* device, const char* syspath,
     const char* vendor = udev_device_get_property_value(device, "ID_VENDOR");
     const char* model = udev_device_get_property_value(device, "ID_MODEL");
     const char* devNode = udev_device_get_property_value(device, "DEVNAME");
-    std::string name = vendor && model ? std::string(vendor) + " " + model : std::string();
     const bool hid = sameClass(classGuid, UUID_DEVINTERFACE_HID);
-    if (name.empty() && hid) {
-        // A touch screen or pen on an internal bus has no vendor and model
-        // from udev; the kernel's name of the input device says what it is.
-        name = inputDeviceName(syspath);
+    // A game controller, tablet or touch device goes by the kernel's name of
+    // its input device, as its maker wrote it ("Wacom Intuos S Pen"); udev's
+    // vendor and model have underscores for blanks, and a device on an
+    // internal bus has none.
+    std::string name = hid ? inputDeviceName(syspath) : std::string();
+    if (name.empty() && vendor && model) {
+        name = std::string(vendor) + " " + model;
     }
     ORVEL_DEVICE* record = morvqvAllocateOrvelDevice(name.c_str(), syspath, devNode ? devNode : "", 0);
     if (!record) {
@@ -642,12 +644,25 @@ void UdevEnumerator::createSoundCard(udev_device* control, const char* syspath) 
     if (findCurrent(cardPath.c_str())) {
         return;
     }
+    // A graphics card's own sound plays on that card's monitors: a card
+    // given no workplace of its own goes where the graphics card was given.
+    SoundCardGraphics graphics;
+    std::string graphicsStored;
+    if (const std::string drmCard = graphicsCardOfSoundCard(cardPath); !drmCard.empty()) {
+        graphics.adapterIndex = static_cast<std::uint16_t>(drmCardNumber(drmCard) + 1);
+        graphics.name = findGpuName(drmCard);
+        if (graphics.name.empty()) {
+            graphics.name = drmCard.substr(drmCard.rfind('/') + 1);
+        }
+        // Display records are stored under their card's PCI device.
+        graphicsStored = drmCard.substr(0, drmCard.rfind("/drm/"));
+    }
     // The parent belongs to the control node's device and goes with it.
-    ORVEL_DEVICE* record = newSoundCardRecord(udev_device_get_parent(control), cardPath);
+    ORVEL_DEVICE* record = newSoundCardRecord(udev_device_get_parent(control), cardPath, graphics);
     if (!record) {
         return;
     }
-    record->StationsMask = MorvqvSettings::instance()->getStationsMask(record);
+    record->StationsMask = MorvqvSettings::instance()->getStationsMask(record, graphicsStored);
     pushAdded(record);
 }
 

@@ -70,6 +70,11 @@ ControlForm::ControlForm(QWidget* parent) : QWidget(parent), ui(std::make_unique
     SomeGuiUtils::preloadPictures(DevLayoutTables::firstWindowPictures());
     imageZoom = DevImage::defaultZoom();
     connections = new InicateConnections(this);
+    menuIndicationTimer = new QTimer(this);
+    menuIndicationTimer->setObjectName(QStringLiteral("menuIndicationTimer"));
+    menuIndicationTimer->setSingleShot(true);
+    menuIndicationTimer->setInterval(kMenuIndicationMs);
+    connect(menuIndicationTimer, &QTimer::timeout, this, &ControlForm::slotStopMenuIndication);
     startScreen = QGuiApplication::primaryScreen();
     startPixelRatio = startScreen ? startScreen->devicePixelRatio() : 1.0;
     // The window is built in many small steps; it is drawn once, at the end.

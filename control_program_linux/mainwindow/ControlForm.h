@@ -23,6 +23,7 @@ class QAbstractButton;
 class QAction;
 class QMenu;
 class QProcess;
+class QTimer;
 class SupportRequest;
 class TerminalButton;
 
@@ -152,6 +153,10 @@ public:
     bool whatsThisPosSet = false;
     SupportRequest* supportRequest = nullptr;
     QProcess* screenSaverProcess = nullptr;
+    // Runs while an indication chosen from a device menu lasts: its end
+    // stops the indication, as does the window losing focus.
+    QTimer* menuIndicationTimer = nullptr;
+    static constexpr int kMenuIndicationMs = 10000;
 
 signals:
     void sigPlaceToTray();
@@ -197,6 +202,7 @@ public slots:
 
     // Device menu, workplace actions and dialogs.
     void slotDeviceContextMenu(DevImage* devImage, bool enableTermAssign, int termNo);
+    void slotStopMenuIndication();
     void slotWhatsThis();
     void slotWhatsThisDevice();
     void slotWhatsThisTerminalButton(QPoint pos);
@@ -259,6 +265,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // Construction steps that need the form; in the order they run.

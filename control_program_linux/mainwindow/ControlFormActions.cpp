@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <QWhatsThis>
 
@@ -155,7 +156,13 @@ QMenu* ControlForm::createDeviceMenu(DevImage* devImage) {
         shared->setEnabled(!devices.isEmpty() && countBits(devices.first()->stationMask()) != 1);
     }
     if (indicable == 1) {
-        addDeviceEntry(menu, ":/images/ui/din.png", tr("Indicate Device"), kIndicate);
+        // While it indicates, the entry stops it.
+        const bool indicating =
+            std::any_of(devices.cbegin(), devices.cend(), [](const DevIfcPtr& dev) { return dev->indicating(); });
+        if (indicating)
+            addDeviceEntry(menu, ":/images/ui/din.png", tr("Remove device indication"), kStopIndication);
+        else
+            addDeviceEntry(menu, ":/images/ui/din.png", tr("Indicate Device"), kIndicate);
     } else if (indicable > 1) {
         addDeviceEntry(menu, ":/images/ui/din.png", tr("Device indication"), kIndicate)
             ->setToolTip(tr("Show device identifiers"));
@@ -194,9 +201,15 @@ void ControlForm::execDeviceMenuAction(QAction* action, DevImage* devImage) {
         assignTermsToDev(devices);
         break;
     case kIndicate:
-    case kStopIndication:
         for (const DevIfcPtr& dev : devices)
-            dev->indicate(code == kIndicate);
+            dev->indicate(true);
+        // The lights are found in a few seconds; they do not blink on
+        // until the program ends.
+        if (DevIfc::anyIndicating())
+            menuIndicationTimer->start();
+        break;
+    case kStopIndication:
+        slotStopMenuIndication();
         break;
     case kIndicateChildren:
         slotIndicateChildren(devices.isEmpty() ? DevIfcPtr() : devices.first());
@@ -219,6 +232,18 @@ void ControlForm::execDeviceMenuAction(QAction* action, DevImage* devImage) {
     default:
         break;
     }
+}
+
+void ControlForm::slotStopMenuIndication() {
+    menuIndicationTimer->stop();
+    DevIfc::stopIndications();
+}
+
+void ControlForm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The administrator went to another window: nobody looks for the lights.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && menuIndicationTimer->isActive())
+        slotStopMenuIndication();
 }
 
 void ControlForm::assignTermsToDev(const DevIfcList& devices) {

@@ -17,11 +17,19 @@ QString AudioIfc::whatsThisText() { return classWhatsThis(QCoreApplication::tran
 
 DevImage* AudioIfc::createImage(QWidget* parent, bool flag) { return new AudioImage(parent, flag); }
 
+QString AudioIfc::graphicsCardLine(const ORVEL_DEVICE* record) {
+    if (!record || !record->u.Audio.AdapterIndex || !record->u.Audio.GraphicsCardName)
+        return QString();
+    return QLatin1Char('\n') + QCoreApplication::translate("AudioIfc", "Sound of the graphics card %1")
+                                   .arg(QString::fromUtf8(record->u.Audio.GraphicsCardName));
+}
+
 QString AudioIfc::description() {
     QString text = DevIfc::description();
     const ORVEL_DEVICE* record = orvelDevice();
     if (!record)
         return text;
+    text += graphicsCardLine(record);
     const std::uint32_t state = record->u.Audio.State;
     if (state & ~(ORVEL_AUDIO_STATE_ACTIVE | ORVEL_AUDIO_STATE_DISABLED))
         text += QStringLiteral("\n(Unplugged)");

@@ -17,4 +17,8 @@ public:
 
     QString description() override;
     bool isAudioOutput() override;
+
+    // The line a sound card's description gives to the graphics card whose
+    // sound it is, with its leading line break; empty for any other card.
+    static QString graphicsCardLine(const ORVEL_DEVICE* record);
 };

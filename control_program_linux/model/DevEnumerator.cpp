@@ -17,6 +17,15 @@ void trace(const char* text) { GuiLog::Log(GuiLog::trace) << text; }
 
 QString textOf(const char* utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); }
 
+// The AdapterIndex of the graphics card whose sound the record is; 0 for
+// any other record.
+int graphicsCardOfSound(const ORVEL_DEVICE* record) {
+    const QUuid recordClass = DevIfc::classGuidOf(record);
+    if (recordClass != UUID_DEVINTERFACE_AUDIO_RENDER && recordClass != UUID_DEVINTERFACE_AUDIO_CAPTURE)
+        return 0;
+    return record->u.Audio.AdapterIndex;
+}
+
 }  // namespace
 
 DevEnumerator* DevEnumerator::instance() {
@@ -96,6 +105,8 @@ DevIfcPtr DevEnumerator::createDevice(const ORVEL_DEVICE* constRecord) {
         trace("DevEnumerator::createDevice addMonitor");
         card->addMonitor(dev);
         trace("DevEnumerator::createDevice addMonitor done");
+    } else if (const int card = graphicsCardOfSound(record)) {
+        VideoCard::findOrCreate(card)->addSoundCard(dev);
     }
 
     const std::uint32_t mask = record->StationsMask & all;
@@ -293,6 +304,10 @@ void DevEnumerator::refreshChangedRecords() {
 }
 
 void DevEnumerator::removeDevice(DevIfcPtr dev) {
+    // Read while the device still has its record.
+    const ORVEL_DEVICE* record = dev->orvelDevice();
+    if (const int card = record ? graphicsCardOfSound(record) : 0)
+        VideoCard::findOrCreate(card)->removeSoundCard(dev);
     dev->setRemoved();
     if (auto* display = qobject_cast<DisplayIfc*>(dev.data())) {
         if (const VideoCardPtr card = display->videoCard())

@@ -7,9 +7,11 @@
 #include "model/Terminal.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTextStream>
 
 #include <bitset>
+#include <utility>
 
 using namespace DevClassIds;
 
@@ -54,6 +56,13 @@ QString classTableText(const QUuid& classGuid, bool translated, bool standard) {
 
 quint64 g_masksVersion = 0;
 
+// The devices indicating now. The engine stops every indication at once, so
+// a stop clears them all.
+QSet<DevIfc*>& indicatingDevices() {
+    static QSet<DevIfc*> devices;
+    return devices;
+}
+
 }  // namespace
 
 // The mask of all workplaces follows the workplace count, and with it what
@@ -74,7 +83,10 @@ DevIfc::DevIfc(const QString& key) : hubText_(QLatin1String("")), key_(key) {
 }
 
 // The devices below a hub that goes count for their own masks from now on.
-DevIfc::~DevIfc() { masksMayHaveChanged(); }
+DevIfc::~DevIfc() {
+    masksMayHaveChanged();
+    indicatingDevices().remove(this);
+}
 
 QString DevIfc::description() { return className(classGuid(), true) + QStringLiteral(": ") + name(); }
 
@@ -194,17 +206,26 @@ bool DevIfc::canIndicate() {
 bool DevIfc::indicate(bool on) {
     if (!canIndicate()) {
         indicating_ = false;
+        indicatingDevices().remove(this);
         return false;
     }
-    OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
     if (on) {
-        indicating_ = engine->IndicateDevice(orvelDevice(), false) != 0;
+        indicating_ = OrvelqvLibSingleton::getInstance()->IndicateDevice(orvelDevice(), false) != 0;
+        if (indicating_)
+            indicatingDevices().insert(this);
         return indicating_;
     }
-    engine->IndicateDevice(nullptr, false);
-    indicating_ = false;
+    stopIndications();
     return false;
 }
+
+void DevIfc::stopIndications() {
+    OrvelqvLibSingleton::getInstance()->IndicateDevice(nullptr, false);
+    for (DevIfc* dev : std::exchange(indicatingDevices(), {}))
+        dev->indicating_ = false;
+}
+
+bool DevIfc::anyIndicating() { return !indicatingDevices().isEmpty(); }
 
 QString DevIfc::className(const QUuid& classGuid, bool translated) { return classTableText(classGuid, translated, false); }
 

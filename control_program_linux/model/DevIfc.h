@@ -87,7 +87,11 @@ public:
 
     DevIfcPtr toDevIfcPtr();
     bool canIndicate();
+    // On: starts the device's indication; off: stops every indication, as
+    // the engine does.
     bool indicate(bool on);
+    static void stopIndications();
+    static bool anyIndicating();
 
     static void registerClass(const QUuid& classGuid, DevIfcCreator creator);
     static DevIfcPtr createDevice(const QUuid& classGuid, const QString& key);

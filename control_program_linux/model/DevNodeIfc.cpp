@@ -105,7 +105,19 @@ DevImage* DevNodeIfc::createImage(QWidget* parent, bool flag) {
     return image;
 }
 
-void DevNodeIfc::childActivityChanged(bool on, DevIfcPtr) { setActivity(on); }
+// A hub is in use while any device below it is: one child going quiet says
+// nothing of the others. A hub below it tells of its own children.
+void DevNodeIfc::childActivityChanged(bool on, DevIfcPtr child) {
+    if (!child) {
+        setActivity(on);
+        return;
+    }
+    if (on)
+        activeChildren_.insert(child.data());
+    else
+        activeChildren_.remove(child.data());
+    setActivity(!activeChildren_.isEmpty());
+}
 
 std::uint16_t DevNodeIfc::vendorId() {
     const ORVEL_DEVICE* record = orvelDevice();
@@ -187,6 +199,9 @@ void DevNodeIfc::removeChildDevice(DevIfcPtr child) {
     if (index < 0)
         return;
     children_.removeAt(index);
+    // A device pulled out while in use leaves the hub to the others.
+    if (activeChildren_.remove(child.data()))
+        setActivity(!activeChildren_.isEmpty());
     emit sigDeviceRemoved(child, index);
     emit sigNameChanged();
 }

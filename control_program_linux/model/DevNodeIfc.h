@@ -2,6 +2,7 @@
 
 #include "model/DevIfc.h"
 
+#include <QSet>
 #include <QUuid>
 
 #include <cstdint>
@@ -63,6 +64,8 @@ private:
 
     std::uint32_t numOfPorts_ = 0;
     DevIfcList children_;
+    // The devices plugged into the hub that are in use now; only compared.
+    QSet<const DevIfc*> activeChildren_;
     QUuid containerId_;
     USB_HUB_TYPE hubType_ = 0x200;
     int videoHubKind_ = 0;

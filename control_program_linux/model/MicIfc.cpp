@@ -1,6 +1,7 @@
 #include "model/MicIfc.h"
 
 #include "foundation/engine/DeviceClassIds.h"
+#include "model/AudioIfc.h"
 #include "views/MicImage.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,8 @@ DevIfc* MicIfc::create(const QString& key) { return new MicIfc(key); }
 QUuid MicIfc::classGuid() const { return DevClassIds::UUID_DEVINTERFACE_AUDIO_CAPTURE; }
 
 QString MicIfc::whatsThisText() { return classWhatsThis(QCoreApplication::translate("MicIfc", "<b>%1</b><br>Audio capture device")); }
+
+QString MicIfc::description() { return DevIfc::description() + AudioIfc::graphicsCardLine(orvelDevice()); }
 
 DevImage* MicIfc::createImage(QWidget* parent, bool flag) { return new MicImage(parent, flag); }
 

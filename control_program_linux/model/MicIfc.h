@@ -14,6 +14,7 @@ public:
     QString whatsThisText() override;
     QUuid classGuid() const override;
     DevImage* createImage(QWidget* parent, bool flag) override;
+    QString description() override;
 
     void setActivity(bool on) override;
 

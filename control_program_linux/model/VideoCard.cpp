@@ -33,6 +33,7 @@ struct VideoCardRegistry {
         for (const VideoCardPtr& card : qAsConst(cards)) {
             card->displays_.clear();
             card->monitors_.clear();
+            card->soundCards_.clear();
         }
     }
     QMap<int, VideoCardPtr> cards;
@@ -75,6 +76,13 @@ void VideoCard::removeMonitor(DevIfcPtr monitor) {
         return;
     slotMonitorChanged();
 }
+
+void VideoCard::addSoundCard(DevIfcPtr soundCard) {
+    if (!soundCards_.contains(soundCard))
+        soundCards_.append(soundCard);
+}
+
+void VideoCard::removeSoundCard(DevIfcPtr soundCard) { soundCards_.removeAll(soundCard); }
 
 int VideoCard::monitorCount(std::uint16_t surface, bool actualOnly) const {
     return int(std::count_if(monitors_.cbegin(), monitors_.cend(),

@@ -10,8 +10,9 @@
 class VideoCard;
 using VideoCardPtr = QSharedPointer<VideoCard>;
 
-// One graphics card: its display outputs and the monitors on them, each in
-// the order they were added.
+// One graphics card: its display outputs and the monitors on them, and the
+// sound cards that are its own (its HDMI or DisplayPort audio), each in the
+// order they were added.
 class VideoCard : public QObject {
     Q_OBJECT
 public:
@@ -23,12 +24,16 @@ public:
     int cardId() const { return cardId_; }
     DevIfcList displays() const { return displays_; }
     DevIfcList monitors() const { return monitors_; }
+    // They go with the card's outputs when those are dragged.
+    DevIfcList soundCards() const { return soundCards_; }
     DevIfcList displaysWithIndex(std::uint16_t surface) const;
 
     void addDisplay(DevIfcPtr display);
     void removeDisplay(DevIfcPtr display);
     void addMonitor(DevIfcPtr monitor);
     void removeMonitor(DevIfcPtr monitor);
+    void addSoundCard(DevIfcPtr soundCard);
+    void removeSoundCard(DevIfcPtr soundCard);
 
     // Monitors that count for a surface: where they are connected
     // (actualOnly), or where they are forced to when forced.
@@ -63,5 +68,6 @@ private:
     const int cardId_;
     DevIfcList displays_;
     DevIfcList monitors_;
+    DevIfcList soundCards_;
     bool reconfigurationHeld_ = false;
 };

@@ -22,12 +22,14 @@
 #include <QRadialGradient>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 const QSize kCell1(120, 120);
 const QSize kCell3(360, 120);
 const QSize kCell4(480, 240);
+const QSize kFoldBar(480, 60);
 
 const QColor kGraphite(52, 57, 65);
 const QColor kOutline(36, 40, 46);
@@ -292,6 +294,17 @@ void drawPenTablet(QPainter& p) {
     p.drawEllipse(tip, 7, 3.5);
 }
 
+// Two rings around a touch, the outer one fainter.
+void ripples(QPainter& p, const QPointF& touch, QColor colour, double outer, double inner) {
+    p.setBrush(Qt::NoBrush);
+    for (const auto& [radius, alpha] : {std::make_pair(outer, 0.55), std::make_pair(inner, 1.0)}) {
+        QColor ring = colour;
+        ring.setAlphaF(colour.alphaF() * alpha);
+        p.setPen(stroke(ring, 2.5));
+        p.drawEllipse(touch, radius, radius);
+    }
+}
+
 void drawTouchpad(QPainter& p) {
     const QRectF pad(16, 18, 88, 64);
     body(p, roundedRect(pad, 10), vertical(pad, QColor(236, 239, 243), QColor(176, 184, 195)), QColor(96, 104, 116));
@@ -302,17 +315,48 @@ void drawTouchpad(QPainter& p) {
     }
     // A finger's touch and its ripples.
     const QPointF touch(68, 48);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(stroke(QColor(30, 120, 200, 70), 2.5));
-    p.drawEllipse(touch, 20, 20);
-    p.setPen(stroke(QColor(30, 120, 200, 130), 2.5));
-    p.drawEllipse(touch, 13, 13);
+    ripples(p, touch, QColor(30, 120, 200, 130), 20, 13);
     QRadialGradient dot(touch, 7);
     dot.setColorAt(0, QColor(90, 170, 240));
     dot.setColorAt(1, kBlue);
     p.setPen(Qt::NoPen);
     p.setBrush(dot);
     p.drawEllipse(touch, 7, 7);
+}
+
+// A touch screen: a panel with a lit screen, and a finger touching it.
+void drawTouchscreen(QPainter& p) {
+    const QRectF panel(8, 12, 104, 74);
+    body(p, roundedRect(panel, 9), vertical(panel, QColor(76, 83, 94), QColor(30, 33, 38)), kOutline, 2.5);
+    const QRectF screen = panel.adjusted(7, 7, -7, -9);
+    QLinearGradient glass(screen.topLeft(), screen.bottomRight());
+    glass.setColorAt(0, QColor(92, 164, 232));
+    glass.setColorAt(1, QColor(188, 226, 252));
+    p.setPen(stroke(QColor(12, 14, 16), 1.2));
+    p.setBrush(glass);
+    p.drawRect(screen);
+    // A few tiles on the screen, as a touch screen's desktop has.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 150));
+    for (int i = 0; i < 3; ++i)
+        p.drawRoundedRect(QRectF(screen.left() + 6 + i * 16, screen.top() + 6, 11, 11), 2.5, 2.5);
+    // The touch and its ripples, where the finger is.
+    ripples(p, QPointF(64, 56), QColor(255, 255, 255, 200), 17, 10);
+    // The finger, from below right, its tip on the touch.
+    QPainterPath finger;
+    finger.moveTo(56, 58);
+    finger.cubicTo(QPointF(56, 50), QPointF(68, 48), QPointF(71, 56));
+    finger.lineTo(96, 104);
+    finger.quadTo(99, 112, 90, 116);
+    finger.lineTo(80, 118);
+    finger.quadTo(72, 118, 70, 110);
+    finger.closeSubpath();
+    body(p, finger, horizontal(QRectF(56, 48, 44, 70), QColor(248, 214, 186), QColor(214, 160, 124)),
+         QColor(120, 76, 50), 2);
+    // The nail.
+    p.setPen(stroke(QColor(160, 110, 84), 1.2));
+    p.setBrush(QColor(255, 232, 218));
+    p.drawEllipse(QRectF(59, 52, 9, 7));
 }
 
 void drawScanner(QPainter& p) {
@@ -774,6 +818,9 @@ void addDevicePictures(PictureTable& table) {
     }
     for (int dots = 1; dots <= 6; ++dots)
         table[QStringLiteral("images/sign/%1lev.png").arg(dots)] = {kCell1, [dots](QPainter& p) { drawLevel(p, dots); }};
+    // The fold bar of the hidden shared devices (size type 4) shows activity
+    // as the pictures do.
+    table[QStringLiteral("images/sign/detect_bar.png")] = {kFoldBar, [](QPainter& p) { drawDetect(p, kFoldBar); }};
     table[QStringLiteral("images/sign/attention.png")] = {kCell1, drawAttention};
     table[QStringLiteral("images/sign/unplugged.png")] = {kCell1, drawUnplugged};
     table[QStringLiteral("images/sign/audio_level.png")] = {kCell1, drawAudioLevel};
@@ -794,6 +841,7 @@ void addDevicePictures(PictureTable& table) {
     table[QStringLiteral("images/usb_any/usb_any.png")] = {kCell1, drawUsbAny};
     table[QStringLiteral("images/wacom/wacom.png")] = {kCell1, drawPenTablet};
     table[QStringLiteral("images/touchpad/touchpad.png")] = {kCell1, drawTouchpad};
+    table[QStringLiteral("images/touchscreen/touchscreen.png")] = {kCell1, drawTouchscreen};
     table[QStringLiteral("images/scanner/scanner.png")] = {kCell1, drawScanner};
 
     table[QStringLiteral("images/TERMINAL_STATE_OK")] = {icon, drawStateOk};

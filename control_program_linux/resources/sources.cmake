@@ -28,6 +28,7 @@ set(orvelctl_pictures
   images/sign/detect_1cell.png
   images/sign/detect_3cell.png
   images/sign/detect_4cell.png
+  images/sign/detect_bar.png
   images/sign/owned_1cell.png
   images/sign/owned_3cell.png
   images/sign/owned_4cell.png
@@ -40,6 +41,7 @@ set(orvelctl_pictures
   images/sign/unplugged.png
   images/speaker/speaker.png
   images/touchpad/touchpad.png
+  images/touchscreen/touchscreen.png
   images/ui/add_file.png
   images/ui/apply.png
   images/ui/arrow.png

@@ -7,6 +7,10 @@
         <source>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Audio render device</source>
         <translation>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Audiowiedergabegerät</translation>
     </message>
+    <message>
+        <source>Sound of the graphics card %1</source>
+        <translation>Ton der Grafikkarte %1</translation>
+    </message>
 </context>
 <context>
     <name>ControlForm</name>

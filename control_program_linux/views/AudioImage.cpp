@@ -18,6 +18,8 @@ AudioImage::AudioImage(QWidget* parent, bool flag) : DevImage(parent, flag) {
     statusTimer_.setInterval(1000);
     connect(&statusTimer_, &QTimer::timeout, this, &AudioImage::slotCheckStatus);
     setSizeType(0);
+    // A sound card goes to a workplace as any device does: by its picture.
+    setDragable(true);
 }
 
 QUuid AudioImage::classGuid() const { return DevClassIds::UUID_DEVINTERFACE_AUDIO_RENDER; }
@@ -60,5 +62,6 @@ void AudioImage::slotCheckStatus() {
         attention_ = (status & kStatusAttentionBit) != 0;
         unplugged_ = status > kStatusHighestPlugged;
     }
-    updatePicture();
+    // The tool tip tells the state too; it repaints the picture as well.
+    updateTips();
 }

@@ -61,6 +61,19 @@ void DisplayImage::addCompanionDevices(DevIfcList& list) {
                 list.append(dev);
         }
     }
+    // A card's own sound plays on its monitors: it goes where the card's
+    // outputs go, as the devices on a hub go with the hub. Dragged on its
+    // own, it can go elsewhere afterwards.
+    for (const DevIfcPtr& dev : qAsConst(devices)) {
+        const auto* display = qobject_cast<const DisplayIfc*>(dev.data());
+        const VideoCardPtr card = display ? display->videoCard() : VideoCardPtr();
+        if (!card)
+            continue;
+        for (const DevIfcPtr& sound : card->soundCards()) {
+            if (!list.contains(sound))
+                list.append(sound);
+        }
+    }
 }
 
 QPixmap DisplayImage::getDragImage() {

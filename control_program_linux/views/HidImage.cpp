@@ -18,7 +18,7 @@ const QHash<quint32, QString>& usagePictures() {
         {usageKey(0x0C, 0x01), QStringLiteral(":images/usb_any/usb_any.png")},
         {usageKey(0x0D, 0x01), QStringLiteral(":images/wacom/wacom.png")},
         {usageKey(0x0D, 0x02), QStringLiteral(":images/wacom/wacom.png")},
-        {usageKey(0x0D, 0x04), QStringLiteral(":images/touchpad/touchpad.png")},
+        {usageKey(0x0D, 0x04), QStringLiteral(":images/touchscreen/touchscreen.png")},
         {usageKey(0x0D, 0x05), QStringLiteral(":images/touchpad/touchpad.png")},
         {usageKey(0x8C, 0x02), QStringLiteral(":images/scanner/scanner.png")},
     };

@@ -13,6 +13,7 @@ MicImage::MicImage(QWidget* parent, bool flag)
     volumeTimer_.setInterval(100);
     connect(&volumeTimer_, &QTimer::timeout, this, &MicImage::slotCheckVolume);
     setSizeType(0);
+    setDragable(true);
 }
 
 QUuid MicImage::classGuid() const { return DevClassIds::UUID_DEVINTERFACE_AUDIO_CAPTURE; }

@@ -4,8 +4,11 @@
 #include "foundation/widgets/SomeGuiUtils.h"
 
 #include <QIcon>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 SharedDevicesHideout::SharedDevicesHideout(QWidget* parent) : DevImage(parent) {
     auto* layout = new QVBoxLayout;
@@ -19,6 +22,13 @@ SharedDevicesHideout::SharedDevicesHideout(QWidget* parent) : DevImage(parent) {
     connect(button_.data(), &QPushButton::clicked, this, &SharedDevicesHideout::slotShowHideClicked);
     layout->addWidget(button_.data());
     setLayout(layout);
+    // Over the button, and no obstacle to its clicks.
+    activitySign_ = new QLabel(this);
+    activitySign_->setObjectName(QStringLiteral("sharedDevicesActivity"));
+    activitySign_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    activitySign_->setScaledContents(true);
+    activitySign_->setPixmap(SomeGuiUtils::picture(QStringLiteral(":images/sign/detect_bar.png")));
+    activitySign_->hide();
     updateButton();
 }
 
@@ -26,7 +36,7 @@ SharedDevicesHideout::~SharedDevicesHideout() = default;
 
 QUuid SharedDevicesHideout::classGuid() const { return DevClassIds::COMPUTER_CLASS; }
 
-void SharedDevicesHideout::updateTips() {}
+void SharedDevicesHideout::updateTips() { slotActivityChanged(); }
 
 QPixmap SharedDevicesHideout::getCleanPicture() { return QPixmap(); }
 
@@ -35,6 +45,21 @@ QList<QPixmap> SharedDevicesHideout::getOverlays() { return {}; }
 void SharedDevicesHideout::startDrag(QMouseEvent*, bool, bool queryOnly, bool* answer) {
     if (queryOnly && answer)
         *answer = false;
+}
+
+void SharedDevicesHideout::deviceAdded(DevIfcPtr dev) {
+    // Let go with every other connection when the device leaves.
+    connect(dev.data(), &DevIfc::sigActivityChanged, this, &SharedDevicesHideout::slotActivityChanged);
+}
+
+void SharedDevicesHideout::slotActivityChanged() {
+    const bool active =
+        std::any_of(devices.cbegin(), devices.cend(), [](const DevIfcPtr& dev) { return dev->active(); });
+    if (active) {
+        activitySign_->setGeometry(rect());
+        activitySign_->raise();
+    }
+    activitySign_->setVisible(active);
 }
 
 QSize SharedDevicesHideout::sizeHint() const { return layout()->sizeHint(); }
@@ -51,6 +76,11 @@ void SharedDevicesHideout::slotShowHideClicked() {
 }
 
 void SharedDevicesHideout::paintEvent(QPaintEvent* event) { QLabel::paintEvent(event); }
+
+void SharedDevicesHideout::resizeEvent(QResizeEvent* event) {
+    DevImage::resizeEvent(event);
+    activitySign_->setGeometry(rect());
+}
 
 void SharedDevicesHideout::updateButton() {
     if (expanded) {

@@ -150,3 +150,38 @@ TEST(GraphicsCard, BootVga) {
     EXPECT_FALSE(isBootVga(tmp.path() + "/empty/drm/card2"));
     EXPECT_FALSE(isBootVga(tmp.path() + "/missing/drm/card3"));
 }
+
+// A graphics card's own sound is another function of the card's PCI device;
+// a sound card anywhere else belongs to no graphics card.
+TEST(GraphicsCard, TheSoundOfAGraphicsCardIsAFunctionOfItsPciDevice) {
+    TempDir tmp;
+    const std::string bridge = tmp.path() + "/pci0000:00/0000:00:01.0";
+    tmp.mkdir("pci0000:00/0000:00:01.0/0000:01:00.0/drm/card1/card1-DP-1");
+    tmp.mkdir("pci0000:00/0000:00:01.0/0000:01:00.0/drm/renderD129");
+    tmp.mkdir("pci0000:00/0000:00:01.0/0000:01:00.1/sound/card1");
+    // A second card on the next slot, whose sound sits at function 3.
+    tmp.mkdir("pci0000:00/0000:00:01.0/0000:01:01.0/drm/card2");
+    tmp.mkdir("pci0000:00/0000:00:01.0/0000:01:01.3/sound/card4");
+    // The onboard card of the chipset, beside the integrated graphics on
+    // another slot of the same bus.
+    tmp.mkdir("pci0000:00/0000:00:02.0/drm/card0");
+    tmp.mkdir("pci0000:00/0000:00:1f.3/sound/card0");
+    // A function of a device with no graphics card.
+    tmp.mkdir("pci0000:00/0000:00:01.0/0000:01:02.0/net/eth0");
+    tmp.mkdir("pci0000:00/0000:00:01.0/0000:01:02.1/sound/card5");
+    tmp.mkdir("pci0000:00/0000:00:14.0/usb1/1-8/1-8:1.0/sound/card2");
+    const struct {
+        std::string soundCard;
+        std::string expected;
+    } cases[] = {
+        {bridge + "/0000:01:00.1/sound/card1", bridge + "/0000:01:00.0/drm/card1"},
+        {bridge + "/0000:01:01.3/sound/card4", bridge + "/0000:01:01.0/drm/card2"},
+        {tmp.path() + "/pci0000:00/0000:00:1f.3/sound/card0", ""},
+        {bridge + "/0000:01:02.1/sound/card5", ""},
+        {tmp.path() + "/pci0000:00/0000:00:14.0/usb1/1-8/1-8:1.0/sound/card2", ""},
+        {bridge + "/0000:01:00.1", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(graphicsCardOfSoundCard(c.soundCard), c.expected) << c.soundCard;
+    }
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -133,4 +134,31 @@ TEST_F(KeyboardSeat, ASoundCardAndAGamepadGoToTheirWorkplacesSeat) {
                                                             "seat1 " + kGamepadInput + " false",
                                                             "seat1 " + kGamepad + " false"}));
     EXPECT_EQ(logind.control().calls("Reboot").size(), 1u);
+}
+
+// The GeForce was given to workplace 2 before its HDMI audio was ever
+// stored: the audio goes with it, to the engine's record, the stored file and
+// the seat; the onboard card stays with the first workplace.
+TEST_F(KeyboardSeat, AGraphicsCardsSoundNeverGivenAWorkplaceGoesWithTheGraphicsCard) {
+    const std::string geforce = "/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.0";
+    const std::string onboard = "/sys/devices/pci0000:00/0000:00:1f.3/sound/card0";
+    std::ofstream(settingsPath()) << R"({"MaxTerminals":2,"ServiceEnabled":0,"Devices":[{"Path":")" << geforce
+                                  << R"(","StationsMask":2}]})";
+    ASSERT_EQ(OqvInitialize(nullptr), 1);
+    poller.poll();
+    const ORVEL_DEVICE* card = EnginePoller::listed(kHdmiAudio);
+    const ORVEL_DEVICE* other = EnginePoller::listed(onboard);
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(card->StationsMask, 2u);
+    EXPECT_EQ(other->StationsMask, 1u);
+
+    ASSERT_TRUE(EnableServices(true, true));
+    ASSERT_EQ(service.process().wait(), 0) << service.process().output();
+    std::map<std::string, std::uint64_t> masks = storedMasks();
+    EXPECT_EQ(masks[kHdmiAudio], 2u);
+    EXPECT_EQ(masks[onboard], 1u);
+    const std::vector<std::string> seat1 = seat1Attachments();
+    EXPECT_NE(std::find(seat1.begin(), seat1.end(), "seat1 " + kHdmiAudio + " false"), seat1.end());
+    EXPECT_EQ(std::find(seat1.begin(), seat1.end(), "seat1 " + onboard + " false"), seat1.end());
 }

@@ -228,6 +228,30 @@ TEST_F(Settings, SetStationsMaskStoresUnderTheCanonicalPath) {
     EXPECT_EQ(settings.getStationsMask(keyboard.device), 1u);
 }
 
+// A graphics card's sound that was never given a workplace of its own goes
+// where its graphics card was given; one stored on its own stays there.
+TEST_F(Settings, ASoundCardWithoutAMaskOfItsOwnTakesTheOneOfTheDeviceItGoesWith) {
+    const std::string gpu = "/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.0";
+    const std::string hdmi = "/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.1/sound/card1";
+    Record card(UUID_DEVINTERFACE_AUDIO_RENDER, hdmi.c_str());
+    const struct {
+        const char* what;
+        std::string devices;
+        std::string followed;
+        std::uint32_t mask;
+    } cases[] = {
+        {"graphics card stored", R"({"Path":")" + gpu + R"(","StationsMask":2})", gpu, 2},
+        {"both stored", R"({"Path":")" + gpu + R"(","StationsMask":2},{"Path":")" + hdmi + R"(","StationsMask":4})",
+         gpu, 4},
+        {"graphics card not stored", "", gpu, 1},
+        {"no graphics card", R"({"Path":")" + gpu + R"(","StationsMask":2})", "", 1},
+    };
+    for (const auto& c : cases) {
+        load(R"({"MaxTerminals":3,"Devices":[)" + c.devices + "]}");
+        EXPECT_EQ(settings.getStationsMask(card.device, c.followed), c.mask) << c.what;
+    }
+}
+
 TEST_F(Settings, HubDefaultWithThirtyTwoWorkplacesIsEveryBit) {
     load(R"({"MaxTerminals":32})");
     Record hub(UUID_DEVINTERFACE_USB_HUB, "/usb2");

@@ -100,14 +100,20 @@ TEST(SoundCardReading, StreamsNameAndState) {
                           "                      HDA Intel PCH at 0xf7f10000 irq 133\n"
                           "13 [H340           ]: USB-Audio - Logitech USB Headset H340\n"
                           "                      Logitech USB Headset H340 at usb-0000:00:14.0-3, full speed\n"
-                          " 7 [Last           ]: Dummy - cut off\n");
-    EXPECT_EQ(soundCardLongName(asound.path(), 3), "HDA Intel PCH at 0xf7f10000 irq 133");
-    EXPECT_EQ(soundCardLongName(asound.path(), 13), "Logitech USB Headset H340 at usb-0000:00:14.0-3, full speed");
-    EXPECT_EQ(soundCardLongName(asound.path(), 1), "");
-    EXPECT_EQ(soundCardLongName(asound.path(), 7), "");
-    EXPECT_EQ(soundCardLongName(asound.path() + "/missing", 3), "");
+                          " 7 [Last           ]: Dummy - cut off\n"
+                          " 8 [Odd            ]: no driver\n"
+                          " 9 [Dash           ]: snd-dummy - Dummy - Two\n");
+    // The short name, without the address and interrupt or the port of the
+    // long name on the second line.
+    EXPECT_EQ(soundCardShortName(asound.path(), 3), "HDA Intel PCH");
+    EXPECT_EQ(soundCardShortName(asound.path(), 13), "Logitech USB Headset H340");
+    EXPECT_EQ(soundCardShortName(asound.path(), 7), "cut off");
+    EXPECT_EQ(soundCardShortName(asound.path(), 9), "Dummy - Two");
+    EXPECT_EQ(soundCardShortName(asound.path(), 8), "");
+    EXPECT_EQ(soundCardShortName(asound.path(), 1), "");
+    EXPECT_EQ(soundCardShortName(asound.path() + "/missing", 3), "");
 
-    EXPECT_EQ(soundCardName(" Long ", "Product", "Id"), "Long");
+    EXPECT_EQ(soundCardName(" Short ", "Product", "Id"), "Short");
     EXPECT_EQ(soundCardName("", "Product", "Id"), "Product");
     EXPECT_EQ(soundCardName(" ", "", "Id"), "Id");
     EXPECT_EQ(soundCardName("", "", ""), "Sound card");

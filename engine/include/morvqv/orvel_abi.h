@@ -70,9 +70,15 @@ typedef struct ORVEL_HID_PART {
 typedef struct ORVEL_AUDIO_PART {
     uint32_t AcknowledgedStatus; /* audio outputs: the State the control program last took note of */
     uint32_t State; /* audio outputs: bit 0 active, bit 1 disabled, higher bits unplugged */
-    uint8_t Reserved1[4];
+    /* The sound of a graphics card (its HDMI or DisplayPort audio, another
+     * function of the card's PCI device): the card's AdapterIndex, as its
+     * display records carry it, and its name inside the record's block; 0
+     * and NULL for any other sound card. */
+    uint16_t AdapterIndex;
+    uint8_t Reserved1[2];
     uint32_t Level; /* audio inputs: current input level */
-    uint8_t Reserved2[16];
+    const char* GraphicsCardName;
+    uint8_t Reserved2[8];
 } ORVEL_AUDIO_PART;
 
 #define ORVEL_AUDIO_STATE_ACTIVE 0x1u
@@ -229,7 +235,9 @@ ORVEL_ABI_CHECK(96 + offsetof(ORVEL_HID_PART, Reserved) == 100);
 ORVEL_ABI_CHECK(sizeof(ORVEL_AUDIO_PART) == 32);
 ORVEL_ABI_CHECK(96 + offsetof(ORVEL_AUDIO_PART, AcknowledgedStatus) == 96);
 ORVEL_ABI_CHECK(96 + offsetof(ORVEL_AUDIO_PART, State) == 100);
+ORVEL_ABI_CHECK(96 + offsetof(ORVEL_AUDIO_PART, AdapterIndex) == 104);
 ORVEL_ABI_CHECK(96 + offsetof(ORVEL_AUDIO_PART, Level) == 108);
+ORVEL_ABI_CHECK(96 + offsetof(ORVEL_AUDIO_PART, GraphicsCardName) == 112);
 
 ORVEL_ABI_CHECK(sizeof(ORVEL_TERMINAL) == 808);
 ORVEL_ABI_CHECK(offsetof(ORVEL_TERMINAL, Next) == 0);

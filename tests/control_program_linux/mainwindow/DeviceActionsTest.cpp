@@ -162,6 +162,59 @@ TEST_F(DeviceActionsTest, EachEntryReachesItsAction) {
     }
 }
 
+// An indication chosen from the menu ends: from the menu, which offers the
+// stop while it lasts; on its own after ten seconds; and when the window
+// loses focus.
+TEST_F(DeviceActionsTest, AnIndicationChosenFromTheMenuStops) {
+    fakeEngineSetIndicatable(keyboard_);
+    DevImage* picture = pictureOf({keyboard_});
+    const DevIfcPtr keyboard = deviceOf(keyboard_);
+    auto* timer = window->findChild<QTimer*>(QStringLiteral("menuIndicationTimer"));
+    ASSERT_NE(timer, nullptr);
+    const auto lastCall = [] {
+        bool on = true;
+        const ORVEL_DEVICE* device = fakeEngineLastIndicated(&on);
+        return std::make_pair(device, on);
+    };
+    // The engine starts a device's indication when asked with "off", and
+    // stops every indication when asked for no device.
+    const auto started = std::make_pair(static_cast<const ORVEL_DEVICE*>(keyboard_), false);
+    const auto stopped = std::make_pair(static_cast<const ORVEL_DEVICE*>(nullptr), false);
+
+    EXPECT_EQ(texts(menuOf(picture, QStringLiteral("Indicate Device"))), QStringList({"Indicate Device", "Info"}));
+    EXPECT_EQ(lastCall(), started);
+    EXPECT_TRUE(keyboard->indicating());
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 10000);
+    EXPECT_EQ(texts(menuOf(picture, QStringLiteral("Remove device indication"))),
+              QStringList({"Remove device indication", "Info"}));
+    EXPECT_EQ(lastCall(), stopped);
+    EXPECT_FALSE(keyboard->indicating());
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(texts(menuOf(picture)), QStringList({"Indicate Device", "Info"}));
+
+    // Its time up.
+    timer->setInterval(50);
+    menuOf(picture, QStringLiteral("Indicate Device"));
+    EXPECT_EQ(lastCall(), started);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !keyboard->indicating(); }, 5000));
+    EXPECT_EQ(lastCall(), stopped);
+    timer->setInterval(10000);
+
+    // The window no longer the active one.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    menuOf(picture, QStringLiteral("Indicate Device"));
+    ASSERT_TRUE(keyboard->indicating());
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isActiveWindow(); }, 5000));
+    EXPECT_FALSE(keyboard->indicating());
+    EXPECT_EQ(lastCall(), stopped);
+    EXPECT_FALSE(timer->isActive());
+}
+
 TEST_F(DeviceActionsTest, APictureGoneWhileItsMenuIsOpenIsLeftAlone) {
     DevImage* picture = pictureOf({records.surface1});
     QPointer<DevImage> watch = picture;

@@ -454,11 +454,23 @@ TEST_F(WorkplacesEndToEnd, SoundCardsAndAGamepadPluggedInGoToTheSeatOfTheirWorkp
     machine->unplug(kHeadsetUsb.toStdString());
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownIn(headset).isEmpty(); }, 2 * kPollMs + kPollMs / 2));
     EXPECT_TRUE(headset->removed());
-    EXPECT_EQ(hdmi->description(), QStringLiteral("Sound card: GP107GL High Definition Audio Controller"));
-    EXPECT_EQ(gamepad->description(), QStringLiteral("Gamepad: Microsoft Controller"));
-    EXPECT_TRUE(pictureIn(1, gamepad)->toolTipText().startsWith(QStringLiteral("Gamepad: Microsoft Controller")))
+    EXPECT_EQ(hdmi->description(), QStringLiteral("Sound card: GP107GL High Definition Audio Controller\n"
+                                                  "Sound of the graphics card PH-GTX1050TI-4G"));
+    EXPECT_EQ(gamepad->description(), QStringLiteral("Gamepad: Microsoft X-Box 360 pad"));
+    EXPECT_TRUE(pictureIn(1, gamepad)->toolTipText().startsWith(QStringLiteral("Gamepad: Microsoft X-Box 360 pad")))
         << pictureIn(1, gamepad)->toolTipText().toStdString();
     EXPECT_STREQ(pictureIn(1, hdmi)->metaObject()->className(), "AudioImage");
+    // Playing and stopping, as ALSA's status files tell the engine: the tool
+    // tip follows within the next polls, both ways.
+    const std::filesystem::path status =
+        samplepc::env("ORVEL_ASOUND_ROOT") + "/card1/pcm3p/sub0/status";
+    std::filesystem::create_directories(status.parent_path());
+    const auto tipSaysActive = [&] { return pictureIn(1, hdmi)->toolTipText().endsWith("\n(Active) (Workplace: 1)"); };
+    ASSERT_FALSE(tipSaysActive());
+    std::ofstream(status) << "state: RUNNING\n";
+    EXPECT_TRUE(QTest::qWaitFor(tipSaysActive, 10000)) << pictureIn(1, hdmi)->toolTipText().toStdString();
+    std::ofstream(status) << "closed\n";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tipSaysActive(); }, 10000));
     EXPECT_STREQ(pictureIn(1, gamepad)->metaObject()->className(), "HidImage");
 
     // One workplace each: the System block, which shares with all of them,

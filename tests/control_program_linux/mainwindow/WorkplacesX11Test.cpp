@@ -78,6 +78,10 @@ class SamplePcOnX : public samplepc::Environment {
                                  "bob:x:1001:1001:Bob:/home/bob:/bin/bash\n";
         qputenv("ORVEL_PASSWD_FILE", QByteArray::fromStdString(passwd));
         qputenv("MORVSVC_PASSWD_FILE", QByteArray::fromStdString(passwd));
+        // ALSA's status files of the sound cards' test bed, for the case that
+        // has them.
+        std::filesystem::copy(ORVEL_FIXTURES_DIR "/asound", samplepc::env("ORVEL_ASOUND_ROOT"),
+                              std::filesystem::copy_options::recursive);
     }
     // The Dell keyboard is free: it starts in the System block. The cases
     // named "...Demo..." start as the program does after the demo stored its
@@ -499,6 +503,68 @@ TEST_F(WorkplacesOnX, AKeyPressedOnAKeyboardShowsTheDetectSignOnItAndItsHub) {
     EXPECT_GT(differingPixels(keyboardActive, onScreen(keyboardPicture)), 30);
     EXPECT_GT(differingPixels(hubActive, onScreen(hubPicture)), 30);
     EXPECT_FALSE(anotherActive);
+}
+
+// The GeForce's DP output, dragged by real pointer input onto workplace 2,
+// takes the card's other output and its HDMI audio along, as a hub takes what
+// is plugged into it; the onboard card stays. Apply stores all of them there.
+// Dragged on its own afterwards, the HDMI audio goes alone. The picture of
+// workplace 2 holding the card's monitors and sound is saved.
+TEST_F(WorkplacesOnX, AGraphicsCardsMonitorDraggedToWorkplace2TakesTheCardsSoundAlong) {
+    const DevIfcPtr dp = deviceAt(kGeForceDp);
+    const DevIfcPtr dvi = deviceAt(kGeForce + QStringLiteral("/drm/card1/card1-DVI-D-1"));
+    const DevIfcPtr hdmi = deviceAt(kHdmiAudio);
+    const DevIfcPtr onboard = deviceAt(kOnboardAudio);
+    ASSERT_TRUE(dp && dvi && hdmi && onboard);
+    for (const DevIfcPtr& dev : {dp, dvi, hdmi, onboard})
+        ASSERT_NE(pictureIn(1, dev), nullptr) << dev->path().toStdString();
+    // The audio says whose it is; the onboard card, playing, goes by ALSA's
+    // short name.
+    EXPECT_EQ(pictureIn(1, hdmi)->toolTipText(),
+              QStringLiteral("Sound card: GP107GL High Definition Audio Controller\n"
+                             "Sound of the graphics card PH-GTX1050TI-4G (Workplace: 1)"));
+    EXPECT_EQ(pictureIn(1, onboard)->toolTipText(), QStringLiteral("Sound card: HDA Intel PCH\n(Active) (Workplace: 1)"));
+
+    const auto realDrag = [this](const DevIfcPtr& dev, int from, int to) {
+        DevImage* picture = pictureIn(from, dev);
+        DevContainer* target = container(to);
+        QProcess xdotool;
+        startRealDrag(xdotool, picture->mapToGlobal(picture->rect().center()),
+                      target->mapToGlobal(QPoint(target->width() / 2, target->height() - 12)));
+        EXPECT_TRUE(xdotool.waitForStarted());
+        const bool moved = QTest::qWaitFor(
+            [&] { return xdotool.state() == QProcess::NotRunning && pictureIn(to, dev) != nullptr; }, 15000);
+        EXPECT_TRUE(moved) << xdotool.readAllStandardError().toStdString();
+        settle();
+        return moved;
+    };
+    ASSERT_TRUE(realDrag(dp, 1, 2));
+    for (const DevIfcPtr& dev : {dp, dvi, hdmi}) {
+        EXPECT_NE(pictureIn(2, dev), nullptr) << dev->path().toStdString();
+        EXPECT_EQ(pictureIn(1, dev), nullptr) << dev->path().toStdString();
+        EXPECT_EQ(dev->ownStationMask(), 0b10u) << dev->path().toStdString();
+    }
+    EXPECT_NE(pictureIn(1, onboard), nullptr);
+    EXPECT_EQ(onboard->ownStationMask(), 0b1u);
+    save(QStringLiteral("workplaces-graphics-card-with-its-sound.png"));
+
+    auto* apply = window->findChild<QPushButton*>(QStringLiteral("applyBtn"));
+    ASSERT_TRUE(apply->isEnabled());
+    {
+        ModalAnswers answers({QMessageBox::Close});
+        apply->click();
+    }
+    EXPECT_EQ(samplepc::storedMask(kGeForce), 0b10u);
+    EXPECT_EQ(samplepc::storedMask(kHdmiAudio), 0b10u);
+    EXPECT_EQ(samplepc::storedMask(kOnboardAudio), 0b1u);
+
+    // On its own it goes alone.
+    ASSERT_TRUE(realDrag(hdmi, 2, 1));
+    EXPECT_EQ(pictureIn(2, hdmi), nullptr);
+    EXPECT_EQ(hdmi->ownStationMask(), 0b1u);
+    EXPECT_NE(pictureIn(2, dp), nullptr);
+    EXPECT_NE(pictureIn(2, dvi), nullptr);
+    EXPECT_EQ(dp->ownStationMask(), 0b10u);
 }
 
 // Switched on for a later reboot, the button at once offers to switch off,

@@ -145,6 +145,46 @@ TEST_F(DevIfcTest, ActivityLightsTheHubsAbove) {
     EXPECT_EQ(upperActivity.count(), 2);
 }
 
+// A keyboard, a gamepad and a mouse on one hub, used in overlapping bursts:
+// the hub, and the hub above it, stay in use while any of them is, and a
+// device pulled out while in use leaves them to the others.
+TEST_F(DevIfcTest, AHubIsInUseWhileAnyDeviceBelowItIs) {
+    const DevIfcPtr upper = DevIfc::createDevice(UUID_DEVINTERFACE_USB_HUB, QStringLiteral("upper"));
+    const DevIfcPtr hub = DevIfc::createDevice(UUID_DEVINTERFACE_USB_HUB, QStringLiteral("hub"));
+    const DevIfcPtr keyboard = DevIfc::createDevice(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("keyboard"));
+    const DevIfcPtr gamepad = DevIfc::createDevice(UUID_DEVINTERFACE_HID, QStringLiteral("gamepad"));
+    const DevIfcPtr mouse = DevIfc::createDevice(UUID_DEVINTERFACE_MOUSE, QStringLiteral("mouse"));
+    const auto plugInto = [](const DevIfcPtr& parent, const DevIfcPtr& child) {
+        child->setParentDevice(parent);
+        qobject_cast<DevNodeIfc*>(parent.data())->addChildDevice(child);
+    };
+    plugInto(upper, hub);
+    for (const DevIfcPtr& dev : {keyboard, gamepad, mouse})
+        plugInto(hub, dev);
+
+    const struct {
+        DevIfcPtr dev;
+        bool on;
+        bool hubActive;
+    } steps[] = {
+        {keyboard, true, true}, {gamepad, true, true}, {keyboard, false, true}, {mouse, true, true},
+        {gamepad, false, true}, {keyboard, true, true}, {mouse, false, true},   {keyboard, false, false},
+    };
+    for (const auto& step : steps) {
+        step.dev->setActivity(step.on);
+        EXPECT_EQ(hub->active(), step.hubActive) << step.dev->key().toStdString() << " " << step.on;
+        EXPECT_EQ(upper->active(), step.hubActive) << step.dev->key().toStdString() << " " << step.on;
+    }
+
+    gamepad->setActivity(true);
+    mouse->setActivity(true);
+    qobject_cast<DevNodeIfc*>(hub.data())->removeChildDevice(gamepad);
+    EXPECT_TRUE(hub->active());
+    qobject_cast<DevNodeIfc*>(hub.data())->removeChildDevice(mouse);
+    EXPECT_FALSE(hub->active());
+    EXPECT_FALSE(upper->active());
+}
+
 TEST_F(DevIfcTest, EffectiveMaskFollowsTheTopMostAssignedHub) {
     // upper hub -> lower hub -> keyboard and display output
     const DevIfcPtr upper = DevIfc::createDevice(UUID_DEVINTERFACE_USB_HUB, QStringLiteral("u"));

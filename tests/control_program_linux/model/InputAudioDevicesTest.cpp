@@ -1,5 +1,6 @@
 #include "FakeEngineFixture.h"
 #include "foundation/engine/DeviceClassIds.h"
+#include "model/VideoCard.h"
 
 using namespace DevClassIds;
 
@@ -27,6 +28,32 @@ TEST_F(InputAudioDevicesTest, AudioOutputDescribesItsState) {
     OrvelqvLibSingleton::getInstance()->QueryDeviceListUpdates(&added, &removed);
     EXPECT_EQ(speakers->description(), QStringLiteral("Sound card: Speakers"));
     OrvelqvLibSingleton::getInstance()->OqvLocalFree(removed);
+}
+
+// A graphics card's own sound: the card lists it, so that it goes with the
+// card's outputs, and its description names the card; it leaves the card's
+// list when it goes. Any other sound card belongs to no card.
+TEST_F(InputAudioDevicesTest, AGraphicsCardsSoundBelongsToItsCard) {
+    const int cardId = 71;
+    DevIfcList built;
+    for (const auto& [cls, name] : {std::make_pair("UUID_DEVINTERFACE_AUDIO_RENDER", "HDMI"),
+                                    std::make_pair("UUID_DEVINTERFACE_AUDIO_CAPTURE", "HDMI input")}) {
+        ORVEL_DEVICE* record = addRecord(cls, QString::fromLatin1(name), pathFor(name));
+        record->u.Audio.AdapterIndex = cardId;
+        record->u.Audio.GraphicsCardName = "GeForce GTX 1050 Ti";
+        built << build(record);
+    }
+    const DevIfcPtr onboard = build(addRecord("UUID_DEVINTERFACE_AUDIO_RENDER", "Onboard", pathFor("onboard")));
+    const VideoCardPtr card = VideoCard::findOrCreate(cardId);
+    EXPECT_EQ(card->soundCards(), built);
+    EXPECT_EQ(built[0]->description(), "Sound card: HDMI\nSound of the graphics card GeForce GTX 1050 Ti");
+    EXPECT_EQ(built[1]->description(), "Microphone: HDMI input\nSound of the graphics card GeForce GTX 1050 Ti");
+    EXPECT_EQ(onboard->description(), "Sound card: Onboard");
+
+    DevEnumerator::instance()->removeDevice(built[0]);
+    EXPECT_EQ(card->soundCards(), DevIfcList{built[1]});
+    DevEnumerator::instance()->removeDevice(built[1]);
+    EXPECT_TRUE(card->soundCards().isEmpty());
 }
 
 TEST_F(InputAudioDevicesTest, MicrophoneIsActiveOnlyAboveItsThreshold) {

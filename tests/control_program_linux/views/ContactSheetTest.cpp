@@ -69,7 +69,8 @@ struct Devices {
         speakersRecord = record;
         microphone = deviceWithRecord("UUID_DEVINTERFACE_AUDIO_CAPTURE", QStringLiteral("Microphone"), &record);
         microphoneRecord = record;
-        const std::pair<quint16, quint16> usages[] = {{1, 4}, {1, 5}, {0x0D, 2}, {0x0D, 5}, {0x8C, 2}, {0x0D, 0x3a}};
+        const std::pair<quint16, quint16> usages[] = {{1, 4},    {1, 5},    {0x0D, 2},   {0x0D, 4},
+                                                      {0x0D, 5}, {0x8C, 2}, {0x0D, 0x3a}};
         for (const auto& [page, usage] : usages) {
             hid << deviceWithRecord("UUID_DEVINTERFACE_HID", QStringLiteral("HID %1:%2").arg(page).arg(usage), &record);
             record->u.Hid.UsagePage = page;
@@ -412,7 +413,8 @@ TEST_F(ContactSheetTest, EachClassInTheStatesItShows) {
     kinds.push_back({sharedHub, "shared by all"});
     sheet.row(QStringLiteral("USB hub: kind"), kinds);
     sign("hub shared", qobject_cast<DevImage*>(kinds[0].first), sharedHub, "shared");
-    const char* const usageNames[] = {"joystick", "gamepad", "pen tablet", "touchpad", "scanner", "unknown usage"};
+    const char* const usageNames[] = {"joystick", "gamepad",  "pen tablet",   "touch screen",
+                                      "touchpad", "scanner", "unknown usage"};
     std::vector<std::pair<QWidget*, QString>> hidCells;
     for (int i = 0; i < d.hid.size(); ++i)
         hidCells.push_back({sheet.picture(d.hid[i]), usageNames[i]});
@@ -455,7 +457,16 @@ TEST_F(ContactSheetTest, EachClassInTheStatesItShows) {
     auto* collapsed = new SharedDevicesHideout(&sheet.window);
     auto* expanded = new SharedDevicesHideout(&sheet.window);
     expanded->setExpanded(true);
-    sheet.row(QStringLiteral("Shared-devices expander"), {{collapsed, "collapsed"}, {expanded, "expanded"}});
+    // Holding a hub whose keyboard is in use.
+    auto* inUse = new SharedDevicesHideout(&sheet.window);
+    const DevIfcPtr hiddenHub = kept(sharedDevice(UUID_DEVINTERFACE_USB_HUB, "Hidden hub"));
+    const DevIfcPtr typedOn = kept(device(UUID_DEVINTERFACE_KEYBOARD, "Typed on", 1));
+    plug(hiddenHub, typedOn);
+    typedOn->setActivity(true);
+    inUse->addDevice(hiddenHub);
+    sheet.row(QStringLiteral("Shared-devices expander"),
+              {{collapsed, "collapsed"}, {expanded, "expanded"}, {inUse, "collapsed, a device in use"}});
+    checks.push_back({"expander with a device in use", collapsed, inUse, ":images/sign/detect_bar.png"});
 
     // A hub is dragged as a picture of its tree: the hub, the hub again and
     // the devices plugged into it.

@@ -310,11 +310,12 @@ TEST_F(DevImageTest, DragsStartFromAContainerOnlyForDraggablePictures) {
     setTerminalsCount(2);
     DevContainer container;
     const DevIfcPtr hub = device(UUID_DEVINTERFACE_USB_HUB, QStringLiteral("Hub"), 1);
-    const DevIfcPtr speaker = device(UUID_DEVINTERFACE_AUDIO_RENDER, QStringLiteral("Speaker"), 1);
+    // A monitor is shown by its output's picture: its own never drags.
+    const DevIfcPtr monitor = device(UUID_DEVINTERFACE_MONITOR, QStringLiteral("Monitor"), 1);
     DevImage* hubPicture = hub->createImage(&container, false);
     hubPicture->addDevice(hub);
-    DevImage* speakerPicture = speaker->createImage(&container, false);
-    speakerPicture->addDevice(speaker);
+    DevImage* monitorPicture = monitor->createImage(&container, false);
+    monitorPicture->addDevice(monitor);
     QSignalSpy drags(&container, &DevContainer::sigStartStopDrag);
 
     bool answer = false;
@@ -324,7 +325,7 @@ TEST_F(DevImageTest, DragsStartFromAContainerOnlyForDraggablePictures) {
     hubPicture->startDrag(nullptr, false, true, &answer);
     EXPECT_TRUE(answer);
     EXPECT_TRUE(hubPicture->isDragable());
-    EXPECT_FALSE(speakerPicture->isDragable());
+    EXPECT_FALSE(monitorPicture->isDragable());
 
     const auto press = [](DevImage* picture) {
         QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -335,8 +336,8 @@ TEST_F(DevImageTest, DragsStartFromAContainerOnlyForDraggablePictures) {
         QApplication::sendEvent(picture, &event);
     };
     const int far = QApplication::startDragDistance() + 1;
-    press(speakerPicture);
-    moveBy(speakerPicture, far);
+    press(monitorPicture);
+    moveBy(monitorPicture, far);
     press(hubPicture);
     moveBy(hubPicture, far - 1);
     EXPECT_EQ(drags.count(), 0);

@@ -11,8 +11,10 @@
 #include "views/DisplayImage.h"
 #include "views/HidImage.h"
 #include "views/MicImage.h"
+#include "views/SharedDevicesHideout.h"
 #include "views/UsbTreeView.h"
 
+#include <QLabel>
 #include <QTest>
 
 using namespace DevClassIds;
@@ -30,12 +32,12 @@ TEST_F(PictureClassesTest, EachClassHasItsPictureSizeAndDrag) {
         bool draggable;
     };
     const Case cases[] = {
-        {UUID_DEVINTERFACE_AUDIO_RENDER, "AudioImage", ":images/speaker/speaker.png", 0, false},
+        {UUID_DEVINTERFACE_AUDIO_RENDER, "AudioImage", ":images/speaker/speaker.png", 0, true},
         {UUID_DEVINTERFACE_USB_HUB, "DevNodeImage", ":/images/usb/usb_hub.png", 0, true},
         {UUID_DEVINTERFACE_DISPLAY_ADAPTER, "DisplayImage", ":images/monitor/monitor_4cell_notused.png", 2, true},
         {UUID_DEVINTERFACE_HID, "HidImage", ":images/usb_any/usb_any.png", 0, true},
         {UUID_DEVINTERFACE_KEYBOARD, "KeyboardImage", ":images/keyboard/keyboard.png", 1, true},
-        {UUID_DEVINTERFACE_AUDIO_CAPTURE, "MicImage", ":images/mic/mic.png", 0, false},
+        {UUID_DEVINTERFACE_AUDIO_CAPTURE, "MicImage", ":images/mic/mic.png", 0, true},
         {UUID_DEVINTERFACE_MONITOR, "MonitorImage", nullptr, 3, false},
         {UUID_DEVINTERFACE_MOUSE, "MouseImage", ":images/mouse/mouse.png", 0, true},
     };
@@ -92,6 +94,38 @@ TEST_F(PictureClassesTest, AnOutputShowsWhetherAMonitorIsOnIt) {
     card->removeMonitor(monitor);
     card->removeDisplay(used);
     card->removeDisplay(unused);
+}
+
+// A graphics card's own sound goes with the card's outputs, as the devices
+// on a hub go with the hub; dragged on its own it takes nothing along.
+TEST_F(PictureClassesTest, AnOutputIsDraggedWithItsCardsSound) {
+    const int cardId = 302;
+    const VideoCardPtr card = VideoCard::findOrCreate(cardId);
+    const DevIfcPtr out = testdevices::output(card, 1, true);
+    const DevIfcPtr dark = testdevices::output(card, 2, false);
+    ORVEL_DEVICE* record = addRecord("UUID_DEVINTERFACE_AUDIO_RENDER", QStringLiteral("HDMI"), pathFor("hdmi"));
+    record->u.Audio.AdapterIndex = cardId;
+    record->u.Audio.GraphicsCardName = "Card 302";
+    const DevIfcPtr hdmi = build(record);
+    const DevIfcPtr onboard = build(addRecord("UUID_DEVINTERFACE_AUDIO_RENDER", "Onboard", pathFor("onboard")));
+
+    for (const DevIfcPtr& output : {out, dark}) {
+        const auto picture = pictureOf(output);
+        DevIfcList list = picture->devices;
+        picture->addCompanionDevices(list);
+        EXPECT_EQ(list, DevIfcList({output, hdmi})) << output->name().toStdString();
+    }
+    const auto sound = pictureOf(hdmi);
+    DevIfcList alone = sound->devices;
+    sound->addCompanionDevices(alone);
+    EXPECT_EQ(alone, DevIfcList({hdmi}));
+
+    DevEnumerator::instance()->removeDevice(hdmi);
+    DevEnumerator::instance()->removeDevice(onboard);
+    for (const DevIfcPtr& dev : card->monitors())
+        card->removeMonitor(dev);
+    card->removeDisplay(out);
+    card->removeDisplay(dark);
 }
 
 TEST_F(PictureClassesTest, HubPictureFollowsItsTypeAndVideoKind) {
@@ -181,7 +215,7 @@ TEST_F(PictureClassesTest, HidDevicesAreDrawnByUsage) {
         {0x01, 0x01, ":images/joystick/joystick.png"}, {0x01, 0x04, ":images/joystick/joystick.png"},
         {0x01, 0x05, ":images/gamepad/gamepad.png"},   {0x0C, 0x01, ":images/usb_any/usb_any.png"},
         {0x0D, 0x01, ":images/wacom/wacom.png"},       {0x0D, 0x02, ":images/wacom/wacom.png"},
-        {0x0D, 0x04, ":images/touchpad/touchpad.png"}, {0x0D, 0x05, ":images/touchpad/touchpad.png"},
+        {0x0D, 0x04, ":images/touchscreen/touchscreen.png"}, {0x0D, 0x05, ":images/touchpad/touchpad.png"},
         {0x8C, 0x02, ":images/scanner/scanner.png"},   {0x0D, 0x03, ":images/usb_any/usb_any.png"},
         {0x01, 0x02, ":images/usb_any/usb_any.png"},
     };
@@ -252,6 +286,25 @@ TEST_F(PictureClassesTest, AudioOutputShowsAttentionOrUnplugged) {
     }
 }
 
+// The tool tip tells the card's State as the engine's last poll read it: a
+// change shows at the picture's next status poll, both ways.
+TEST_F(PictureClassesTest, AnAudioOutputsToolTipFollowsItsState) {
+    ORVEL_DEVICE* record = nullptr;
+    const DevIfcPtr dev = deviceWithRecord("UUID_DEVINTERFACE_AUDIO_RENDER", QStringLiteral("Speakers"), &record);
+    dev->setStationMask(1, false);
+    const auto picture = pictureOf(dev);
+    auto* audio = qobject_cast<AudioImage*>(picture.get());
+    const QString idle = QStringLiteral("Sound card: Speakers (Workplace: 1)");
+    const QString playing = QStringLiteral("Sound card: Speakers\n(Active) (Workplace: 1)");
+    EXPECT_EQ(picture->toolTipText(), idle);
+    for (const auto& [state, tip] : {std::make_pair(1u, playing), std::make_pair(0u, idle), std::make_pair(1u, playing)}) {
+        record->u.Audio.State = state;
+        audio->slotCheckStatus();
+        EXPECT_EQ(picture->toolTipText(), tip) << state;
+        EXPECT_TRUE(picture->toolTip().contains(QStringLiteral("Speakers"))) << state;
+    }
+}
+
 TEST_F(PictureClassesTest, MicrophoneShowsItsPeakLevelForAWhile) {
     ORVEL_DEVICE* record = nullptr;
     const DevIfcPtr dev = deviceWithRecord("UUID_DEVINTERFACE_AUDIO_CAPTURE", QStringLiteral("Mic"), &record);
@@ -297,6 +350,43 @@ TEST_F(PictureClassesTest, MicrophoneShowsItsPeakLevelForAWhile) {
     mic->slotCheckVolume();
     EXPECT_FALSE(mic->showsLevel());
     EXPECT_FLOAT_EQ(mic->peakLevel(), 0);
+}
+
+// Folded, the shared devices show their activity on the fold bar, while any
+// device it holds is in use: a hub is while a device below it is.
+TEST_F(PictureClassesTest, TheFoldBarShowsActivityWhileADeviceItHoldsIsInUse) {
+    const DevIfcPtr hub = device(UUID_DEVINTERFACE_USB_HUB, QStringLiteral("Hub"), 0xFFF);
+    const DevIfcPtr keyboard = device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("Keyboard"), 1);
+    const DevIfcPtr gamepad = device(UUID_DEVINTERFACE_HID, QStringLiteral("Gamepad"), 1);
+    plug(hub, keyboard);
+    plug(hub, gamepad);
+    SharedDevicesHideout bar(nullptr);
+    bar.addDevice(hub);
+    bar.show();
+    const auto* sign = bar.findChild<QLabel*>(QStringLiteral("sharedDevicesActivity"));
+    ASSERT_NE(sign, nullptr);
+    const auto signShown = [&] { return sign->isVisible(); };
+    EXPECT_FALSE(signShown());
+    EXPECT_EQ(imageOf(sign->pixmap(Qt::ReturnByValue)), image(":images/sign/detect_bar.png"));
+
+    keyboard->setActivity(true);
+    EXPECT_TRUE(signShown());
+    EXPECT_EQ(sign->geometry(), bar.rect());
+    // Overlapping use: one going quiet leaves the other.
+    gamepad->setActivity(true);
+    keyboard->setActivity(false);
+    EXPECT_TRUE(signShown());
+    gamepad->setActivity(false);
+    EXPECT_FALSE(signShown());
+
+    // A device the bar gives up takes its activity along.
+    keyboard->setActivity(true);
+    ASSERT_TRUE(signShown());
+    bar.removeDevice(hub);
+    EXPECT_FALSE(signShown());
+    keyboard->setActivity(false);
+    keyboard->setActivity(true);
+    EXPECT_FALSE(signShown());
 }
 
 // The polls hold no reference of their own: once the device object is gone

@@ -1,7 +1,8 @@
 // Real drags of device pictures on an X server: the mouse is pressed on a
 // picture and moved, and while the drag's own event loop runs it moves over
 // a drop target and is released there. The target reads the devices back
-// from the drag's data.
+// from the drag's data. Each kind of picture is dragged once more by real
+// pointer input, as a user drags it (xdotool).
 
 #include "TestDevices.h"
 #include "XPictureEnvironment.h"
@@ -19,7 +20,9 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -117,10 +120,82 @@ protected:
         QTest::qWait(50);
     }
 
+    // The pointer pressed on the picture, moved in steps onto the target and
+    // let go there, by real X events; true once the target took a drop.
+    bool realDragTo(DevImage* picture) {
+        const int dropsBefore = target->drops;
+        const auto at = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+        const QPoint from = picture->mapToGlobal(picture->rect().center());
+        const QPoint to = target->mapToGlobal(target->rect().center());
+        QStringList script = QStringList{"mousemove"} + at(from) + QStringList{"sleep", "0.1", "mousedown", "1"};
+        for (int step = 1; step <= 5; ++step)
+            script += QStringList{"sleep", "0.1", "mousemove"} + at(from + (to - from) * step / 5);
+        script += QStringList{"sleep", "0.2", "mousemove"} + at(to + QPoint(1, 1)) +
+                  QStringList{"sleep", "0.2", "mouseup", "1"};
+        QProcess xdotool;
+        xdotool.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), script);
+        if (!xdotool.waitForStarted())
+            return false;
+        const bool dropped = QTest::qWaitFor(
+            [&] { return xdotool.state() == QProcess::NotRunning && target->drops > dropsBefore; }, 15000);
+        // Nothing of a drag that did not end may reach the next one.
+        if (!dropped)
+            xdotool.kill();
+        xdotool.waitForFinished();
+        return dropped;
+    }
+
     QPointer<QWidget> panel;
     DevContainer* container = nullptr;
     DropTarget* target = nullptr;
 };
+
+// Every kind of device that can change workplace starts a drag from its own
+// picture, pressed and moved by real pointer input, and the drop carries the
+// device.
+TEST_F(PictureDragTest, EveryKindOfPictureStartsADragByRealPointerInput) {
+    const VideoCardPtr card = VideoCard::findOrCreate(403);
+    const DevIfcPtr display = output(card, 1, true);
+    const auto hid = [](const QString& name, quint16 page, quint16 usage) {
+        ORVEL_DEVICE* record = nullptr;
+        const DevIfcPtr dev = deviceWithRecord("UUID_DEVINTERFACE_HID", name, &record);
+        record->u.Hid.UsagePage = page;
+        record->u.Hid.Usage = usage;
+        return dev;
+    };
+    const auto sound = [](const char* cls, const QString& name) {
+        ORVEL_DEVICE* record = nullptr;
+        return deviceWithRecord(cls, name, &record);
+    };
+    const std::pair<const char*, DevIfcPtr> kinds[] = {
+        {"display", display},
+        {"keyboard", device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("Keyboard"), 1)},
+        {"mouse", device(UUID_DEVINTERFACE_MOUSE, QStringLiteral("Mouse"), 1)},
+        {"gamepad", hid(QStringLiteral("Gamepad"), 0x01, 0x05)},
+        {"joystick", hid(QStringLiteral("Joystick"), 0x01, 0x04)},
+        {"pen tablet", hid(QStringLiteral("Pen tablet"), 0x0D, 0x02)},
+        {"touch screen", hid(QStringLiteral("Touch screen"), 0x0D, 0x04)},
+        {"touchpad", hid(QStringLiteral("Touchpad"), 0x0D, 0x05)},
+        {"speaker", sound("UUID_DEVINTERFACE_AUDIO_RENDER", QStringLiteral("Speakers"))},
+        {"microphone", sound("UUID_DEVINTERFACE_AUDIO_CAPTURE", QStringLiteral("Microphone"))},
+        {"hub", device(UUID_DEVINTERFACE_USB_HUB, QStringLiteral("Hub"), 1)},
+    };
+    std::vector<std::pair<const char*, DevImage*>> pictures;
+    for (const auto& [kind, dev] : kinds)
+        pictures.emplace_back(kind, add(dev));
+    showPanel();
+
+    for (const auto& [kind, picture] : pictures) {
+        const DevIfcPtr dev = picture->devices.value(0);
+        ASSERT_TRUE(realDragTo(picture)) << kind << ": no drag started from its picture";
+        EXPECT_EQ(target->devices, DevIfcList({dev})) << kind;
+        EXPECT_EQ(target->source, Terminal::terminalByNumber(1)) << kind;
+    }
+    delete panel.data();
+    for (const DevIfcPtr& dev : card->monitors())
+        card->removeMonitor(dev);
+    card->removeDisplay(display);
+}
 
 
 TEST_F(PictureDragTest, DraggingOneOutputOfACardCarriesTheOthersWithMonitorsOnce) {

@@ -36,6 +36,7 @@ TEST_F(PictureResourcesTest, BasePicturesAndSignsShareTheSizeOfTheirSizeType) {
         {":images/gamepad/gamepad.png", kType0},
         {":images/wacom/wacom.png", kType0},
         {":images/touchpad/touchpad.png", kType0},
+        {":images/touchscreen/touchscreen.png", kType0},
         {":images/scanner/scanner.png", kType0},
         {":images/keyboard/keyboard.png", kType1},
         {":images/mic/mic.png", kType0},
@@ -46,6 +47,9 @@ TEST_F(PictureResourcesTest, BasePicturesAndSignsShareTheSizeOfTheirSizeType) {
         {":/images/sign/attention.png", kType0},
         {":/images/sign/unplugged.png", kType0},
         {":/images/sign/audio_level.png", kType0},
+        // The activity sign over the fold bar of the shared devices (size
+        // type 4, 24 x 3 cells).
+        {":images/sign/detect_bar.png", QSize(480, 60)},
     };
     for (const auto& [path, size] : pictures)
         EXPECT_EQ(QPixmap(QString::fromLatin1(path)).size(), size) << path;

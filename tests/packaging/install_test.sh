@@ -79,8 +79,11 @@ check_root "$installed" /usr/local
 [ ! -e "$installed/usr/local/share/lintian" ] || fail "cmake --install installed the lintian override"
 
 # The unit's hardening, on the installed file: an exposure of 5.0 or below.
+# systemd-analyze notes when it loaded units in /run/systemd, even offline:
+# it runs over a /run of its own, so the machine's stays as it was.
 unit=$installed$unit_dir/morvsvc.service
-rating=$(systemd-analyze security --offline=true --threshold=50 "$unit") ||
+rating=$(unshare -m --propagation private sh -c \
+  'mount -t tmpfs tmpfs /run && exec systemd-analyze security --offline=true --threshold=50 "$1"' sh "$unit") ||
   fail "systemd-analyze rates the unit above 5.0: $(tail -n 1 <<<"$rating")"
 grep -q "Overall exposure level for morvsvc.service: [0-5]\.[0-9] " <<<"$rating" || fail "$(tail -n 1 <<<"$rating")"
 echo "$(tail -n 1 <<<"$rating")"

@@ -199,9 +199,12 @@ void UdevEnumerator::enumerateInFull() {
     enumerate(kSubsystems, &UdevEnumerator::firstEnumeration, this);
 }
 
-void UdevEnumerator::startFirstPass() {
+void UdevEnumerator::startFirstPass(const std::function<void()>& before) {
     const std::lock_guard<std::mutex> lock(firstPassLock_);
     if (!udev_ || enumerated_ || firstPass_.joinable()) {
+        if (before) {
+            before();
+        }
         return;
     }
     firstPassError_ = nullptr;
@@ -209,8 +212,11 @@ void UdevEnumerator::startFirstPass() {
     // has ended or must be waited for.
     enumerated_ = true;
     try {
-        firstPass_ = std::thread([this] {
+        firstPass_ = std::thread([this, before] {
             try {
+                if (before) {
+                    before();
+                }
                 enumerateInFull();
             } catch (...) {
                 firstPassError_ = std::current_exception();
@@ -218,6 +224,9 @@ void UdevEnumerator::startFirstPass() {
         });
     } catch (const std::system_error&) {
         enumerated_ = false;  // no thread: the first poll enumerates itself
+        if (before) {
+            before();
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -54,9 +55,12 @@ public:
     int init();
     // Begins the first full enumeration (collecting lspci's run with it) on a
     // thread of its own, so that the engine's caller can build its window
-    // meanwhile; the first poll takes its records. Nothing when there is no
-    // udev context or the enumeration was done already.
-    void startFirstPass();
+    // meanwhile; the first poll takes its records. `before` runs first on the
+    // same thread (or at once on the caller's when there is no pass to run,
+    // or no thread for it), so that whatever the first poll waits for waits
+    // in one place. No pass when there is no udev context or the enumeration
+    // was done already.
+    void startFirstPass(const std::function<void()>& before = {});
     // Waits for a first pass begun by startFirstPass; its error, if any, is
     // kept for the poll that collects the pass. Any number of threads may
     // wait at once: all of them wait for the same pass.

@@ -145,6 +145,9 @@ TEST_F(KeyboardSeat, AGraphicsCardsSoundNeverGivenAWorkplaceGoesWithTheGraphicsC
     std::ofstream(settingsPath()) << R"({"MaxTerminals":2,"ServiceEnabled":0,"Devices":[{"Path":")" << geforce
                                   << R"(","StationsMask":2}]})";
     ASSERT_EQ(OqvInitialize(nullptr), 1);
+    // The new start freed the records of the fixture's: new ones may have
+    // their addresses.
+    poller = EnginePoller();
     poller.poll();
     const ORVEL_DEVICE* card = EnginePoller::listed(kHdmiAudio);
     const ORVEL_DEVICE* other = EnginePoller::listed(onboard);

@@ -35,9 +35,10 @@ private:
     void discardDeviceList();
     // The udev enumerator's first pass, with libusb's start-up before it,
     // runs beside the caller from initialize to the first poll, reading the
-    // settings' station masks and the device list. Every export that reads or changes the settings or the lists
-    // waits for it first; callAdmin touches neither, so a window built
-    // meanwhile may use it without being held up.
+    // settings' station masks and the device list. Every export that reads or
+    // changes the settings or the lists waits for it first; callAdmin
+    // touches neither, so a window built meanwhile may use it without being
+    // held up.
     static void waitForFirstPass();
 
     // Held by every call but callAdmin, which touches nothing of the

@@ -75,7 +75,6 @@ public:
     // as its status file says. An unreadable or odd file counts as not
     // running.
     std::uint32_t state() const;
-    std::size_t files() const { return descriptors_.size(); }
 
 private:
     void close();

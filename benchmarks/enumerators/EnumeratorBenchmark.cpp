@@ -33,6 +33,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CreationMode.hpp"
 #include "LsPciIfc.hpp"
 #include "OqvExports.hpp"
 
@@ -78,16 +79,6 @@ pid_t fork() {
     static auto next = reinterpret_cast<pid_t (*)()>(dlsym(RTLD_NEXT, "fork"));
     return next();
 }
-
-// The mode argument exists only when a file may be created.
-#define ORVEL_CREATION_MODE(flags, mode)                \
-    mode_t mode = 0;                                    \
-    if ((flags) & (O_CREAT | O_TMPFILE)) {              \
-        va_list args;                                   \
-        va_start(args, flags);                          \
-        mode = va_arg(args, mode_t);                    \
-        va_end(args);                                   \
-    }
 
 int open(const char* path, int flags, ...) {
     fileOpens.fetch_add(1, std::memory_order_relaxed);

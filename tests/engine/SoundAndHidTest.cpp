@@ -7,7 +7,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 
-#include <cstdarg>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "CreationMode.hpp"
 #include "DeviceList.hpp"
 #include "EnginePoller.hpp"
 #include "MockMachine.hpp"
@@ -59,16 +59,6 @@ private:
 };
 
 }  // namespace
-
-// The mode argument exists only when a file may be created.
-#define ORVEL_CREATION_MODE(flags, mode)   \
-    mode_t mode = 0;                       \
-    if ((flags) & (O_CREAT | O_TMPFILE)) { \
-        va_list args;                      \
-        va_start(args, flags);             \
-        mode = va_arg(args, mode_t);       \
-        va_end(args);                      \
-    }
 
 extern "C" {
 int open(const char* path, int flags, ...) {

@@ -340,7 +340,7 @@ int main(int argc, char** argv) {
     std::printf("  of it lspci alone    %8.3f ms\n", median(lspci));
     std::printf("first poll 0.5 s later %8.3f ms   ratio %.2f (lspci has run meanwhile)\n", median(laterPoll),
                 median(laterPoll) / median(bare));
-    std::printf("OqvInitialize          %8.3f ms (settings over the bus, USB registration)\n", median(init));
+    std::printf("OqvInitialize          %8.3f ms (settings over the bus, lspci started)\n", median(init));
     std::printf("per record             bare pass %.1f us, first poll 0.5 s later %.1f us\n",
                 median(bare) * 1000.0 / double(records), median(laterPoll) * 1000.0 / double(records));
     std::printf("idle poll              %8.3f us, %.3f allocations, %ld processes, %ld files opened in %d polls%s\n"

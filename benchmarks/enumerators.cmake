@@ -6,4 +6,5 @@ endif()
 pkg_check_modules(UMOCKDEV REQUIRED IMPORTED_TARGET umockdev-1.0)
 add_executable(enumerator_benchmark ${CMAKE_CURRENT_LIST_DIR}/enumerators/EnumeratorBenchmark.cpp)
 target_link_libraries(enumerator_benchmark PRIVATE morvqv_core PkgConfig::UMOCKDEV PkgConfig::UDEV ${CMAKE_DL_LIBS})
+target_include_directories(enumerator_benchmark PRIVATE ${PROJECT_SOURCE_DIR}/tests/engine)
 

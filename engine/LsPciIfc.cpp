@@ -1,27 +1,69 @@
 #include "LsPciIfc.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <boost/algorithm/string/trim.hpp>
-#include <boost/process.hpp>
+#include <boost/process/search_path.hpp>
 #include <cerrno>
 #include <exception>
 #include <string_view>
 #include <thread>
 #include <tuple>
 
-namespace bp = boost::process;
+extern char** environ;
 
 bool LsPciIfc::SlotData::operator==(const SlotData& o) const {
     return std::tie(Class, Vendor, Device, SVendor, SDevice, Rev) ==
            std::tie(o.Class, o.Vendor, o.Device, o.SVendor, o.SDevice, o.Rev);
 }
 
-// One started "lspci" with the pipe of its standard output.
+// One started "lspci" with the read end of its standard output. Whatever
+// becomes of the run, the child is reaped: ended first if it still runs.
 struct LsPciIfc::Run {
-    bp::ipstream output;
-    bp::child child;
+    pid_t pid = -1;
+    int output = -1;
+
+    Run() = default;
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    ~Run() {
+        if (output >= 0) {
+            ::close(output);
+        }
+        end();
+    }
+
+    // False once the child has ended (and was reaped here) or is no child
+    // of this process any more.
+    bool running() {
+        if (pid <= 0) {
+            return false;
+        }
+        pid_t reaped = 0;
+        do {
+            reaped = ::waitpid(pid, nullptr, WNOHANG);
+        } while (reaped < 0 && errno == EINTR);
+        if (reaped == 0) {
+            return true;
+        }
+        pid = -1;
+        return false;
+    }
+
+    void end() {
+        if (!running()) {
+            return;
+        }
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        pid = -1;
+    }
 };
 
 LsPciIfc::LsPciIfc() = default;
@@ -39,15 +81,33 @@ void LsPciIfc::start() {
     slots_.clear();
     pending_.reset();
     try {
-        const boost::filesystem::path program = bp::search_path("lspci");
+        const std::string program = boost::process::search_path("lspci").string();
         if (program.empty()) {
             return;
         }
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            return;
+        }
         auto run = std::make_unique<Run>();
-        // An argument list, never a shell: nothing in the environment can
-        // change what runs beyond the program found on PATH.
-        run->child = bp::child(program, "-vmmD", bp::std_out > run->output);
-        pending_ = std::move(run);
+        run->output = ends[0];
+        // posix_spawn, not fork: the caller's thread is back within a
+        // fraction of a millisecond however large the process, since the
+        // child borrows its memory until exec instead of copying its page
+        // tables. An argument list, never a shell: nothing in the
+        // environment can change what runs beyond the program found on PATH.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-vmmD"), nullptr};
+        pid_t pid = -1;
+        const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ends[1]);
+        if (error == 0) {
+            run->pid = pid;
+            pending_ = std::move(run);
+        }
     } catch (const std::exception&) {
         pending_.reset();
     }
@@ -114,9 +174,9 @@ bool LsPciIfc::finish(std::chrono::milliseconds limit) {
     const std::unique_ptr<Run> run = std::move(pending_);
     try {
         std::string text;
-        bool ended = readUntil(run->output.pipe().native_source(), deadline, text);
+        bool ended = readUntil(run->output, deadline, text);
         // It closed its output; it still has to end, within the same limit.
-        while (ended && run->child.running()) {
+        while (ended && run->running()) {
             if (Clock::now() >= deadline) {
                 ended = false;
                 break;
@@ -124,7 +184,7 @@ bool LsPciIfc::finish(std::chrono::milliseconds limit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         if (!ended) {
-            run->child.terminate();
+            run->end();
             slots_.clear();
             return false;
         }

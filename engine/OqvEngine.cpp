@@ -51,6 +51,14 @@ OqvEngine* OqvEngine::instance() {
     return &engine;
 }
 
+// The first pass starts the USB enumerator too: made first, the USB
+// enumerator goes last at process exit, after the udev enumerator has waited
+// for a pass that may still run.
+OqvEngine::OqvEngine() {
+    UsbEnumerator::instance();
+    UdevEnumerator::instance();
+}
+
 void OqvEngine::waitForFirstPass() { UdevEnumerator::instance()->waitForFirstPass(); }
 
 void OqvEngine::discardDeviceList() {
@@ -70,6 +78,13 @@ int OqvEngine::initialize(OqvAdminCallback callback) {
     waitForFirstPass();
     // The engine's clock starts here at the latest.
     ActivityWatcher::tickCount();
+    discardDeviceList();
+    // lspci, which the first pass waits for, starts here: it runs while the
+    // settings come over the bus.
+    UdevEnumerator::instance()->init();
+    // They have just started over: starting them again on the first poll
+    // would only drop the monitor's events and the lspci run begun here.
+    enumeratorsStale_ = false;
     MorvqvSettings* settings = MorvqvSettings::instance();
     settings->init(0);
 
@@ -90,14 +105,10 @@ int OqvEngine::initialize(OqvAdminCallback callback) {
         tail = &record->Next;
     }
 
-    discardDeviceList();
-    initEnumerators();
-    // They have just started over: starting them again on the first poll
-    // would only drop the monitor's events and the lspci run begun here.
-    enumeratorsStale_ = false;
     // The caller builds its window between this and its first poll: the
-    // udev pass, the engine's longest step, runs meanwhile.
-    UdevEnumerator::instance()->startFirstPass();
+    // udev pass, the engine's longest step, runs meanwhile, and libusb's
+    // start-up (its own scan of the USB devices) with it.
+    UdevEnumerator::instance()->startFirstPass([] { UsbEnumerator::instance()->init(); });
     callback_ = callback;
     return 1;
 }

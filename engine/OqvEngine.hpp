@@ -30,14 +30,15 @@ public:
     std::int64_t callAdmin(std::uint32_t context, void* data, std::uint64_t size);
 
 private:
-    OqvEngine() = default;
+    OqvEngine();
 
     void discardDeviceList();
-    // The udev enumerator's first pass runs beside the caller from initialize
-    // to the first poll, reading the settings' station masks and the device
-    // list. Every export that reads or changes the settings or the lists
-    // waits for it first; callAdmin touches neither, so a window built
-    // meanwhile may use it without being held up.
+    // The udev enumerator's first pass, with libusb's start-up before it,
+    // runs beside the caller from initialize to the first poll, reading the
+    // settings' station masks and the device list. Every export that reads or
+    // changes the settings or the lists waits for it first; callAdmin
+    // touches neither, so a window built meanwhile may use it without being
+    // held up.
     static void waitForFirstPass();
 
     // Held by every call but callAdmin, which touches nothing of the

@@ -8,7 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
 #include <system_error>
+#include <unistd.h>
+#include <utility>
 
 #include "DeviceList.hpp"
 #include "OqvExports.hpp"
@@ -21,12 +24,14 @@ constexpr const char kSoundMarker[] = "/sound/card";
 // ALSA's "cards" file: two lines of at most about a hundred bytes for each of
 // its at most 256 cards.
 constexpr std::size_t kCardsFileBytes = 64 * 1024;
+// The first line of a substream's status file is all that is read of it.
+constexpr std::size_t kStatusFileBytes = 63;
 
-std::string trimmed(const std::string& text) {
+std::string_view trimmed(std::string_view text) {
     const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
     const auto first = std::find_if(text.begin(), text.end(), notSpace);
     const auto last = std::find_if(text.rbegin(), text.rend(), notSpace).base();
-    return first < last ? std::string(first, last) : std::string();
+    return first < last ? text.substr(std::size_t(first - text.begin()), std::size_t(last - first)) : std::string_view();
 }
 
 bool hasPrefix(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
@@ -88,26 +93,36 @@ const std::string& asoundRoot() {
 // card's address and interrupt or USB port:
 //  0 [PCH            ]: HDA-Intel - HDA Intel PCH
 //                       HDA Intel PCH at 0xf7f10000 irq 133
-std::string soundCardShortName(const std::string& root, int number) {
+std::map<int, std::string> soundCardShortNames(const std::string& root) {
+    std::map<int, std::string> names;
     std::string text;
     readBoundedFile(root + "/cards", kCardsFileBytes, text);
     std::istringstream cards(text);
     std::string line;
     while (std::getline(cards, line)) {
-        const std::string entry = trimmed(line);
+        const std::string entry(trimmed(line));
         const std::size_t bracket = entry.find(" [");
-        if (bracket == std::string::npos || parseDecimal(entry.substr(0, bracket)) != number) {
+        const int number = bracket == std::string::npos ? -1 : parseDecimal(entry.substr(0, bracket));
+        if (number < 0) {
             continue;
         }
         const std::size_t driverEnd = entry.find(" - ", entry.find("]:"));
-        return driverEnd == std::string::npos ? std::string() : trimmed(entry.substr(driverEnd + 3));
+        // The first entry of a number counts, as ALSA never writes two.
+        names.emplace(number, driverEnd == std::string::npos ? std::string_view()
+                                                            : trimmed(std::string_view(entry).substr(driverEnd + 3)));
     }
-    return {};
+    return names;
+}
+
+std::string soundCardShortName(const std::string& root, int number) {
+    const std::map<int, std::string> names = soundCardShortNames(root);
+    const auto found = names.find(number);
+    return found == names.end() ? std::string() : found->second;
 }
 
 std::string soundCardName(const std::string& shortName, const std::string& productName, const std::string& cardId) {
     for (const std::string* candidate : {&shortName, &productName, &cardId}) {
-        std::string name = trimmed(*candidate);
+        std::string name(trimmed(*candidate));
         if (!name.empty()) {
             return name;
         }
@@ -129,38 +144,74 @@ std::string soundCardProductName(udev_device* card) {
     return {};
 }
 
-// A substream's status file begins with "state: RUNNING" while it plays, and
-// is "closed" while nobody has it open.
-std::uint32_t soundCardState(const std::string& root, int number) {
+SoundCardStatus::SoundCardStatus(const std::string& root, int number) {
     if (number < 0) {
-        return 0;
+        return;
     }
     const std::string card = root + "/card" + std::to_string(number);
-    bool running = false;
     forEachEntry(card, [&](const std::string& pcm) {
-        if (running || !hasPrefix(pcm, "pcm") || pcm.back() != 'p') {
+        if (!hasPrefix(pcm, "pcm") || pcm.back() != 'p') {
             return;
         }
         forEachEntry(card + "/" + pcm, [&](const std::string& substream) {
-            if (running || !hasPrefix(substream, "sub")) {
+            if (!hasPrefix(substream, "sub")) {
                 return;
             }
-            char text[64];
-            const std::string folder = card + "/" + pcm + "/" + substream;
-            if (readSysfsData(folder.c_str(), "status", text, sizeof text, true) > 0) {
-                const std::string firstLine = trimmed(std::string(text).substr(0, std::string(text).find('\n')));
-                running = firstLine == "state: RUNNING" || firstLine == "state: DRAINING";
+            const int fd = openRegularFile(card + "/" + pcm + "/" + substream + "/status");
+            if (fd >= 0) {
+                descriptors_.push_back(fd);
             }
         });
     });
-    return running ? 1u : 0u;
 }
 
-ORVEL_DEVICE* newSoundCardRecord(udev_device* card, const std::string& cardPath, const SoundCardGraphics& graphics) {
-    const int number = soundCardNumber(cardPath);
+SoundCardStatus::~SoundCardStatus() { close(); }
+
+SoundCardStatus::SoundCardStatus(SoundCardStatus&& other) noexcept
+    : descriptors_(std::exchange(other.descriptors_, {})) {}
+
+SoundCardStatus& SoundCardStatus::operator=(SoundCardStatus&& other) noexcept {
+    if (this != &other) {
+        close();
+        descriptors_ = std::exchange(other.descriptors_, {});
+    }
+    return *this;
+}
+
+void SoundCardStatus::close() {
+    for (const int fd : descriptors_) {
+        ::close(fd);
+    }
+    descriptors_.clear();
+}
+
+// A substream's status file begins with "state: RUNNING" while it plays, and
+// is "closed" while nobody has it open. ALSA makes the text afresh for every
+// read from the start, and gives its first line in one piece.
+std::uint32_t SoundCardStatus::state() const {
+    for (const int fd : descriptors_) {
+        char text[kStatusFileBytes + 1];
+        const ssize_t length = readFromStart(fd, text, kStatusFileBytes);
+        if (length <= 0) {
+            continue;
+        }
+        text[length] = '\0';
+        std::string_view firstLine(text);
+        firstLine = trimmed(firstLine.substr(0, firstLine.find('\n')));
+        if (firstLine == "state: RUNNING" || firstLine == "state: DRAINING") {
+            return 1u;
+        }
+    }
+    return 0u;
+}
+
+std::uint32_t soundCardState(const std::string& root, int number) { return SoundCardStatus(root, number).state(); }
+
+ORVEL_DEVICE* newSoundCardRecord(udev_device* card, const std::string& cardPath, const std::string& shortName,
+                                 const SoundCardGraphics& graphics) {
     const char* id = card ? udev_device_get_sysattr_value(card, "id") : nullptr;
-    const std::string name = soundCardName(soundCardShortName(asoundRoot(), number),
-                                           card ? soundCardProductName(card) : std::string(), id ? id : "");
+    const std::string name =
+        soundCardName(shortName, card ? soundCardProductName(card) : std::string(), id ? id : "");
     // The graphics card's name lies in the record's own block, right after
     // its head.
     const bool ofGraphicsCard = graphics.adapterIndex != 0;
@@ -182,12 +233,4 @@ ORVEL_DEVICE* newSoundCardRecord(udev_device* card, const std::string& cardPath,
     // The input level stays 0: measuring it would open another workplace's
     // microphone.
     return record;
-}
-
-void refreshSoundCardStates(ORVEL_DEVICE* list, bool followBatch) {
-    for (ORVEL_DEVICE* r = list; r; r = followBatch ? r->NextInBatch : r->Next) {
-        if (r->Path && isClass(r, UUID_DEVINTERFACE_AUDIO_RENDER)) {
-            r->u.Audio.State = soundCardState(asoundRoot(), soundCardNumber(r->Path));
-        }
-    }
 }

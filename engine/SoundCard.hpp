@@ -4,7 +4,9 @@
 // recognises, and whether it is playing.
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "morvqv/orvel_abi.h"
 
@@ -36,9 +38,13 @@ SoundCardStreams soundCardStreams(const std::string& cardPath);
 // /proc/asound. Read once per process.
 const std::string& asoundRoot();
 
-// The short name ALSA's "cards" file in that folder gives the card ("HDA
-// Intel PCH", without the address and interrupt of the long name); empty
-// when the file or the card's entry is missing.
+// The short names ALSA's "cards" file in that folder gives its cards ("HDA
+// Intel PCH", without the address and interrupt of the long name), by card
+// number; none when the file is missing.
+std::map<int, std::string> soundCardShortNames(const std::string& root);
+
+// One card's short name from that file; empty when the file or the card's
+// entry is missing.
 std::string soundCardShortName(const std::string& root, int number);
 
 // The first of these texts that is not empty after trimming; "Sound card"
@@ -49,9 +55,34 @@ std::string soundCardName(const std::string& shortName, const std::string& produ
 // "product", else the model udev's hardware database names; empty when none.
 std::string soundCardProductName(udev_device* card);
 
-// Bit 0 of the audio State: set while one of the card's playback streams runs,
-// as the status files of its playback substreams say. A missing, unreadable
-// or odd file counts as not running.
+// The status files of a card's playback substreams
+// (ROOT/cardN/pcmXp/subY/status), found and opened once, as the card's record
+// is made: a card's substreams are made with it. Each poll reads every one
+// again from its start, one call a file, which is what keeps a poll of
+// hundreds of cards short. Those that are no regular file, or cannot be
+// opened, are passed over.
+class SoundCardStatus {
+public:
+    SoundCardStatus() = default;
+    SoundCardStatus(const std::string& root, int number);
+    ~SoundCardStatus();
+    SoundCardStatus(SoundCardStatus&& other) noexcept;
+    SoundCardStatus& operator=(SoundCardStatus&& other) noexcept;
+    SoundCardStatus(const SoundCardStatus&) = delete;
+    SoundCardStatus& operator=(const SoundCardStatus&) = delete;
+
+    // Bit 0 of the audio State: set while one of the playback streams runs,
+    // as its status file says. An unreadable or odd file counts as not
+    // running.
+    std::uint32_t state() const;
+
+private:
+    void close();
+
+    std::vector<int> descriptors_;
+};
+
+// The card's State as its status files say now.
 std::uint32_t soundCardState(const std::string& root, int number);
 
 // The graphics card whose sound a card is: the AdapterIndex of its display
@@ -62,12 +93,8 @@ struct SoundCardGraphics {
 };
 
 // A record for the card (its path, class, name and graphics card) made from
-// the card's udev device; the station mask is left to the caller, and the
-// State to the poll that hands the record over (refreshSoundCardStates). NULL
-// when out of memory.
-ORVEL_DEVICE* newSoundCardRecord(udev_device* card, const std::string& cardPath,
+// the card's udev device and its short name in ALSA's cards file; the station
+// mask is left to the caller, and the State to the poll that hands the record
+// over. NULL when out of memory.
+ORVEL_DEVICE* newSoundCardRecord(udev_device* card, const std::string& cardPath, const std::string& shortName,
                                  const SoundCardGraphics& graphics = {});
-
-// Brings the State of every audio output record of a chain (through Next, or
-// through NextInBatch when followBatch is true) up to date.
-void refreshSoundCardStates(ORVEL_DEVICE* list, bool followBatch);

@@ -27,7 +27,10 @@ ssize_t readFully(int fd, char* buffer, std::size_t count) {
     return static_cast<ssize_t>(done);
 }
 
-// A descriptor of a regular file, or -1.
+bool isTrailingSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
 int openRegularFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat st {};
@@ -38,9 +41,13 @@ int openRegularFile(const std::string& path) {
     return fd;
 }
 
-bool isTrailingSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-}  // namespace
+ssize_t readFromStart(int fd, char* buffer, std::size_t size) {
+    ssize_t n;
+    do {
+        n = ::pread(fd, buffer, size, 0);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
 
 ssize_t readSysfsData(const char* directory, const char* attribute, char* buffer, std::size_t size, bool trim) {
     const int fd = openRegularFile(std::string(directory) + "/" + attribute);

@@ -24,6 +24,14 @@ ssize_t readSysfsData(const char* directory, const char* attribute, char* buffer
 // cannot be opened or is no regular file.
 bool readBoundedFile(const std::string& path, std::size_t limit, std::string& text);
 
+// A descriptor (close-on-exec, open without waiting) of the file when it is a
+// regular one; -1 otherwise.
+int openRegularFile(const std::string& path);
+
+// One read of at most `size` bytes from the start of an open file, which
+// sysfs and proc make afresh for such a read: the number of bytes read, or -1.
+ssize_t readFromStart(int fd, char* buffer, std::size_t size);
+
 // The device's udev property of that name, or the empty text.
 std::string readPropertyFromUdev(udev_device* device, const char* name);
 

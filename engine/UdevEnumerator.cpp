@@ -47,6 +47,14 @@ bool hasPrefix(const char* text, const std::string& prefix) {
     return text && std::strncmp(text, prefix.c_str(), prefix.size()) == 0;
 }
 
+// Devices without a node make no record, but a sound card's own device has
+// none, and its "change" has the card's status files found again.
+bool soundCardChange(udev_device* device) {
+    const char* action = udev_device_get_action(device);
+    const char* syspath = udev_device_get_syspath(device);
+    return action && syspath && std::strcmp(action, "change") == 0 && soundCardNumber(syspath) >= 0;
+}
+
 }  // namespace
 
 UdevEnumerator* UdevEnumerator::instance() {
@@ -134,7 +142,7 @@ void UdevEnumerator::checkMonitorEvents(DeviceCallback callback, void* user) {
             return;
         }
         while (udev_device* device = udev_monitor_receive_device(monitor_)) {
-            if (udev_device_get_devnode(device)) {
+            if (udev_device_get_devnode(device) || soundCardChange(device)) {
                 callback(device, user);
             }
             udev_device_unref(device);
@@ -156,13 +164,29 @@ bool UdevEnumerator::checkUpdates(ORVEL_DEVICE** added, ORVEL_DEVICE** removed) 
         enumerateInFull();
         enumerated_ = true;
     }
+    soundCardShortNames_.reset();
     checkMonitorEvents(&UdevEnumerator::enumChanges, this);
     *added = collectAdded();
     *removed = removed_.takeAllOldestFirst();
+    for (ORVEL_DEVICE* r = *removed; r; r = r->NextInBatch) {
+        soundStatus_.erase(r);
+    }
     // Once a poll, as often as the window asks for changes.
-    refreshSoundCardStates(DeviceListFirst, false);
-    refreshSoundCardStates(*added, true);
+    refreshSoundCardStates();
     return *added || *removed;
+}
+
+void UdevEnumerator::refreshSoundCardStates() {
+    for (const auto& [record, status] : soundStatus_) {
+        record->u.Audio.State = status.state();
+    }
+}
+
+const std::map<int, std::string>& UdevEnumerator::soundCardShortNames() {
+    if (!soundCardShortNames_) {
+        soundCardShortNames_ = ::soundCardShortNames(asoundRoot());
+    }
+    return *soundCardShortNames_;
 }
 
 void UdevEnumerator::enumerateInFull() {
@@ -171,12 +195,16 @@ void UdevEnumerator::enumerateInFull() {
                   "database\n",
                   static_cast<long long>(LsPciIfc::kTimeLimit.count()));
     }
+    soundCardShortNames_.reset();
     enumerate(kSubsystems, &UdevEnumerator::firstEnumeration, this);
 }
 
-void UdevEnumerator::startFirstPass() {
+void UdevEnumerator::startFirstPass(const std::function<void()>& before) {
     const std::lock_guard<std::mutex> lock(firstPassLock_);
     if (!udev_ || enumerated_ || firstPass_.joinable()) {
+        if (before) {
+            before();
+        }
         return;
     }
     firstPassError_ = nullptr;
@@ -184,8 +212,11 @@ void UdevEnumerator::startFirstPass() {
     // has ended or must be waited for.
     enumerated_ = true;
     try {
-        firstPass_ = std::thread([this] {
+        firstPass_ = std::thread([this, before] {
             try {
+                if (before) {
+                    before();
+                }
                 enumerateInFull();
             } catch (...) {
                 firstPassError_ = std::current_exception();
@@ -193,6 +224,9 @@ void UdevEnumerator::startFirstPass() {
         });
     } catch (const std::system_error&) {
         enumerated_ = false;  // no thread: the first poll enumerates itself
+        if (before) {
+            before();
+        }
     }
 }
 
@@ -223,6 +257,7 @@ ORVEL_DEVICE* UdevEnumerator::collectAdded() {
     while (chain) {
         ORVEL_DEVICE* next = chain->NextInBatch;
         if (dropped(chain)) {
+            soundStatus_.erase(chain);
             std::free(chain);
         } else {
             *tail = chain;
@@ -262,10 +297,12 @@ void UdevEnumerator::enumChanges(udev_device* device, void* user) {
     const bool card = std::strstr(syspath, kCardMarker) != nullptr;
     // The kernel tells of a monitor plugged in or pulled out by a "change"
     // of the card, not by an event of the connector.
-    if (card && std::strcmp(action, "change") == 0) {
-        if (drmCardNumber(syspath) >= 0) {
+    if (std::strcmp(action, "change") == 0) {
+        if (card && drmCardNumber(syspath) >= 0) {
             self->logPrintf("mon: change dev %s\n", syspath);
             self->changeGraphicsCard(device, syspath);
+        } else if (!card) {
+            self->changeSoundCard(syspath);
         }
         return;
     }
@@ -330,6 +367,7 @@ void UdevEnumerator::deviceListDiscarded() {
         record = next;
     }
     dropped_.clear();
+    soundStatus_.clear();
 }
 
 void UdevEnumerator::logPrintf(const char* format, ...) {
@@ -657,13 +695,33 @@ void UdevEnumerator::createSoundCard(udev_device* control, const char* syspath) 
         // Display records are stored under their card's PCI device.
         graphicsStored = drmCard.substr(0, drmCard.rfind("/drm/"));
     }
+    const int number = soundCardNumber(cardPath);
+    const auto shortName = soundCardShortNames().find(number);
     // The parent belongs to the control node's device and goes with it.
-    ORVEL_DEVICE* record = newSoundCardRecord(udev_device_get_parent(control), cardPath, graphics);
+    ORVEL_DEVICE* record =
+        newSoundCardRecord(udev_device_get_parent(control), cardPath,
+                           shortName == soundCardShortNames().end() ? std::string() : shortName->second, graphics);
     if (!record) {
         return;
     }
     record->StationsMask = MorvqvSettings::instance()->getStationsMask(record, graphicsStored);
+    if (isClass(record, UUID_DEVINTERFACE_AUDIO_RENDER)) {
+        soundStatus_[record] = SoundCardStatus(asoundRoot(), number);
+    }
     pushAdded(record);
+}
+
+void UdevEnumerator::changeSoundCard(const char* syspath) {
+    const std::string cardPath = syspath;
+    const int number = soundCardNumber(cardPath);
+    if (number < 0) {
+        return;
+    }
+    ORVEL_DEVICE* record = findCurrent(cardPath.c_str());
+    const auto entry = record ? soundStatus_.find(record) : soundStatus_.end();
+    if (entry != soundStatus_.end()) {
+        entry->second = SoundCardStatus(asoundRoot(), number);
+    }
 }
 
 void UdevEnumerator::removeSoundCard(udev_device*, const char* syspath) {

@@ -2,16 +2,21 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "GraphicsCard.hpp"
 #include "InputClassifier.hpp"
 #include "LockFreeStack.hpp"
 #include "LsPciIfc.hpp"
+#include "SoundCard.hpp"
 #include "morvqv/orvel_abi.h"
 
 struct udev;
@@ -22,7 +27,9 @@ struct udev_monitor;
 // their records to the engine's poll. The first poll after init() enumerates
 // the "drm", "input" and "sound" subsystems in full; later polls drain a
 // netlink monitor of the same subsystems without waiting; a card's "change"
-// (a monitor plugged in or pulled out) brings its outputs up to date. It also owns the engine's debug log
+// (a monitor plugged in or pulled out) brings its outputs up to date; every
+// poll reads each sound card's playing state from the status files found as
+// its record was made. It also owns the engine's debug log
 // "morvqv.log", which the device-list functions and the USB enumerator write
 // to as well.
 //
@@ -48,9 +55,12 @@ public:
     int init();
     // Begins the first full enumeration (collecting lspci's run with it) on a
     // thread of its own, so that the engine's caller can build its window
-    // meanwhile; the first poll takes its records. Nothing when there is no
-    // udev context or the enumeration was done already.
-    void startFirstPass();
+    // meanwhile; the first poll takes its records. `before` runs first on the
+    // same thread (or at once on the caller's when there is no pass to run,
+    // or no thread for it), so that whatever the first poll waits for waits
+    // in one place. No pass when there is no udev context or the enumeration
+    // was done already.
+    void startFirstPass(const std::function<void()>& before = {});
     // Waits for a first pass begun by startFirstPass; its error, if any, is
     // kept for the poll that collects the pass. Any number of threads may
     // wait at once: all of them wait for the same pass.
@@ -60,7 +70,8 @@ public:
     void startMonitoring(const char* subsystems);
     // Calls back for every present device of the subsystems that has a node.
     void enumerate(const char* subsystems, DeviceCallback callback, void* user);
-    // Calls back for every pending monitor event whose device has a node.
+    // Calls back for every pending monitor event whose device has a node, and
+    // for the "change" of a sound card.
     void checkMonitorEvents(DeviceCallback callback, void* user);
     // One poll: hands over the added and removed batches (linked through
     // NextInBatch, oldest first). Leaves the out-parameters untouched when
@@ -109,6 +120,8 @@ public:
     // Sound cards: one record per card, for the event of its control node.
     void createSoundCard(udev_device* control, const char* syspath);
     void removeSoundCard(udev_device* control, const char* syspath);
+    // A "change" of a card: its status files are looked for again.
+    void changeSoundCard(const char* syspath);
 
 private:
     UdevEnumerator() = default;
@@ -143,6 +156,12 @@ private:
     void dropPendingAddition(ORVEL_DEVICE* record);
     void pickForRemoval(ORVEL_DEVICE* record);
     ORVEL_DEVICE* collectAdded();
+    // The short names of ALSA's cards file, read once per pass (the first
+    // enumeration, or one poll's monitor events) however many cards it makes.
+    const std::map<int, std::string>& soundCardShortNames();
+    // Brings the State of every sound card's record up to date from the status
+    // files found when the record was made.
+    void refreshSoundCardStates();
 
     udev* udev_ = nullptr;
     udev_monitor* monitor_ = nullptr;
@@ -159,4 +178,10 @@ private:
     LsPciIfc lsPci_;
     std::FILE* log_ = nullptr;
     std::vector<ORVEL_DEVICE*> dropped_;
+    // Reset at the start of every pass.
+    std::optional<std::map<int, std::string>> soundCardShortNames_;
+    // The playback status files of every sound card record on the device list
+    // or made in this poll, by record; a record leaves it as it is handed
+    // over as removed or dropped.
+    std::unordered_map<ORVEL_DEVICE*, SoundCardStatus> soundStatus_;
 };

@@ -14,9 +14,11 @@ struct udev;
 // notifications. Devices that are not hubs give no record here.
 //
 // Hot-plug callbacks run inside libusb's event handling: during the
-// registration in init() and inside checkUpdates(), both on the polling
-// thread. They only push events onto a lock-free stack; checkUpdates applies
-// them in arrival order.
+// registration in init() (on the udev enumerator's first pass after the
+// engine's initialization, else on the polling thread) and inside
+// checkUpdates() on the polling thread, which collects that pass before it
+// comes here. They only push events onto a lock-free stack; checkUpdates
+// applies them in arrival order.
 class UsbEnumerator {
 public:
     // One hub the enumerator knows. Every entry holds a libusb reference of

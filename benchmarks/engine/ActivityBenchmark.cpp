@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -30,26 +31,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// User and system time of the watcher thread so far, in seconds.
+// The kernel's encoding of a thread's CPU clock (linux/posix-timers.h).
+constexpr clockid_t kSchedClock = 2;
+constexpr clockid_t kPerThreadClock = 4;
+
+// The watcher thread's processor time so far, in seconds, to the nanosecond:
+// the thread's own CPU clock (what CLOCK_THREAD_CPUTIME_ID gives the thread
+// itself), reached through its task id as pthread_getcpuclockid makes it.
+// The clock ticks of /proc (10 ms) would round a second's flood to nothing.
 double watcherSeconds() {
     DIR* dir = ::opendir("/proc/self/task");
     double seconds = 0;
     while (dirent* entry = dir ? ::readdir(dir) : nullptr) {
-        const std::string task = std::string("/proc/self/task/") + entry->d_name;
         std::string name;
-        std::getline(std::ifstream(task + "/comm"), name);
+        std::getline(std::ifstream(std::string("/proc/self/task/") + entry->d_name + "/comm"), name);
         if (name != "orvel-activity") {
             continue;
         }
-        std::string stat;
-        std::getline(std::ifstream(task + "/stat"), stat);
-        // Fields after the name in parentheses; utime and stime are the 14th and 15th.
-        const std::size_t close = stat.rfind(')');
-        char state;
-        unsigned long long skip, utime = 0, stime = 0;
-        std::sscanf(stat.c_str() + close + 2, "%c %llu %llu %llu %llu %llu %llu %llu %llu %llu %llu %llu %llu", &state,
-                    &skip, &skip, &skip, &skip, &skip, &skip, &skip, &skip, &skip, &skip, &utime, &stime);
-        seconds = double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+        const clockid_t clock = (~clockid_t(std::atoi(entry->d_name)) << 3) | kSchedClock | kPerThreadClock;
+        timespec time{};
+        if (::clock_gettime(clock, &time) == 0) {
+            seconds = double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+        }
     }
     if (dir) {
         ::closedir(dir);
@@ -133,8 +136,8 @@ int main(int argc, char** argv) {
     std::uint64_t wakeups = watcher->wakeups();
     double cpu = watcherSeconds();
     std::this_thread::sleep_for(5s);
-    std::printf("idle 5 s: %llu wake-ups, %.3f s of the watcher's processor time\n",
-                static_cast<unsigned long long>(watcher->wakeups() - wakeups), watcherSeconds() - cpu);
+    std::printf("idle 5 s: %llu wake-ups, %.3f ms of the watcher's processor time\n",
+                static_cast<unsigned long long>(watcher->wakeups() - wakeups), 1000 * (watcherSeconds() - cpu));
 
     // A key event as the kernel sends it: the key and its report in one read.
     wakeups = watcher->wakeups();
@@ -159,8 +162,8 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_until(start + std::chrono::microseconds(100) * (p + 1));
     }
     std::this_thread::sleep_for(200ms);
-    std::printf("flood of 100,000 events in 1 s: %llu wake-ups, %.3f s of the watcher's processor time\n",
-                static_cast<unsigned long long>(watcher->wakeups() - wakeups), watcherSeconds() - cpu);
+    std::printf("flood of 100,000 events in 1 s: %llu wake-ups, %.3f ms of the watcher's processor time\n",
+                static_cast<unsigned long long>(watcher->wakeups() - wakeups), 1000 * (watcherSeconds() - cpu));
 
     OqvUninitialize();
     for (int fd : writers) {

@@ -11,7 +11,8 @@
 //   tests/harness/with-private-bus.sh -- umockdev-wrapper
 //       build/benchmarks/enumerator_benchmark tests/fixtures/sample-pc.umockdev [ROUNDS]
 // A folder in place of the .umockdev file loads every .umockdev file in it,
-// in name order (the split machines of build/benchmarks/beds).
+// in name order (the split machines of build/benchmarks/beds); its folder
+// "asound", when there is one, holds ALSA's status files of its sound cards.
 //
 // Heap allocations, process starts and file opens are counted by wrapping
 // the C library's functions in this program, so build it without sanitizers.
@@ -32,6 +33,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CreationMode.hpp"
 #include "LsPciIfc.hpp"
 #include "OqvExports.hpp"
 
@@ -77,16 +79,6 @@ pid_t fork() {
     static auto next = reinterpret_cast<pid_t (*)()>(dlsym(RTLD_NEXT, "fork"));
     return next();
 }
-
-// The mode argument exists only when a file may be created.
-#define ORVEL_CREATION_MODE(flags, mode)                \
-    mode_t mode = 0;                                    \
-    if ((flags) & (O_CREAT | O_TMPFILE)) {              \
-        va_list args;                                   \
-        va_start(args, flags);                          \
-        mode = va_arg(args, mode_t);                    \
-        va_end(args);                                   \
-    }
 
 int open(const char* path, int flags, ...) {
     fileOpens.fetch_add(1, std::memory_order_relaxed);
@@ -217,6 +209,23 @@ std::size_t recordCount(const ORVEL_DEVICE* d) {
     return n;
 }
 
+std::size_t soundCardCount(const ORVEL_DEVICE* d) {
+    std::size_t n = 0;
+    for (; d; d = d->Next) {
+        n += std::memcmp(&d->ClassGuid, &UUID_DEVINTERFACE_AUDIO_RENDER, sizeof d->ClassGuid) == 0 ||
+             std::memcmp(&d->ClassGuid, &UUID_DEVINTERFACE_AUDIO_CAPTURE, sizeof d->ClassGuid) == 0;
+    }
+    return n;
+}
+
+bool isFolder(const std::string& path) {
+    DIR* folder = opendir(path.c_str());
+    if (folder) {
+        closedir(folder);
+    }
+    return folder != nullptr;
+}
+
 // The bed's files: the file itself, or the .umockdev files of a folder in
 // name order.
 std::vector<std::string> bedFiles(const std::string& bed) {
@@ -250,6 +259,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+    // A machine of sound cards brings ALSA's status files for them; read
+    // once by the engine, so set before its first call.
+    if (const std::string asound = std::string(argv[1]) + "/asound"; isFolder(asound)) {
+        // Absolute: the engine's logs take this program to another folder.
+        char* absolute = ::realpath(asound.c_str(), nullptr);
+        ::setenv("ORVEL_ASOUND_ROOT", absolute, 1);
+        std::free(absolute);
+    }
     UMockdevTestbed* testbed = umockdev_testbed_new();
     for (const std::string& file : bedFiles(argv[1])) {
         GError* error = nullptr;
@@ -316,17 +333,18 @@ int main(int argc, char** argv) {
     const long idleOpens = fileOpens.load() - opensBefore;
 
     std::printf("test bed               %s\n", argv[1]);
-    std::printf("records listed         %zu\n", records);
+    std::printf("records listed         %zu, %zu of them sound cards\n", records, soundCardCount(DeviceListFirst));
     std::printf("rounds                 %d (medians below)\n", rounds);
     std::printf("bare libudev pass      %8.3f ms\n", median(bare));
     std::printf("first poll right after %8.3f ms   ratio %.2f\n", median(firstPoll), median(firstPoll) / median(bare));
     std::printf("  of it lspci alone    %8.3f ms\n", median(lspci));
     std::printf("first poll 0.5 s later %8.3f ms   ratio %.2f (lspci has run meanwhile)\n", median(laterPoll),
                 median(laterPoll) / median(bare));
-    std::printf("OqvInitialize          %8.3f ms (settings over the bus, USB registration)\n", median(init));
+    std::printf("OqvInitialize          %8.3f ms (settings over the bus, lspci started)\n", median(init));
     std::printf("per record             bare pass %.1f us, first poll 0.5 s later %.1f us\n",
                 median(bare) * 1000.0 / double(records), median(laterPoll) * 1000.0 / double(records));
-    std::printf("idle poll              %8.3f us, %.3f allocations, %ld processes, %ld files opened in %d polls%s\n",
+    std::printf("idle poll              %8.3f us, %.3f allocations, %ld processes, %ld files opened in %d polls%s\n"
+                "                       (on the calling thread: the window's, in the control program)\n",
                 idleMicroseconds, idleAllocations, idleStarts, idleOpens, kIdlePolls,
                 changes ? " (CHANGES SEEN)" : "");
     OqvUninitialize();

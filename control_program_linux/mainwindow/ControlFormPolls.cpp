@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -51,7 +52,14 @@ void ControlForm::slotCheckDevActivity() {
     QTimer::singleShot(kDevActivityPeriodMs, this, &ControlForm::slotCheckDevActivity);
 }
 
-void ControlForm::processCtlCommands() { Bypass::log(QStringLiteral("processCtlCommands")); }
+// Run by every activity poll, ten times a second, and a step of another
+// system: its line is written once, not into every tenth of a second of the
+// log.
+void ControlForm::processCtlCommands() {
+    static bool logged = false;
+    if (!std::exchange(logged, true))
+        Bypass::log(QStringLiteral("processCtlCommands"));
+}
 
 void ControlForm::slotCheckSingleUserOnSeveralTerms() {
     Bypass::log(QStringLiteral("slotCheckSingleUserOnSeveralTerms"));

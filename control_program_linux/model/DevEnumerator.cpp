@@ -280,11 +280,15 @@ void DevEnumerator::refreshChangedRecords() {
             if (auto* display = qobject_cast<DisplayIfc*>(deviceFor(record).data()))
                 display->setWindowsOpenName(textOf(part.OpenName));
         } else if (recordClass == UUID_DEVINTERFACE_MONITOR) {
+            ORVEL_MONITOR_PART& part = record->u.Monitor;
+            // The fields first: the object is looked up by its key only for a
+            // record that changed, once in a while among thousands each second.
+            if (part.CurrentName == record->Name && part.CurrentOutput == part.OutputIndex)
+                continue;
             const DevIfcPtr dev = deviceFor(record);
             auto* monitor = qobject_cast<MonitorIfc*>(dev.data());
             if (!monitor)
                 continue;
-            ORVEL_MONITOR_PART& part = record->u.Monitor;
             bool changed = false;
             if (part.CurrentName != record->Name) {
                 record->Name = part.CurrentName;
@@ -325,51 +329,54 @@ void DevEnumerator::removeDevice(DevIfcPtr dev) {
 
 void DevEnumerator::checkDevActivity() {
     const std::uint32_t now = OrvelqvLibSingleton::getInstance()->OqvGetTickCount();
-    if (activityIndexStale_ || !pollActivity(now)) {
+    if (activityIndexStale_) {
         activityIndex_.clear();
         for (const ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
-             record = record->Next)
-            activityIndex_.append({record, deviceFor(record)});
+             record = record->Next) {
+            if (!canHaveActivity(record))
+                continue;
+            if (DevIfcPtr dev = deviceFor(record))
+                activityIndex_.append({record, std::move(dev)});
+        }
         activityIndexStale_ = false;
-        pollActivity(now);
     }
+    pollActivity(now);
 }
 
-// One walk of the engine's list, each record read once: the index is only
-// compared with it by address, so a record the engine freed is never read.
-// False, at the first record the index does not have in that place.
-bool DevEnumerator::pollActivity(std::uint32_t now) {
+// The engine notes the last activity of input devices only: the activity
+// poll, ten times a second, reads no other record. A hub lights through the
+// devices below it.
+bool DevEnumerator::canHaveActivity(const ORVEL_DEVICE* record) {
+    const QUuid recordClass = DevIfc::classGuidOf(record);
+    return recordClass == UUID_DEVINTERFACE_KEYBOARD || recordClass == UUID_DEVINTERFACE_MOUSE ||
+           recordClass == UUID_DEVINTERFACE_HID;
+}
+
+// The index holds only records on the engine's list: every poll that changes
+// the list marks it stale, and this object is the engine's only poller, so no
+// record the engine freed is read.
+void DevEnumerator::pollActivity(std::uint32_t now) {
     // A copy, shared until the index is built anew: what a device's activity
     // sets off cannot pull the list from under this loop.
     const QVector<RecordObject> index = activityIndex_;
-    // The records and objects lie all over the heap, and the list is walked
-    // one link after the other: those a few places ahead are fetched while
-    // this one is looked at. A hint only, never a read.
+    // The records and objects lie all over the heap: those a few places
+    // ahead are fetched while this one is looked at. A hint only, never a
+    // read.
     constexpr int kAhead = 8;
-    int i = 0;
-    for (const ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
-         record = record->Next, ++i) {
-        if (i >= index.size() || index[i].record != record)
-            return false;
-        if (i + kAhead < index.size()) {
-            __builtin_prefetch(index[i + kAhead].record);
-            __builtin_prefetch(index[i + kAhead].dev.data());
-        }
-        const DevIfcPtr& dev = index[i].dev;
-        if (!dev)
-            continue;
+    for (int i = 0; i < index.size(); ++i) {
+        if (i + kAhead < index.size())
+            __builtin_prefetch(&index[i + kAhead].record->LastActivityTick);
         // The engine's watcher thread stores it as it runs.
-        const std::uint32_t tick = __atomic_load_n(&record->LastActivityTick, __ATOMIC_RELAXED);
-        // A record with no activity of its own (a hub) leaves the device to
-        // what else lights it: its children, or the blink of a dragged device.
-        // Turned off here on every poll, a hub would go dark at once.
+        const std::uint32_t tick = __atomic_load_n(&index[i].record->LastActivityTick, __ATOMIC_RELAXED);
+        // A record with no activity yet leaves the device to what else lights
+        // it, such as the blink of a dragged device.
         if (tick == 0)
             continue;
+        const DevIfcPtr& dev = index[i].dev;
         const bool active = std::uint32_t(now - tick) < 5;
         if (active != dev->active())
             dev->setActivity(active);
     }
-    return i == index.size();
 }
 
 bool DevEnumerator::checkStationMask(DevIfc* dev, std::uint32_t mask, bool wholeConfig, bool* needReboot) {

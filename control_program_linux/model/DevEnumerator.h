@@ -87,9 +87,9 @@ private:
     // the objects built, parents first. Each is to be announced once.
     DevIfcList buildWithParents(const ORVEL_DEVICE* record);
     void refreshChangedRecords();
-    // Refreshes the activity of the indexed devices; false when the index no
-    // longer lists the engine's records in order.
-    bool pollActivity(std::uint32_t now);
+    static bool canHaveActivity(const ORVEL_DEVICE* record);
+    // Refreshes the activity of the indexed devices.
+    void pollActivity(std::uint32_t now);
 
     QHash<QString, std::uint32_t> savedMasks_;
     // Objects createDevice built while a pass collects them.
@@ -98,10 +98,11 @@ private:
     QMap<QString, DevIfcPtr> devices_;
     bool initialized_ = false;
 
-    // The object of each engine record, in list order, for the activity
-    // poll, which runs ten times a second: looking each record's object up
-    // by its key every time costs more than all else the window does while
-    // idle. Built anew when the records or the objects have changed.
+    // The object of each engine record that can have activity, in list
+    // order, for the activity poll, which runs ten times a second: looking
+    // each record's object up by its key every time costs more than all else
+    // the window does while idle. Built anew when the records or the objects
+    // have changed.
     struct RecordObject {
         const ORVEL_DEVICE* record;
         DevIfcPtr dev;

@@ -10,6 +10,7 @@
 #include "views/DevContainer.h"
 #include "views/DevDragData.h"
 #include "views/DevLayoutTables.h"
+#include "views/PictureLooks.h"
 #include "views/TerminalButton.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRadialGradient>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -223,6 +226,8 @@ void DevImage::drawBadge(const QString& text) {
     painter.drawText(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), Qt::AlignCenter, text);
     painter.end();
     setPixmap(picture);
+    // A picture of its own: the next composition shows a look again.
+    look_ = PictureLooks::Look();
 }
 
 quint64 DevImage::mergeState(quint64 a, quint64 b) { return a | b; }
@@ -257,7 +262,7 @@ void DevImage::addCompanionDevices(DevIfcList&) {}
 
 QPixmap DevImage::getDragImage() {
     Bypass::log(QStringLiteral("DevImage::getDragImage()"));
-    return pixmap(Qt::ReturnByValue).scaled(sizeHint(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return withNames(pixmap(Qt::ReturnByValue)).scaled(sizeHint(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 void DevImage::devImageChangeRequired(DevIfc*) {}
@@ -394,24 +399,49 @@ void DevImage::composePicture() {
     cleanPicture = clean;
     if (clean.isNull())
         return;
-    QPixmap composed(clean.size());
-    composed.fill(Qt::transparent);
-    QPainter painter(&composed);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawPixmap(0, 0, clean);
-    for (const QPixmap& sign : getOverlays())
-        painter.drawPixmap(0, 0, sign);
+    const QList<QPixmap> signs = getOverlays();
+    PictureLooks::Look look;
+    look.base = clean.cacheKey();
+    look.signs.reserve(signs.size());
+    for (const QPixmap& sign : signs)
+        look.signs.append(sign.cacheKey());
     QStringList names;
     for (const DevIfcPtr& dev : qAsConst(devices))
         names << dev->shortName();
-    drawLabel(painter, names.join(QLatin1Char(',')), 0.8, 0.6, Qt::AlignCenter, 0.2);
-    painter.end();
-    setPixmap(composed);
+    const QString label = names.join(QLatin1Char(','));
+    if (label != names_) {
+        names_ = label;
+        update();
+    }
+    if (look == look_)
+        return;
+    look_ = look;
+    setPixmap(PictureLooks::picture(look, [&] {
+        QPixmap composed(clean.size());
+        composed.fill(Qt::transparent);
+        QPainter painter(&composed);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawPixmap(0, 0, clean);
+        for (const QPixmap& sign : signs)
+            painter.drawPixmap(0, 0, sign);
+        painter.end();
+        return composed;
+    }));
 }
 
-void DevImage::drawLabel(QPainter& painter, const QString& text, double rx, double ry, int alignment,
-                         double fraction) {
-    const int pixelSize = int(fraction * cleanPicture.height());
+QPixmap DevImage::withNames(const QPixmap& look) const {
+    if (names_.isEmpty() || look.isNull())
+        return look;
+    QImage named = look.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&named);
+    drawLabel(painter, names_, named.size(), 0.8, 0.6, Qt::AlignCenter, 0.2);
+    painter.end();
+    return QPixmap::fromImage(std::move(named));
+}
+
+void DevImage::drawLabel(QPainter& painter, const QString& text, const QSize& canvas, double rx, double ry,
+                         int alignment, double fraction) {
+    const int pixelSize = int(fraction * canvas.height());
     if (text.isEmpty() || pixelSize <= 1)
         return;
     painter.save();
@@ -423,12 +453,12 @@ void DevImage::drawLabel(QPainter& painter, const QString& text, double rx, doub
     const QRect bounds = QFontMetrics(font).boundingRect(padded);
     const int w = bounds.width();
     const int h = bounds.height();
-    int x = int(cleanPicture.width() * rx);
+    int x = int(canvas.width() * rx);
     if (alignment & Qt::AlignHCenter)
         x -= w / 2;
     else if (alignment & Qt::AlignRight)
         x -= w;
-    int y = int(cleanPicture.height() * ry);
+    int y = int(canvas.height() * ry);
     if (alignment & Qt::AlignBottom)
         y -= h;
     if (alignment & Qt::AlignVCenter)
@@ -536,7 +566,32 @@ void DevImage::slotDevImageChangeRequired() {
 void DevImage::recalcDragable() {}
 
 void DevImage::paintEvent(QPaintEvent* event) {
-    QLabel::paintEvent(event);
+    // A shared look is drawn at the picture's size from the look's own
+    // scaled copy (QLabel would keep a scaled copy in every picture), with
+    // the picture's own names on it.
+    const QRect area = contentsRect();
+    const QSize size = area.size() * devicePixelRatioF();
+    const QPixmap look = pixmap(Qt::ReturnByValue);
+    QPixmap shown = PictureLooks::scaled(look, size);
+    if (!shown.isNull() && !names_.isEmpty()) {
+        // Written at the look's own size and scaled with it, as a picture
+        // composed with its names would be: at the few pictures that have
+        // names, at each drawing.
+        shown = QPixmap::fromImage(
+            withNames(look).toImage().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    if (shown.isNull()) {
+        QLabel::paintEvent(event);
+    } else {
+        if (!isEnabled()) {
+            QStyleOption option;
+            option.initFrom(this);
+            shown = style()->generatedIconPixmap(QIcon::Disabled, shown, &option);
+        }
+        QPainter painter(this);
+        drawFrame(&painter);
+        painter.drawPixmap(QRectF(area), shown, QRectF(shown.rect()));
+    }
     bool anyLit = false;
     for (const Indicator& lamp : qAsConst(indicators_))
         anyLit = anyLit || lamp.on;

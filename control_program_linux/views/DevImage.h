@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DevIfc.h"
+#include "views/PictureLooks.h"
 
 #include <QColor>
 #include <QLabel>
@@ -152,7 +153,15 @@ protected:
     QPixmap cleanPicture;
 
 private:
+    // Shows the look of the devices' current state, made once for all
+    // pictures that look the same; nothing when it is shown already. The
+    // devices' short names are the picture's own: they are written on it as
+    // it is drawn.
     void composePicture();
+    // The look with the short names written on it, at the look's size.
+    QPixmap withNames(const QPixmap& look) const;
+    PictureLooks::Look look_;
+    QString names_;
 
     bool updateHeld_ = false;
     bool notifyHeld_ = false;
@@ -163,7 +172,10 @@ private:
         bool on;
     };
 
-    void drawLabel(QPainter& painter, const QString& text, double rx, double ry, int alignment, double fraction);
+    // A label at a point relative to the canvas, its font a fraction of the
+    // canvas's height.
+    static void drawLabel(QPainter& painter, const QString& text, const QSize& canvas, double rx, double ry,
+                          int alignment, double fraction);
     // The tool tip line's ending that tells where the device is assigned;
     // sets *shared when it names several or all workplaces.
     static QString assignmentSuffix(DevIfc* dev, bool* shared);

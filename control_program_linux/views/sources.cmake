@@ -16,6 +16,7 @@ target_sources(orvelctl_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MicImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MonitorImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MouseImage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PictureLooks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SharedDevicesHideout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemBlockView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemBlockView.ui

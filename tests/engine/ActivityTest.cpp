@@ -454,6 +454,10 @@ TEST_F(Activity, LightsBlinkInTurnAndComeBackAfterTheStop) {
             OqvUninitialize();
         } else if (stop == std::string("OqvInitialize")) {
             OqvInitialize(nullptr);
+            // Its first pass opens and closes files beside this thread: it
+            // is over before the open files are counted below.
+            poller = EnginePoller();
+            poller.poll();
         } else {
             EXPECT_NE(IndicateDevice(nullptr, false), 0);
         }

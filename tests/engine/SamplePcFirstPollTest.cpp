@@ -2,13 +2,18 @@
 // with a third card that has nothing connected.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <libusb.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -20,6 +25,24 @@
 #include "ServiceTestSupport.hpp"
 
 using namespace orvel::test;
+
+namespace {
+
+// The threads libusb was started on, as this program's own wrapper of
+// libusb_init sees them.
+std::mutex libusbStartsLock;
+std::vector<std::thread::id> libusbStarts;
+
+}  // namespace
+
+extern "C" int LIBUSB_CALL libusb_init(libusb_context** context) {
+    {
+        const std::lock_guard<std::mutex> lock(libusbStartsLock);
+        libusbStarts.push_back(std::this_thread::get_id());
+    }
+    static auto next = reinterpret_cast<int(LIBUSB_CALL*)(libusb_context**)>(dlsym(RTLD_NEXT, "libusb_init"));
+    return next(context);
+}
 
 namespace {
 
@@ -272,6 +295,22 @@ TEST(FirstPassBesideTheCaller, TheFirstPollHandsOverEveryDeviceOnce) {
     std::ofstream(settings) << "{}";
     OqvInitialize(nullptr);
     OqvUninitialize();
+}
+
+// libusb's start-up (its own scan of the USB devices, a good part of the
+// engine's) is no wait of OqvInitialize: it is part of the first pass beside
+// the caller, which the first poll waits for anyway, and the hubs it finds
+// are handed over by that poll.
+TEST(FirstPassBesideTheCaller, LibusbStartsOnThePassNotOnTheCallersThread) {
+    OqvInitialize(nullptr);
+    const EnginePoller::Poll first = EnginePoller().poll();
+    EXPECT_NE(byPath(first.added, kUsb1), nullptr);
+    EXPECT_NE(byPath(first.added, kUsb2), nullptr);
+    OqvUninitialize();
+    const std::lock_guard<std::mutex> lock(libusbStartsLock);
+    // Once a process, by whichever test came first.
+    ASSERT_EQ(libusbStarts.size(), 1u);
+    EXPECT_NE(libusbStarts.front(), std::this_thread::get_id());
 }
 
 // A hung lspci holds the first poll up for its time limit only; the cards are

@@ -3,19 +3,82 @@
 // tests/fixtures/asound as ALSA's.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
+#include "CreationMode.hpp"
 #include "DeviceList.hpp"
 #include "EnginePoller.hpp"
 #include "MockMachine.hpp"
 #include "OqvExports.hpp"
 #include "SoundCard.hpp"
+
+namespace {
+
+// What of ALSA's folder the engine opens, files and folders, as this
+// program's own wrappers of the C library's functions see it.
+class AsoundOpens {
+public:
+    static AsoundOpens& instance() {
+        static AsoundOpens opens;
+        return opens;
+    }
+    // From now on, below the folder.
+    void start(const std::string& folder) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        folder_ = folder + "/";
+        opened_.clear();
+    }
+    void note(const char* path) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (path && !folder_.empty() && std::string(path).rfind(folder_, 0) == 0) {
+            opened_.push_back(std::string(path).substr(folder_.size()));
+        }
+    }
+    // The paths opened since the start, relative to the folder, and a new start.
+    std::vector<std::string> take() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(opened_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    std::string folder_;
+    std::vector<std::string> opened_;
+};
+
+}  // namespace
+
+extern "C" {
+int open(const char* path, int flags, ...) {
+    ORVEL_CREATION_MODE(flags, mode)
+    AsoundOpens::instance().note(path);
+    static auto next = reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open"));
+    return next(path, flags, mode);
+}
+int openat(int folder, const char* path, int flags, ...) {
+    ORVEL_CREATION_MODE(flags, mode)
+    AsoundOpens::instance().note(path);
+    static auto next = reinterpret_cast<int (*)(int, const char*, int, ...)>(dlsym(RTLD_NEXT, "openat"));
+    return next(folder, path, flags, mode);
+}
+DIR* opendir(const char* path) {
+    AsoundOpens::instance().note(path);
+    static auto next = reinterpret_cast<DIR* (*)(const char*)>(dlsym(RTLD_NEXT, "opendir"));
+    return next(path);
+}
+}
 
 namespace {
 
@@ -165,6 +228,47 @@ TEST_F(SoundAndHid, ACardsStateFollowsItsStatusFilesFromPollToPoll) {
     poller.poll();
     EXPECT_EQ(stateOf(onboard), 0u);
     EXPECT_EQ(stateOf(hdmi), 1u);
+}
+
+// A first pass reads ALSA's cards file once for all its cards, and finds
+// each card's playback status files as it makes the card's record; a poll
+// then reads those again, opens nothing, and lists no folder. A "change" of a
+// card has its status files found anew.
+TEST_F(SoundAndHid, APollReadsTheStatusFilesFoundWithTheCardAndOpensNothing) {
+    const std::string onboard = kCases[0].path;
+    AsoundOpens::instance().start(asoundRoot());
+    OqvInitialize(nullptr);
+    poller = EnginePoller();
+    poller.poll();
+    std::map<std::string, int> opened;
+    for (const std::string& path : AsoundOpens::instance().take()) {
+        ++opened[path];
+    }
+    EXPECT_EQ(opened["cards"], 1);
+    // The onboard card's one playback substream and the HDMI audio's two.
+    EXPECT_EQ(opened["card0/pcm0p/sub0/status"], 1);
+    EXPECT_EQ(opened["card1/pcm3p/sub0/status"], 1);
+    EXPECT_EQ(opened["card1/pcm7p/sub0/status"], 1);
+    EXPECT_EQ(opened.count("card0/pcm0c/sub0/status"), 0u);
+    ASSERT_EQ(stateOf(onboard), 1u);
+
+    writeAsound("card0/pcm0p/sub0/status", "closed\n");
+    poller.poll();
+    EXPECT_EQ(stateOf(onboard), 0u);
+    writeAsound("card0/pcm0p/sub0/status", "state: DRAINING\n");
+    poller.poll();
+    EXPECT_EQ(stateOf(onboard), 1u);
+    EXPECT_EQ(AsoundOpens::instance().take(), std::vector<std::string>());
+
+    // A substream the card did not have when its record was made is not
+    // looked for by a poll, only after a change of the card.
+    writeAsound("card0/pcm0p/sub0/status", "closed\n");
+    std::filesystem::create_directories(asoundRoot() + "/card0/pcm3p/sub0");
+    writeAsound("card0/pcm3p/sub0/status", "state: RUNNING\n");
+    poller.poll();
+    EXPECT_EQ(stateOf(onboard), 0u);
+    machine->uevent(onboard, "change");
+    EXPECT_TRUE(poller.pollUntil([&](const auto&) { return stateOf(onboard) == 1u; }));
 }
 
 // ALSA's files are read without waiting, only when they are regular files,

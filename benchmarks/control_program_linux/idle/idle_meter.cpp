@@ -19,8 +19,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -32,28 +32,16 @@ using Clock = std::chrono::steady_clock;
 // 2 s after construction, the hook 5 s after the first show).
 constexpr auto kSettle = std::chrono::seconds(8);
 
-// User plus system time of the process in seconds, from /proc/PID/stat;
-// negative when it cannot be read.
+// The processor time of the process so far (all its threads, those that
+// ended included) in seconds, to the nanosecond; negative when it cannot be
+// read.
 double cpuSeconds(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const std::size_t end = text.rfind(')');
-    if (end == std::string::npos) {
+    clockid_t clock;
+    timespec time{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &time) != 0) {
         return -1;
     }
-    // After the name: state (field 3) ... utime (14) and stime (15).
-    std::istringstream fields(text.substr(end + 2));
-    std::string field;
-    unsigned long long utime = 0;
-    unsigned long long stime = 0;
-    for (int number = 3; number <= 15 && fields >> field; ++number) {
-        if (number == 14) {
-            utime = std::stoull(field);
-        } else if (number == 15) {
-            stime = std::stoull(field);
-        }
-    }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
 }
 
 // VmHWM of /proc/PID/status in KiB; 0 when it cannot be read.
@@ -101,7 +89,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double cpu = cpuAfter - cpuBefore;
-    std::printf("cpu %.2f s in %.1f s idle: %.2f %% of one core\n", cpu, wall, 100.0 * cpu / wall);
+    std::printf("cpu %.4f s in %.1f s idle: %.4f %% of one core\n", cpu, wall, 100.0 * cpu / wall);
     std::printf("peak resident %ld KiB\n", peak);
     return 0;
 }

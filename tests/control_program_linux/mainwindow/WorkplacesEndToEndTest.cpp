@@ -431,6 +431,12 @@ TEST_F(WorkplacesEndToEnd, SoundCardsAndAGamepadPluggedInGoToTheSeatOfTheirWorkp
         const DevIfcPtr dev = deviceAt(path);
         return dev && !shownIn(dev).isEmpty();
     };
+    // ALSA lists a card's substreams, closed, from the moment the card is
+    // registered, before udev reports it.
+    const std::filesystem::path status =
+        samplepc::env("ORVEL_ASOUND_ROOT") + "/card1/pcm3p/sub0/status";
+    std::filesystem::create_directories(status.parent_path());
+    std::ofstream(status) << "closed\n";
     // A few at a time: a listener holds few unread uevents.
     const std::pair<const char*, QString> arrivals[] = {
         {"sound-cards.umockdev", kHdmiAudio}, {"hotplug-headset.umockdev", kHeadset}, {"hotplug-gamepad.umockdev", kGamepad}};
@@ -462,9 +468,6 @@ TEST_F(WorkplacesEndToEnd, SoundCardsAndAGamepadPluggedInGoToTheSeatOfTheirWorkp
     EXPECT_STREQ(pictureIn(1, hdmi)->metaObject()->className(), "AudioImage");
     // Playing and stopping, as ALSA's status files tell the engine: the tool
     // tip follows within the next polls, both ways.
-    const std::filesystem::path status =
-        samplepc::env("ORVEL_ASOUND_ROOT") + "/card1/pcm3p/sub0/status";
-    std::filesystem::create_directories(status.parent_path());
     const auto tipSaysActive = [&] { return pictureIn(1, hdmi)->toolTipText().endsWith("\n(Active) (Workplace: 1)"); };
     ASSERT_FALSE(tipSaysActive());
     std::ofstream(status) << "state: RUNNING\n";

@@ -250,7 +250,8 @@ TEST_F(PollTest, ActivityFollowsTheLastActivityTick) {
 
 // The activity poll keeps each record's object from one run to the next: it
 // follows the objects that came and went since, and never reads a record
-// that went (AddressSanitizer watches the freed ones).
+// that went (AddressSanitizer watches the freed ones). Only input devices
+// have activity of their own: a hub lights through the devices below it.
 TEST_F(PollTest, ActivityFollowsDevicesThatCameAndWentBetweenPolls) {
     DevEnumerator* enumerator = DevEnumerator::instance();
     fakeEngineSetTickCount(100);
@@ -265,20 +266,24 @@ TEST_F(PollTest, ActivityFollowsDevicesThatCameAndWentBetweenPolls) {
     ASSERT_FALSE(keyboardDev->active());
 
     // The mouse goes; the keyboard leaves and comes back as a new object;
-    // a hub arrives.
+    // a gamepad and a hub arrive.
     fakeEngineQueueRemoved(mouse);
     fakeEngineQueueRemoved(keyboard);
     ORVEL_DEVICE* keyboardAgain = arriving("UUID_DEVINTERFACE_KEYBOARD", "keyboard");
+    ORVEL_DEVICE* gamepad = arriving("UUID_DEVINTERFACE_HID", "gamepad");
     ORVEL_DEVICE* hub = arriving("UUID_DEVINTERFACE_USB_HUB", "hub");
     enumerator->checkDevChanges();
     const DevIfcPtr keyboardAgainDev = enumerator->deviceFor(keyboardAgain);
+    const DevIfcPtr gamepadDev = enumerator->deviceFor(gamepad);
     const DevIfcPtr hubDev = enumerator->deviceFor(hub);
     ASSERT_NE(keyboardAgainDev, keyboardDev);
     keyboardAgain->LastActivityTick = 98;
+    gamepad->LastActivityTick = 97;
     hub->LastActivityTick = 97;
     enumerator->checkDevActivity();
     EXPECT_TRUE(keyboardAgainDev->active());
-    EXPECT_TRUE(hubDev->active());
+    EXPECT_TRUE(gamepadDev->active());
+    EXPECT_FALSE(hubDev->active());
     EXPECT_FALSE(keyboardDev->active());
     // Gone from the engine's list, the mouse is polled no more.
     EXPECT_TRUE(mouseDev->active());
@@ -286,7 +291,7 @@ TEST_F(PollTest, ActivityFollowsDevicesThatCameAndWentBetweenPolls) {
     fakeEngineSetTickCount(200);
     enumerator->checkDevActivity();
     EXPECT_FALSE(keyboardAgainDev->active());
-    EXPECT_FALSE(hubDev->active());
+    EXPECT_FALSE(gamepadDev->active());
 }
 
 bool refuseWorkplace2(const ORVEL_DEVICE*, std::uint32_t mask) { return (mask & 2u) == 0; }

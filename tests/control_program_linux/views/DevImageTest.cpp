@@ -3,16 +3,21 @@
 
 #include "PictureFixture.h"
 
+#include "model/DisplayIfc.h"
 #include "model/Terminal.h"
 #include "support/QtTestSupport.h"
 #include "views/DevContainer.h"
 #include "views/DevDragData.h"
 #include "views/KeyboardImage.h"
+#include "views/MicImage.h"
 #include "views/MouseImage.h"
+#include "views/PictureLooks.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QTest>
@@ -223,6 +228,87 @@ TEST_F(DevImageTest, FlashesRunOnTheirOwnAndAskingAgainStartsOver) {
     EXPECT_LE(picture->ownedFlashCountdown(), DevImage::kOwnedFlashTicks - 1);
 }
 
+// Devices that look alike share one composed picture, whatever their number;
+// a picture whose device changes (activity, a flash) shows the look of its
+// new state, alone, and shares again once it looks like the others.
+TEST_F(DevImageTest, PicturesThatLookAlikeShareOneComposedPicture) {
+    setTerminalsCount(2);
+    const int looksBefore = PictureLooks::count();
+    std::vector<DevIfcPtr> mice;
+    std::vector<std::unique_ptr<DevImage>> pictures;
+    for (int i = 0; i < 20; ++i) {
+        mice.push_back(device(UUID_DEVINTERFACE_MOUSE, QStringLiteral("Mouse %1").arg(i), 1));
+        pictures.push_back(pictureOf(mice.back()));
+    }
+    const auto key = [&](int i) { return pictures[std::size_t(i)]->pixmap(Qt::ReturnByValue).cacheKey(); };
+    const qint64 idle = key(0);
+    for (int i = 1; i < 20; ++i)
+        EXPECT_EQ(key(i), idle) << i;
+    EXPECT_LE(PictureLooks::count(), looksBefore + 1);
+
+    mice[3]->setActivity(true);
+    const qint64 active = key(3);
+    EXPECT_NE(active, idle);
+    EXPECT_NE(imageOf(pictures[3]->pixmap(Qt::ReturnByValue)), imageOf(pictures[4]->pixmap(Qt::ReturnByValue)));
+    mice[5]->setActivity(true);
+    EXPECT_EQ(key(5), active);
+    EXPECT_EQ(key(4), idle);
+    mice[3]->setActivity(false);
+    EXPECT_EQ(key(3), idle);
+
+    // A flash blinks one picture only.
+    pictures[6]->slotFlashInserted();
+    EXPECT_NE(key(6), idle);
+    EXPECT_EQ(key(7), idle);
+    pictures[6]->slotInsertedTimer();
+    EXPECT_EQ(key(6), idle);
+
+    // Display outputs share their look too; each writes its own name on it.
+    const VideoCardPtr card = VideoCard::findOrCreate(7);
+    std::vector<std::unique_ptr<DevImage>> outputs;
+    for (std::uint16_t surface = 1; surface <= 2; ++surface) {
+        const DevIfcPtr output = device(UUID_DEVINTERFACE_DISPLAY_ADAPTER, QStringLiteral("Out"));
+        auto* display = qobject_cast<DisplayIfc*>(output.data());
+        display->setSurfaceIndex(surface);
+        display->setVideoCard(card);
+        outputs.push_back(pictureOf(output));
+    }
+    EXPECT_EQ(outputs[0]->pixmap(Qt::ReturnByValue).cacheKey(), outputs[1]->pixmap(Qt::ReturnByValue).cacheKey());
+    EXPECT_NE(outputs[0]->grab().toImage(), outputs[1]->grab().toImage());
+}
+
+// A look that no picture shows any more goes: pictures of ever new looks
+// (a microphone's level at ever other heights) keep only a few.
+TEST_F(DevImageTest, LooksNoPictureShowsGo) {
+    ORVEL_DEVICE* record = nullptr;
+    const DevIfcPtr mic = deviceWithRecord("UUID_DEVINTERFACE_AUDIO_CAPTURE", QStringLiteral("Mic"), &record);
+    QWidget window;
+    auto* picture = qobject_cast<MicImage*>(mic->createImage(&window, false));
+    ASSERT_TRUE(picture);
+    picture->addDevice(mic);
+    window.show();
+    for (std::uint32_t level = 1; level <= 100; ++level) {
+        record->u.Audio.Level = level;
+        picture->slotCheckVolume();
+    }
+    EXPECT_LT(PictureLooks::count(), 64);
+}
+
+// On the screen a picture without names is its look scaled to its size, as
+// a QLabel with scaled contents draws it.
+TEST_F(DevImageTest, APictureIsDrawnAsALabelDrawsItsScaledPixmap) {
+    for (const QUuid& kind : {UUID_DEVINTERFACE_MOUSE, UUID_DEVINTERFACE_KEYBOARD, UUID_DEVINTERFACE_USB_HUB}) {
+        const DevIfcPtr dev = device(kind, QStringLiteral("Dev"), 1);
+        dev->setActivity(true);
+        const auto picture = pictureOf(dev);
+        QLabel label;
+        label.setScaledContents(true);
+        label.setFixedSize(picture->size());
+        label.setPixmap(picture->pixmap(Qt::ReturnByValue));
+        EXPECT_EQ(picture->grab().toImage(), label.grab().toImage()) << kind.toString().toStdString();
+    }
+}
+
 TEST_F(DevImageTest, UnderAnUpdateHoldPicturesAreDrawnOnceWhenTheLastHoldEnds) {
     DevImage::setSecondsToFlashInsertedDevice(4);
     const auto picture = pictureOf(device(UUID_DEVINTERFACE_MOUSE, QStringLiteral("M")));
@@ -255,17 +341,35 @@ TEST_F(DevImageTest, UnderAnUpdateHoldPicturesAreDrawnOnceWhenTheLastHoldEnds) {
     EXPECT_EQ(redraws.count(), 2);
 }
 
+// Display outputs are the devices with short names: each shows its own on
+// its screen, around 80 % across and 60 % down, over the look it shares with
+// the others, and takes it along in its drag image.
 TEST_F(DevImageTest, ADisplayOutputShowsItsShortNameOnItsScreen) {
-    // Display outputs are the devices with short names.
     const DevIfcPtr dev = device(UUID_DEVINTERFACE_DISPLAY_ADAPTER, QStringLiteral("Out"));
     const auto picture = pictureOf(dev);
-    const QImage composed = picture->pixmap(Qt::ReturnByValue).toImage();
     const QImage clean = image(QStringLiteral(":images/monitor/monitor_4cell_notused.png"));
-    ASSERT_EQ(composed.size(), clean.size());
-    // The short name is written on the screen around 80 % across, 60 % down.
-    const QRect around(int(clean.width() * 0.65), int(clean.height() * 0.45), int(clean.width() * 0.3),
-                       int(clean.height() * 0.3));
-    EXPECT_NE(composed.copy(around), clean.copy(around).convertToFormat(composed.format()));
+    ASSERT_EQ(picture->pixmap(Qt::ReturnByValue).size(), clean.size());
+    const auto blankedAround = [](QImage shown) {
+        const QRect around(int(shown.width() * 0.65), int(shown.height() * 0.45), int(shown.width() * 0.3),
+                           int(shown.height() * 0.3));
+        QPainter(&shown).fillRect(around, Qt::magenta);
+        return shown;
+    };
+    QLabel plain;
+    plain.setScaledContents(true);
+    plain.setFixedSize(picture->size());
+    plain.setPixmap(picture->pixmap(Qt::ReturnByValue));
+    const QImage shown = picture->grab().toImage();
+    const QImage look = plain.grab().toImage();
+    EXPECT_NE(shown, look);
+    EXPECT_EQ(blankedAround(shown), blankedAround(look));
+
+    const QImage dragged = picture->getDragImage().toImage();
+    const QImage lookDragged = picture->pixmap(Qt::ReturnByValue)
+                                   .scaled(picture->sizeHint(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                   .toImage();
+    EXPECT_NE(dragged, lookDragged);
+    EXPECT_EQ(blankedAround(dragged), blankedAround(lookDragged));
 }
 
 TEST_F(DevImageTest, DevicesAreTheSameByEngineRecordOrObject) {

@@ -114,12 +114,6 @@ std::map<int, std::string> soundCardShortNames(const std::string& root) {
     return names;
 }
 
-std::string soundCardShortName(const std::string& root, int number) {
-    const std::map<int, std::string> names = soundCardShortNames(root);
-    const auto found = names.find(number);
-    return found == names.end() ? std::string() : found->second;
-}
-
 std::string soundCardName(const std::string& shortName, const std::string& productName, const std::string& cardId) {
     for (const std::string* candidate : {&shortName, &productName, &cardId}) {
         std::string name(trimmed(*candidate));
@@ -204,8 +198,6 @@ std::uint32_t SoundCardStatus::state() const {
     }
     return 0u;
 }
-
-std::uint32_t soundCardState(const std::string& root, int number) { return SoundCardStatus(root, number).state(); }
 
 ORVEL_DEVICE* newSoundCardRecord(udev_device* card, const std::string& cardPath, const std::string& shortName,
                                  const SoundCardGraphics& graphics) {

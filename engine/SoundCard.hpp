@@ -43,10 +43,6 @@ const std::string& asoundRoot();
 // number; none when the file is missing.
 std::map<int, std::string> soundCardShortNames(const std::string& root);
 
-// One card's short name from that file; empty when the file or the card's
-// entry is missing.
-std::string soundCardShortName(const std::string& root, int number);
-
 // The first of these texts that is not empty after trimming; "Sound card"
 // when all are.
 std::string soundCardName(const std::string& shortName, const std::string& productName, const std::string& cardId);
@@ -81,9 +77,6 @@ private:
 
     std::vector<int> descriptors_;
 };
-
-// The card's State as its status files say now.
-std::uint32_t soundCardState(const std::string& root, int number);
 
 // The graphics card whose sound a card is: the AdapterIndex of its display
 // records and its name; an adapterIndex of 0 for none.

@@ -28,7 +28,6 @@ struct ServiceSettings {
     static ServiceSettings fromEnvironment();
     // The process-wide settings, read at first use.
     static const ServiceSettings& current();
-
 };
 
 // The id of the named group, or -1 when there is none (or the group

@@ -105,13 +105,10 @@ TEST(SoundCardReading, StreamsNameAndState) {
                           " 9 [Dash           ]: snd-dummy - Dummy - Two\n");
     // The short name, without the address and interrupt or the port of the
     // long name on the second line.
-    EXPECT_EQ(soundCardShortName(asound.path(), 3), "HDA Intel PCH");
-    EXPECT_EQ(soundCardShortName(asound.path(), 13), "Logitech USB Headset H340");
-    EXPECT_EQ(soundCardShortName(asound.path(), 7), "cut off");
-    EXPECT_EQ(soundCardShortName(asound.path(), 9), "Dummy - Two");
-    EXPECT_EQ(soundCardShortName(asound.path(), 8), "");
-    EXPECT_EQ(soundCardShortName(asound.path(), 1), "");
-    EXPECT_EQ(soundCardShortName(asound.path() + "/missing", 3), "");
+    const std::map<int, std::string> expected{
+        {3, "HDA Intel PCH"}, {7, "cut off"}, {8, ""}, {9, "Dummy - Two"}, {13, "Logitech USB Headset H340"}};
+    EXPECT_EQ(soundCardShortNames(asound.path()), expected);
+    EXPECT_TRUE(soundCardShortNames(asound.path() + "/missing").empty());
 
     EXPECT_EQ(soundCardName(" Short ", "Product", "Id"), "Short");
     EXPECT_EQ(soundCardName("", "Product", "Id"), "Product");
@@ -139,6 +136,6 @@ TEST(SoundCardReading, StreamsNameAndState) {
         for (const auto& [file, text] : c.files) {
             asound.write("card" + std::to_string(number) + "/" + file, text);
         }
-        EXPECT_EQ(soundCardState(asound.path(), number), c.state) << c.what;
+        EXPECT_EQ(SoundCardStatus(asound.path(), number).state(), c.state) << c.what;
     }
 }

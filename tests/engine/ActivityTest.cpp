@@ -34,6 +34,7 @@
 #include "LightWrites.hpp"
 #include "MockMachine.hpp"
 #include "OqvExports.hpp"
+#include "RunTogether.hpp"
 
 namespace {
 
@@ -218,11 +219,26 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 class Activity : public ::testing::Test {
 protected:
+    void SetUp() override {
+        // The first lit keyboard says which of its lights are on, as a real
+        // one does: Num and Scroll, as its user left them. Every open of its
+        // node from here on is answered.
+        static const bool answered = [] {
+            machine->answerIoctls("/dev/input/event90",
+                                  writeFile("event90.ioctl", "@DEV /dev/input/event90 (evdev)\nEVIOCGLED 2 0500\n"));
+            return true;
+        }();
+        ASSERT_TRUE(answered);
+    }
     void startEngine(std::size_t records = kInitialRecords) {
         OqvInitialize(nullptr);
         ASSERT_TRUE(poller.pollUntil([&](const auto&) { return EnginePoller::listSize() >= records; }, 60s));
     }
-    void TearDown() override { OqvUninitialize(); }
+    // A watcher stuck in a read of a node that has run dry would hold the
+    // put-down for ever: bounded, so that it fails here and says so.
+    void TearDown() override {
+        runTogether("OqvUninitialize after the test", {[] { OqvUninitialize(); }}, std::chrono::minutes(2));
+    }
 
     EnginePoller poller;
 };
@@ -438,8 +454,8 @@ TEST_F(Activity, LightsBlinkInTurnAndComeBackAfterTheStop) {
     ASSERT_NE(keyboard, nullptr);
 
     // Stopped by the window, by the engine's end, and by a new start that
-    // drops the records: each time the lights come back as they were (the
-    // mocked node cannot say: all off).
+    // drops the records: each time the lights come back as they were (Num
+    // and Scroll).
     for (const char* stop : {"IndicateDevice(NULL, 0)", "OqvUninitialize", "OqvInitialize"}) {
         SCOPED_TRACE(stop);
         // The window asks this of every device selected: it opens nothing
@@ -463,7 +479,7 @@ TEST_F(Activity, LightsBlinkInTurnAndComeBackAfterTheStop) {
         }
         const std::string rest = steps(readWritten(node, kNum.size(), 700ms));
         ASSERT_FALSE(rest.empty());
-        EXPECT_EQ(rest.back(), '0') << rest;
+        EXPECT_EQ(rest.back(), 'R') << rest;
         EXPECT_TRUE(blinkInTurn(rest.substr(0, rest.size() - 1), "NCS"[blinks.size() % 3])) << blinks << rest;
         EXPECT_EQ(writingEnds(engineEnd), 0u);
         if (stop == std::string("IndicateDevice(NULL, 0)")) {
@@ -493,7 +509,7 @@ TEST_F(Activity, AKeyboardPulledOutWhileBlinkingStopsAlone) {
     EXPECT_GE(afterwards.size(), 3u);
     EXPECT_EQ(afterwards.find_first_not_of("NCS"), std::string::npos) << afterwards;
     EXPECT_NE(IndicateDevice(nullptr, false), 0);
-    EXPECT_EQ(steps(readWritten(staying, kNum.size(), 700ms)).back(), '0');
+    EXPECT_EQ(steps(readWritten(staying, kNum.size(), 700ms)).back(), 'R');
 }
 
 // The watcher shares each node with the sessions: opened for reading only,

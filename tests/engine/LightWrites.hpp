@@ -23,6 +23,8 @@ inline const std::string kNum = lightBytes(true, false, false);
 inline const std::string kCaps = lightBytes(false, true, false);
 inline const std::string kScroll = lightBytes(false, false, true);
 inline const std::string kAllOff = lightBytes(false, false, false);
+// No step of a blink: the lights a user left on.
+inline const std::string kNumAndScroll = lightBytes(true, false, true);
 
 // What the program wrote to a node until it stayed quiet for the time given.
 inline std::string readWritten(int fd, std::size_t atLeast, std::chrono::milliseconds quiet) {
@@ -46,12 +48,17 @@ inline std::string readWritten(int fd, std::size_t atLeast, std::chrono::millise
     }
 }
 
-// The writes as steps: "N", "C", "S", "0" (all off) or "?".
+// The writes as steps: "N", "C", "S", "0" (all off), "R" (Num and Scroll) or "?".
 inline std::string steps(const std::string& bytes) {
     std::string out;
     for (std::size_t at = 0; at < bytes.size(); at += kNum.size()) {
         const std::string one = bytes.substr(at, kNum.size());
-        out += one == kNum ? 'N' : one == kCaps ? 'C' : one == kScroll ? 'S' : one == kAllOff ? '0' : '?';
+        out += one == kNum            ? 'N'
+               : one == kCaps         ? 'C'
+               : one == kScroll       ? 'S'
+               : one == kAllOff       ? '0'
+               : one == kNumAndScroll ? 'R'
+                                      : '?';
     }
     return out;
 }

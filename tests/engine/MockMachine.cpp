@@ -59,6 +59,14 @@ void MockMachine::replayEvents(const std::string& node, const std::string& event
     }
 }
 
+void MockMachine::answerIoctls(const std::string& node, const std::string& ioctlFile) {
+    GError* error = nullptr;
+    if (!umockdev_testbed_load_ioctl(testbed_, node.c_str(), ioctlFile.c_str(), &error)) {
+        ADD_FAILURE() << ioctlFile << ": " << (error ? error->message : "cannot load");
+        g_clear_error(&error);
+    }
+}
+
 int MockMachine::nodeFd(const std::string& node) { return umockdev_testbed_get_dev_fd(testbed_, node.c_str()); }
 
 void MockMachine::uevent(const std::string& syspath, const char* action) {

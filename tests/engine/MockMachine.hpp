@@ -21,6 +21,9 @@ public:
     void addFile(const std::string& path);
     // Replays an evemu event file on the node (a /dev path) once it is opened.
     void replayEvents(const std::string& node, const std::string& eventsFile);
+    // Answers the node's ioctls from an umockdev ioctl file (EVIOCGLED, say)
+    // for every open of the node from now on.
+    void answerIoctls(const std::string& node, const std::string& ioctlFile);
     // The test's end of a node: what the program writes to it reads here.
     int nodeFd(const std::string& node);
     // Sends "remove" for the device and everything below it (deepest first)

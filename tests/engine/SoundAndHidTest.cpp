@@ -22,6 +22,7 @@
 #include "EnginePoller.hpp"
 #include "MockMachine.hpp"
 #include "OqvExports.hpp"
+#include "RunTogether.hpp"
 #include "SoundCard.hpp"
 
 namespace {
@@ -152,6 +153,22 @@ void writeAsound(const std::string& file, const std::string& text) {
     std::ofstream(asoundRoot() + "/" + file, std::ios::trunc) << text;
 }
 
+// The status files of ALSA's folder the process holds open, relative to the
+// folder, each with how many descriptors hold it.
+std::map<std::string, int> openStatusFiles() {
+    namespace fs = std::filesystem;
+    const std::string root = fs::canonical(asoundRoot()).string() + "/";
+    std::map<std::string, int> open;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (!error && target.rfind(root, 0) == 0) {
+            ++open[target.substr(root.size())];
+        }
+    }
+    return open;
+}
+
 std::uint32_t stateOf(const std::string& path) {
     const ORVEL_DEVICE* record = EnginePoller::listed(path);
     return record ? record->u.Audio.State : ~0u;
@@ -269,6 +286,12 @@ TEST_F(SoundAndHid, APollReadsTheStatusFilesFoundWithTheCardAndOpensNothing) {
     EXPECT_EQ(stateOf(onboard), 0u);
     machine->uevent(onboard, "change");
     EXPECT_TRUE(poller.pollUntil([&](const auto&) { return stateOf(onboard) == 1u; }));
+    // The files the card had before its change are closed: each status file
+    // is held once.
+    EXPECT_EQ(openStatusFiles(), (std::map<std::string, int>{{"card0/pcm0p/sub0/status", 1},
+                                                             {"card0/pcm3p/sub0/status", 1},
+                                                             {"card1/pcm3p/sub0/status", 1},
+                                                             {"card1/pcm7p/sub0/status", 1}}));
 }
 
 // ALSA's files are read without waiting, only when they are regular files,
@@ -332,9 +355,13 @@ TEST_F(SoundAndHid, StatusFilesThatNeverAnswerOrNeverEndLeaveSaneNames) {
         } else {
             writeAsound(c.file, c.text);
         }
-        OqvInitialize(nullptr);
-        poller = EnginePoller();
-        poller.poll();
+        // Bounded: an open or read that waits for the FIFO's writer never returns.
+        runTogether(c.what, {[&] {
+                        OqvInitialize(nullptr);
+                        poller = EnginePoller();
+                        poller.poll();
+                    }},
+                    std::chrono::minutes(2));
         // The status files say nothing of names.
         std::map<std::string, std::string> expected =
             std::string(c.file) == "cards" ? withoutCards : withCards;

@@ -366,6 +366,10 @@ std::string RealLogind::log() const {
     return text.str();
 }
 
+std::string RealLogind::seatsFolder() const {
+    return "/proc/" + std::to_string(runner_->pid()) + "/root/run/systemd/seats";
+}
+
 PolkitStandin::PolkitStandin(bool allow) {
     process_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{harnessProgram("polkit_standin"), allow ? "--allow" : "--deny"});

@@ -169,6 +169,9 @@ public:
     std::map<std::string, std::string> deviceSeats();
     // Its log so far.
     std::string log() const;
+    // Its seats folder (/run/systemd/seats in its namespace), as seen from
+    // outside: where sd_get_seats would read this logind's seats.
+    std::string seatsFolder() const;
     StandinControl& systemd() { return systemd_.control(); }
 
 private:

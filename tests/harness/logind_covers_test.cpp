@@ -6,6 +6,9 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <functional>
 
 #include "Harness.hpp"
@@ -99,18 +102,60 @@ TEST(LogindCovers, TheGuardNamesEachMissingCover) {
     }
 }
 
-// real_logind with one cover left out: the guard refuses, logind never runs.
-TEST(LogindCovers, RealLogindRefusesToStartWithACoverLeftOut) {
+// real_logind with one cover left out, run where the machine is itself
+// covered by throw-away layers (a namespace of the test's own with overlays
+// on /etc, /run and /var/lib/systemd, their upper layers in the test's
+// folder): the guard refuses, logind never runs, and nothing reaches those
+// layers. The runner's test folder lies beside them, so the guard does not
+// take the throw-away /etc for its own cover.
+TEST(LogindCovers, ACoverLeftOutStartsNothingAndWritesNothingOutsideTheTestsFolder) {
+    namespace fs = std::filesystem;
     const std::string bed = std::string(ORVEL_FIXTURES_DIR) + "/sample-pc.umockdev";
+    const std::string machine = testTmp() + "/machine";
+    const std::string runnerTmp = testTmp() + "/runner";
+    const char* const layered[] = {"/etc", "/run", "/var/lib/systemd"};
+    const std::string overlays =
+        "set -e; top=$1; shift; for p in /etc /run /var/lib/systemd; do l=$top/$(echo ${p#/} | tr / -); "
+        "mkdir -p $l-upper $l-work; mount -t overlay overlay -o lowerdir=$p,upperdir=$l-upper,workdir=$l-work $p; "
+        "done; exec \"$@\"";
+    std::vector<std::string> env{"LD_PRELOAD=", "UMOCKDEV_DIR=", "ORVEL_TEST_TMP=" + runnerTmp,
+                                 "TMPDIR=" + runnerTmp + "/tmp"};
+    for (const char* home : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        env.push_back(std::string(home) + "=" + runnerTmp + "/home");
+    auto connection = sdbus::createSystemBusConnection();
+    int run = 0;
     for (const char* point : {"/etc", "/run", "/sys", "/var/lib/systemd", "/dev"}) {
         SCOPED_TRACE(point);
+        const std::string layers = machine + "-" + std::to_string(run);
+        const std::string folder = runnerTmp + "/real-logind-" + std::to_string(run++);
+        ChildProcess runner({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", overlays, "sh",
+                             layers, harnessProgram("real_logind"), folder, bed, "--leave-out", point},
+                            env);
+        ASSERT_TRUE(waitForBusName("com.tavolab.test.RealLogind", 60s)) << runner.output();
         try {
-            RealLogind logind({bed}, {"--leave-out", point});
+            sdbus::createProxy(*connection, "com.tavolab.test.RealLogind", "/com/tavolab/test/RealLogind")
+                ->callMethod("Start")
+                .onInterface("com.tavolab.test.RealLogind")
+                .withTimeout(std::chrono::minutes(2));
             ADD_FAILURE() << "logind started";
         } catch (const sdbus::Error& e) {
             EXPECT_EQ(e.getName(), "com.tavolab.test.RealLogind.Refused");
             EXPECT_NE(e.getMessage().find(point), std::string::npos) << e.getMessage();
         }
         EXPECT_FALSE(busNameHasOwner("org.freedesktop.login1"));
+        runner.signal(SIGTERM);
+        EXPECT_EQ(runner.wait(60s), 0) << runner.output();
+        for (const char* covered : layered) {
+            std::string layer = covered + 1;
+            std::replace(layer.begin(), layer.end(), '/', '-');
+            const std::string upper = layers + "/" + layer + "-upper";
+            ASSERT_TRUE(fs::is_directory(upper)) << upper << "\n" << runner.output();
+            std::vector<std::string> written;
+            for (const auto& entry : fs::recursive_directory_iterator(upper))
+                written.push_back(entry.path().string());
+            EXPECT_EQ(written, std::vector<std::string>()) << "written into " << covered;
+        }
+        // The throw-away /etc was seen as none of the runner's covers.
+        EXPECT_NE(runner.output().find("writing nothing"), std::string::npos) << runner.output();
     }
 }

@@ -28,6 +28,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -344,8 +345,10 @@ private:
     std::unique_ptr<sdbus::IConnection> bus_;
 };
 
-// The covers, in the namespace this process has just made its own.
-void cover(const std::string& folder, const std::string& leaveOut) {
+// The covers, in the namespace this process has just made its own. Nothing
+// is written outside the folder until every mount is checked: a cover left
+// out by a fault would otherwise let the drop-in reach the machine's /etc.
+void cover(const std::string& folder, const std::string& leaveOut, const std::string& startedInNamespace) {
     if (unshare(CLONE_NEWNS) != 0) refuse(std::string("a mount namespace of its own was refused: ") + std::strerror(errno));
     mountOrRefuse(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, "", "making every mount private");
     const auto covered = [&](const std::string& point) { return point != leaveOut; };
@@ -387,12 +390,29 @@ void cover(const std::string& folder, const std::string& leaveOut) {
     }
     mountOrRefuse(rules.c_str(), "/lib/udev/rules.d", nullptr, MS_BIND, "", "binding the seat rules");
 
-    // Only into the overlay: left out, /etc is the machine's.
-    if (covered("/etc")) {
-        fs::create_directories(fs::path(kDropIn).parent_path());
-        std::ofstream(kDropIn) << kLogindDropIn;
-        fs::create_directories("/etc/udev/rules.d");
+    // The mounts as the guard sees them, the drop-in as it will be: a cover
+    // missing leaves /etc untouched, and every call then says what is missing.
+    orvel::test::CoverView view = orvel::test::currentCoverView(kDropIn, startedInNamespace);
+    view.logindDropIn = kLogindDropIn;
+    const std::string fault = orvel::test::missingCover(view);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "real_logind: writing nothing: %s\n", fault.c_str());
+        return;
     }
+    fs::create_directories(fs::path(kDropIn).parent_path());
+    std::ofstream(kDropIn) << kLogindDropIn;
+    fs::create_directories("/etc/udev/rules.d");
+}
+
+// The folder lies in the test's own (ORVEL_TEST_TMP): everything the runner
+// makes before its covers are checked goes there.
+bool inTestFolder(const std::string& folder) {
+    const char* test = std::getenv("ORVEL_TEST_TMP");
+    if (test == nullptr || test[0] != '/') return false;
+    const fs::path own = fs::path(test).lexically_normal();
+    const fs::path given = fs::path(folder).lexically_normal();
+    const auto [end, rest] = std::mismatch(own.begin(), own.end(), given.begin(), given.end());
+    return end == own.end() && rest != given.end();
 }
 
 }  // namespace
@@ -415,6 +435,10 @@ int main(int argc, char** argv) {
     const std::string folder = fs::absolute(args[0]);
     std::vector<std::string> beds;
     for (std::size_t i = 1; i < args.size(); ++i) beds.push_back(fs::absolute(args[i]));
+    if (!inTestFolder(folder)) {
+        std::fprintf(stderr, "real_logind: %s is not below the test's folder (ORVEL_TEST_TMP)\n", folder.c_str());
+        return 2;
+    }
     if (geteuid() != 0) refuse("run as root");
     if (access(kLogind, X_OK) != 0) refuse(std::string(kLogind) + " is missing: install systemd");
     // Whatever is mounted in the namespace goes with its last process; the
@@ -422,7 +446,7 @@ int main(int argc, char** argv) {
     setenv("LIBMOUNT_UTAB", (folder + "/utab").c_str(), 1);
     fs::create_directories(folder);
     const std::string startedIn = orvel::test::currentMountNamespace();
-    cover(folder, leaveOut);
+    cover(folder, leaveOut, startedIn);
 
     Runner runner(folder, beds, startedIn);
     try {

@@ -35,7 +35,12 @@ const char kPasswd[] =
     "kiosk:x:1002:1002:Kiosk:/home/kiosk:/usr/sbin/nologin\n"
     "guest:x:1003:1003:Guest:/home/guest:/bin/false\n"
     "CORP\\jdoe:x:1500001:1500001:John Doe:/home/CORP/jdoe:/bin/bash\n"
+    // The same person as sssd would name him: winbind's name comes first.
+    "jdoe@CORP:x:1500001:1500001:John Doe:/home/CORP/jdoe:/bin/bash\n"
     "mary@corp.example:x:1600001:1600001:Mary:/home/mary:/bin/bash\n"
+    // Domain accounts no one logs on with: a service's and a locked one.
+    "CORP\\backup:x:998:998:Backup:/var/backups:/bin/bash\n"
+    "scanner@corp.example:x:1600002:1600002:Scanner:/nonexistent:/usr/sbin/nologin\n"
     // Names a user database may hold (these from LDAP, say) that would change
     // what LightDM reads: they are refused however real they are.
     "alice\r:x:2001:2001::/home/a1:/bin/bash\n"
@@ -208,15 +213,19 @@ TEST(AutoLogin, AttachingTheSeatsWritesTheWorkplacesAccountsForLightDm) {
     const std::string removed = "Automatic login removed: " + file;
     const std::string settings = std::string(std::getenv("MORVSVC_CONFIG_DIR")) + "/morvqv_settings.json";
     writeFile(etc + "/passwd", kPasswd);
-    writeFile(etc + "/login.defs", "# people from here on\nUID_MIN\t\t\t 1000\nUID_MAX\t\t\t60000\n");
+    const std::string peopleFrom1000 = "# people from here on\nUID_MIN\t\t\t 1000\nUID_MAX\t\t\t60000\n";
     const std::vector<std::string> env{"MORVSVC_PASSWD_FILE=" + etc + "/passwd",
                                        "MORVSVC_LOGIN_DEFS=" + etc + "/login.defs"};
     const std::string noLightDm = testTmp() + "/no-lightdm/lightdm.conf.d";
 
     // The drop-in folder before the pass: with the administrator's own file
     // and the service's file as given, without the service's file, or not
-    // there at all (as LightDM's package leaves it).
-    enum Before { kStale, kNone, kNoFolder };
+    // there at all (as LightDM's package leaves it); with what an
+    // interrupted write of the service left beside them; with the service's
+    // file a link to a file elsewhere.
+    enum Before { kStale, kNone, kNoFolder, kLeftover, kLink };
+    const std::string linkTarget = testTmp() + "/elsewhere.conf";
+    const std::string linkTargetText = "[Seat:seat0]\nautologin-user=olduser\n";
     struct Case {
         const char* name;
         std::string settings;
@@ -225,6 +234,7 @@ TEST(AutoLogin, AttachingTheSeatsWritesTheWorkplacesAccountsForLightDm) {
         std::vector<std::string> lines;
         bool shutdown = false;       // started elsewhere, else by the reboot method
         std::string dropIns = {};    // another folder than the run's
+        std::string loginDefs = {};  // another login.defs than the one of people from 1000
     };
     const std::vector<Case> cases{
         {"one workplace, the drop-in folder made", config({{1, "alice", ""}}, 1), kNoFolder,
@@ -256,6 +266,24 @@ TEST(AutoLogin, AttachingTheSeatsWritesTheWorkplacesAccountsForLightDm) {
         {"domain accounts", config({{1, "jdoe", "CORP"}, {2, "mary", "corp.example"}, {3, "pat", "CORP"}}, 3),
          kNone, Seats{{"seat0", "CORP\\jdoe"}, {"seat1", "mary@corp.example"}},
          {"Automatic login of workplace 3 skipped: neither 'CORP\\pat' nor 'pat@CORP' is an account", written}},
+        {"people from 1001 on, as login.defs says", config({{1, "alice", ""}, {2, "bob", ""}}, 2), kNone,
+         Seats{{"seat1", "bob"}},
+         {"Automatic login of workplace 1 skipped: 'alice' is a system account (user id 1000, below 1001)", written},
+         false, {}, "UID_MIN 1001\n"},
+        {"domain accounts that are a system's or can't log in",
+         config({{1, "backup", "CORP"}, {2, "scanner", "corp.example"}, {3, "bob", ""}}, 3), kNone,
+         Seats{{"seat2", "bob"}},
+         {"Automatic login of workplace 1 skipped: 'CORP\\backup' is a system account (user id 998, below 1000)",
+          "Automatic login of workplace 2 skipped: 'scanner@corp.example' can't log in (its shell is "
+          "/usr/sbin/nologin)",
+          written}},
+        // The engine makes three workplaces of this file (no workplace 4):
+        // workplace 5 has no seat.
+        {"an account beyond the workplaces", config({{1, "alice", ""}, {5, "bob", ""}}, 3), kNone,
+         Seats{{"seat0", "alice"}}, {written}},
+        {"what an interrupted write left", config({{1, "alice", ""}}, 1), kLeftover, Seats{{"seat0", "alice"}},
+         {written}},
+        {"the file a link to another", config({{1, "alice", ""}}, 1), kLink, Seats{{"seat0", "alice"}}, {written}},
         {"names that would change the file's meaning",
          config(hostileAccounts(), static_cast<int>(kHostile.size()) + 2), kNone,
          Seats{{"seat0", "alice"}, {"seat" + std::to_string(kHostile.size() + 1), "bob"}}, hostileLines(written)},
@@ -275,6 +303,14 @@ TEST(AutoLogin, AttachingTheSeatsWritesTheWorkplacesAccountsForLightDm) {
         if (c.before == kStale) {
             writeFile(target, "[Seat:seat0]\nautologin-user=olduser\n");
         }
+        if (c.before == kLeftover) {
+            writeFile(dropIns + "/.morvsvc-0123456789abcdef", "[Seat:seat0]\nautologin-user=olduser\n");
+        }
+        if (c.before == kLink) {
+            writeFile(linkTarget, linkTargetText);
+            fs::create_symlink(linkTarget, target);
+        }
+        writeFile(etc + "/login.defs", c.loginDefs.empty() ? peopleFrom1000 : c.loginDefs);
         writeFile(settings, c.settings);
         writeFile(std::string(std::getenv("MORVSVC_CONFIG_DIR")) + "/seat_info_updated", "1");
         auto caseEnv = env;
@@ -291,6 +327,11 @@ TEST(AutoLogin, AttachingTheSeatsWritesTheWorkplacesAccountsForLightDm) {
         ASSERT_EQ(service.process().wait(), 0) << service.process().output();
 
         EXPECT_EQ(autoLoginLines(service.logLines()), c.lines);
+        if (c.before == kLink) {
+            // The link is replaced, its target left as it was.
+            EXPECT_FALSE(fs::is_symlink(target));
+            EXPECT_EQ(fileText(linkTarget), linkTargetText);
+        }
         if (c.seats) {
             EXPECT_EQ(fileText(target), dropInText(*c.seats));
             EXPECT_EQ(fs::status(target).permissions(), fs::perms(0644));

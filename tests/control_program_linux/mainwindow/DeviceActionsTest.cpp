@@ -201,10 +201,16 @@ TEST_F(DeviceActionsTest, AnIndicationChosenFromTheMenuStops) {
     EXPECT_EQ(lastCall(), stopped);
     timer->setInterval(10000);
 
-    // The window no longer the active one.
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // The window no longer the active one. The platform's activation of the
+    // menu may still be queued when the menu is gone: taken first, so that it
+    // cannot make the menu the active window after the window was, and the
+    // window is the active one, as for a user who has just chosen from its
+    // menu, when the focus goes elsewhere.
     menuOf(picture, QStringLiteral("Indicate Device"));
+    ASSERT_TRUE(keyboard->indicating());
+    QCoreApplication::processEvents();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }, 5000));
     ASSERT_TRUE(keyboard->indicating());
     QWidget elsewhere;
     elsewhere.show();

@@ -22,9 +22,12 @@
 #include "support/SamplePcPaths.h"
 
 #include "foundation/engine/DeviceClassIds.h"
+#include "foundation/engine/LoginSeats.h"
 #include "foundation/engine/OrvelqvLib.h"
 #include "foundation/engine/TerminalsCount.h"
 #include "mainwindow/ControlForm.h"
+
+#include <QDir>
 
 #include <unistd.h>
 
@@ -93,6 +96,14 @@ class StoredFile : public samplepc::Environment {
             return new RunningService;
         return new RunningService(std::make_unique<orvel::test::RealLogind>(
             std::vector<std::string>{std::string(ORVEL_FIXTURES_DIR) + "/sample-pc.umockdev"}));
+    }
+    // The window reads the seats of the test's logind, never the machine's.
+    void ready() override {
+        if (!withRealLogind())
+            return;
+        const QString seats = QString::fromStdString(service->realLogind().seatsFolder());
+        OrvelqvLibSingleton::getInstance()->setSeatSource(
+            [seats] { return QDir(seats).entryList(QDir::Files | QDir::NoDotAndDotDot); });
     }
     std::string configText() const override {
         const char* name = std::getenv("ORVEL_STORED_FILE");
@@ -349,4 +360,9 @@ TEST(StoredFileRealLogind, LogindSeatsEachDeviceWhereTheWindowShowsIt) {
     for (const auto& seat : listed)
         logindSeats.insert(seat.get<0>());
     EXPECT_EQ(logindSeats, seats);
+    // The window counts the workplaces this logind has started.
+    QStringList seatNames;
+    for (const std::string& seat : logindSeats)
+        seatNames << QString::fromStdString(seat);
+    EXPECT_EQ(OrvelqvLibSingleton::getInstance()->getStartedStationsMask(), LoginSeats::stationsMask(seatNames));
 }

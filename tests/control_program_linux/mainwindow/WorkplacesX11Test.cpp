@@ -6,6 +6,7 @@
 // workplaces in both line splits, saved for people to look at
 // (ORVEL_SCREENSHOT_DIR). One case per process.
 
+#include "MockMachine.hpp"
 #include "support/ModalAnswers.h"
 #include "support/NothingCutOff.h"
 #include "support/PrivateXServer.h"
@@ -49,6 +50,8 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <fcntl.h>
+#include <linux/input.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -65,8 +68,16 @@ using samplepc::deviceAt;
 
 using namespace samplepc::paths;
 
+// The typing case's test bed is the program's own (umockdev-wrapper): it
+// types on the keyboard's node itself, while the window watches.
+std::unique_ptr<MockMachine> machine;
+
 class SamplePcOnX : public samplepc::Environment {
     void prepare() override {
+        if (!std::getenv("UMOCKDEV_DIR")) {
+            machine = std::make_unique<MockMachine>();
+            machine->addFixture("sample-pc.umockdev");
+        }
         server_ = std::make_unique<orvel::test::PrivateXServer>("1440x900x24");
         ASSERT_TRUE(server_->ready());
         qputenv("DISPLAY", QByteArray::fromStdString(server_->display()));
@@ -108,6 +119,7 @@ class SamplePcOnX : public samplepc::Environment {
     void finish() override {
         delete qApp;
         server_.reset();
+        machine.reset();
     }
 
     std::unique_ptr<orvel::test::PrivateXServer> server_;
@@ -425,11 +437,34 @@ TEST_F(WorkplacesOnX, AKeyboardOnTheDemosHubOfWorkplace2IsNotDraggedAway) {
     saveShot(shot, QStringLiteral("workplaces-drag-refused.png"));
 }
 
-// Somebody types on the Dell keyboard (the typing replayed on its node): the
-// keyboard's picture and that of the hub 1-3 above it show the detect sign
-// while the keys come, and lose it half a second after the last; the other
-// keyboards never show it.
+// A key pressed and let go on an input node, as the kernel reports it; a
+// full node drops the stroke.
+void typeKey(int node) {
+    const auto event = [](std::uint16_t type, std::uint16_t code, std::int32_t value) {
+        input_event e{};
+        e.type = type;
+        e.code = code;
+        e.value = value;
+        return e;
+    };
+    const input_event stroke[] = {event(EV_KEY, KEY_A, 1), event(EV_SYN, SYN_REPORT, 0), event(EV_KEY, KEY_A, 0),
+                                  event(EV_SYN, SYN_REPORT, 0)};
+    [[maybe_unused]] const ssize_t written = ::write(node, stroke, sizeof stroke);
+}
+
+// Somebody types on the Dell keyboard (keys written to its node from when
+// the window shows it until the test has seen the sign): the keyboard's
+// picture and that of the hub 1-3 above it show the detect sign while the
+// keys come, and lose it half a second after the last; the other keyboards
+// never show it.
 TEST_F(WorkplacesOnX, AKeyPressedOnAKeyboardShowsTheDetectSignOnItAndItsHub) {
+    ASSERT_TRUE(machine) << "run under umockdev-wrapper: the case types on a test bed of its own";
+    const int node = machine->nodeFd("/dev/input/event6");
+    ASSERT_GE(node, 0);
+    ASSERT_EQ(::fcntl(node, F_SETFL, ::fcntl(node, F_GETFL) | O_NONBLOCK), 0);
+    QTimer typing;
+    typing.setInterval(100);
+    QObject::connect(&typing, &QTimer::timeout, [node] { typeKey(node); });
     const DevIfcPtr keyboard = deviceAt(kDellKeyboard);
     const DevIfcPtr hub = deviceAt(kHub13);
     ASSERT_TRUE(keyboard && hub);
@@ -473,6 +508,7 @@ TEST_F(WorkplacesOnX, AKeyPressedOnAKeyboardShowsTheDetectSignOnItAndItsHub) {
     };
 
     DevImage::setSecondsToFlashInsertedDevice(0);
+    typing.start();
     bool keyboardSeen = false;
     bool hubSeen = false;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -488,7 +524,7 @@ TEST_F(WorkplacesOnX, AKeyPressedOnAKeyboardShowsTheDetectSignOnItAndItsHub) {
     const QImage hubActive = onScreen(hubPicture);
     saveShot(grabScreen(), QStringLiteral("workplaces-keyboard-touched.png"));
 
-    // The typing stops after eight seconds.
+    typing.stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !keyboard->active() && !hub->active(); }, 30000));
     settle();
     const auto differingPixels = [](const QImage& a, const QImage& b) {

@@ -35,4 +35,19 @@ TEST(EndingSignals, EachPutsTheBlinkingLightsBack) {
     }
 }
 
+// A second signal ends at once a program that hangs in its ending, as it
+// would without the handler: nobody has to reach for SIGKILL.
+TEST(EndingSignals, ASecondEndsAProgramStuckInItsEnding) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        orvel::test::ChildProcess host(
+            {ENDING_SIGNALS_HOST, "--stuck-ending", "/sys/devices/virtual/input/input90/event90"});
+        ASSERT_TRUE(host.waitForOutput("blinking", 60s)) << host.output();
+        host.signal(SIGTERM);
+        ASSERT_TRUE(host.waitForOutput("ending", 60s)) << host.output();
+        host.signal(sig);
+        EXPECT_EQ(host.wait(60s), 128 + sig) << host.output();
+    }
+}
+
 }  // namespace

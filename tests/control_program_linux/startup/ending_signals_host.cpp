@@ -1,12 +1,16 @@
 // A host of the real engine that ends on signals as orvelctl does: it starts
 // a keyboard blinking, says so, runs its event loop until a signal ends it,
 // and then puts the engine down, as orvelctl's main does.
-//   ending_signals_host KEYBOARD_SYSPATH
+//   ending_signals_host [--stuck-ending] KEYBOARD_SYSPATH
+// With --stuck-ending it says "ending" once its event loop is over and then
+// never ends on its own, as a program whose put-down hangs.
 #include "foundation/lifecycle/EndingSignals.h"
 
 #include "OqvExports.hpp"
 
 #include <QCoreApplication>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,8 +31,13 @@ const ORVEL_DEVICE* listed(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool stuckEnding = argc == 3 && std::string(argv[1]) == "--stuck-ending";
+    if (stuckEnding) {
+        argv[1] = argv[2];
+        argc = 2;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s KEYBOARD_SYSPATH\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--stuck-ending] KEYBOARD_SYSPATH\n", argv[0]);
         return 2;
     }
     QCoreApplication app(argc, argv);
@@ -57,6 +66,13 @@ int main(int argc, char** argv) {
     std::printf("blinking\n");
     std::fflush(stdout);
     const int code = ending.received() ? 0 : app.exec();
+    if (stuckEnding) {
+        std::printf("ending\n");
+        std::fflush(stdout);
+        for (;;) {
+            pause();
+        }
+    }
     OqvUninitialize();
     return code;
 }

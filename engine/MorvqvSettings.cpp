@@ -152,9 +152,6 @@ void MorvqvSettings::readTerminals(const json::value& value) {
         }
         copyTextField(record.DefaultUserName, jsonStringOr(element, "DefaultUserName", ""));
         copyTextField(record.DefaultDomainName, jsonStringOr(element, "DefaultDomainName", ""));
-        if (!jsonStringOr(element, "DefaultPassword", "").empty()) {
-            copyTextField(record.DefaultPassword, com::tavolab::kPasswordMask);
-        }
         const std::string ip4 = jsonStringOr(element, "IPAddress", "");
         if (!ip4.empty() && inet_pton(AF_INET, ip4.c_str(), record.IPAddress) != 1) {
             std::memset(record.IPAddress, 0, sizeof record.IPAddress);
@@ -183,7 +180,10 @@ std::string MorvqvSettings::configText() const {
         entry["index"] = slot.index;
         entry["DefaultUserName"] = fieldText(slot.DefaultUserName);
         entry["DefaultDomainName"] = fieldText(slot.DefaultDomainName);
-        entry["DefaultPassword"] = fieldText(slot.DefaultPassword);
+        // LightDM logs a workplace's account on without a password, so none
+        // is kept: the key stays, empty, and a password stored before goes
+        // with this save.
+        entry["DefaultPassword"] = "";
         terminals.push_back(std::move(entry));
     }
     json::object config;
@@ -301,8 +301,6 @@ void MorvqvSettings::createDefaultTerms(unsigned count) {
         count = kDefaultWorkplaces;
     }
     count = std::min(count, kMaxWorkplaces);
-    // A default workplace has no password, and says so: the mask would claim
-    // one and be sent back as if a password were stored.
     terminals_.assign(count, ORVEL_TERMINAL{});
     for (unsigned i = 0; i < count; ++i) {
         terminals_[i].index = i + 1;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "AtomicFile.hpp"
@@ -29,34 +28,6 @@ std::string wholeText(const boost::json::value& element, std::string_view key) {
         return {};
     }
     return std::string(member->get_string());
-}
-
-// A C1 control character (U+0080 to U+009F) begins at i.
-bool isC1Control(std::string_view text, std::size_t i) {
-    return static_cast<unsigned char>(text[i]) == 0xc2 && i + 1 < text.size() &&
-           static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9f;
-}
-
-// The name as a log line may hold it: control characters escaped, so that a
-// hostile name can't forge lines of its own.
-std::string printable(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        char escaped[8];
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c < 0x20 || c == 0x7f) {
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            out += escaped;
-        } else if (isC1Control(text, i)) {
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(text[++i]));
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
 }
 
 // A key file value: LightDM reads a backslash as the start of an escape.
@@ -115,25 +86,6 @@ WorkplaceAccounts workplaceAccounts(const boost::json::value& root, std::int32_t
     return accounts;
 }
 
-std::optional<std::string> unsafeNameReason(std::string_view name) {
-    if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) {
-        return "a leading or trailing space";
-    }
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c == '\n' || c == '\r') {
-            return "a line break";
-        }
-        if (c < 0x20 || c == 0x7f || isC1Control(name, i)) {
-            return "a control character";
-        }
-        if (std::strchr("[]=#;", c) != nullptr) {
-            return std::string("\"") + static_cast<char>(c) + "\"";
-        }
-    }
-    return std::nullopt;
-}
-
 AutoLogin::AutoLogin(std::string dropInDir, UserDatabase users)
     : dropInDir_(withoutTrailingSlashes(std::move(dropInDir))),
       configDir_(parentOf(dropInDir_)),
@@ -186,49 +138,13 @@ void AutoLogin::update(const WorkplaceAccounts& accounts, bool multiseatOn) cons
 }
 
 std::optional<std::string> AutoLogin::loginName(std::int32_t workplace, const WorkplaceAccount& account) const {
-    for (const auto& [what, name] : {std::pair{"account", &account.user}, std::pair{"domain", &account.domain}}) {
-        if (const auto reason = unsafeNameReason(*name)) {
-            logLine(LOG_WARNING, "Automatic login of workplace %d refused: its %s name \"%s\" holds %s", workplace,
-                    what, printable(*name).c_str(), reason->c_str());
-            return std::nullopt;
-        }
+    AutoLoginVerdict verdict = checkAutoLoginAccount(users_, account);
+    if (!verdict.used()) {
+        logLine(LOG_WARNING, "Automatic login of workplace %d %s: %s", workplace,
+                verdict.unsafeName ? "refused" : "skipped", verdict.reason.c_str());
+        return std::nullopt;
     }
-    if (account.domain.empty()) {
-        const auto found = users_.find(account.user);
-        if (!found) {
-            logLine(LOG_WARNING, "Automatic login of workplace %d skipped: there is no account '%s'", workplace,
-                    account.user.c_str());
-            return std::nullopt;
-        }
-        return canLogIn(workplace, account.user, *found) ? std::optional(account.user) : std::nullopt;
-    }
-    // As winbind names domain accounts, then as sssd does.
-    const std::string candidates[] = {account.domain + "\\" + account.user, account.user + "@" + account.domain};
-    for (const auto& name : candidates) {
-        if (const auto found = users_.find(name)) {
-            return canLogIn(workplace, name, *found) ? std::optional(name) : std::nullopt;
-        }
-    }
-    logLine(LOG_WARNING, "Automatic login of workplace %d skipped: neither '%s' nor '%s' is an account", workplace,
-            candidates[0].c_str(), candidates[1].c_str());
-    return std::nullopt;
-}
-
-bool AutoLogin::canLogIn(std::int32_t workplace, const std::string& name, const UserDatabase::Account& account) const {
-    const uid_t first = users_.firstPersonUid();
-    if (account.uid < first) {
-        logLine(LOG_WARNING, "Automatic login of workplace %d skipped: '%s' is a system account (user id %u, below %u)",
-                workplace, name.c_str(), static_cast<unsigned>(account.uid), static_cast<unsigned>(first));
-        return false;
-    }
-    const std::size_t slash = account.shell.rfind('/');
-    const std::string program = slash == std::string::npos ? account.shell : account.shell.substr(slash + 1);
-    if (program == "nologin" || program == "false") {
-        logLine(LOG_WARNING, "Automatic login of workplace %d skipped: '%s' can't log in (its shell is %s)", workplace,
-                name.c_str(), account.shell.c_str());
-        return false;
-    }
-    return true;
+    return std::move(verdict.loginName);
 }
 
 void AutoLogin::remove() const {

@@ -8,15 +8,11 @@
 
 #include <boost/json/value.hpp>
 
-#include "UserDatabase.hpp"
+#include "morvsvc/AutoLoginAccounts.hpp"
+#include "morvsvc/UserDatabase.hpp"
 
 namespace com::tavolab {
 
-// The account a workplace logs on with by itself, as its record names it.
-struct WorkplaceAccount {
-    std::string user;
-    std::string domain;  // empty: a local account
-};
 // By workplace number, 1 for seat0.
 using WorkplaceAccounts = std::map<std::int32_t, WorkplaceAccount>;
 
@@ -25,12 +21,6 @@ using WorkplaceAccounts = std::map<std::int32_t, WorkplaceAccount>;
 // replaces an earlier one. The names are taken whole, a NUL included, so
 // that nothing the file holds escapes the checks.
 WorkplaceAccounts workplaceAccounts(const boost::json::value& root, std::int32_t workplaces);
-
-// Why LightDM would read the name as something else than a user name: it
-// holds a control character (a line break ends the key, and the next line
-// could open a section of its own), "[", "]", "=", "#" or ";", or begins or
-// ends with a space. Nothing when the name is safe to write.
-std::optional<std::string> unsafeNameReason(std::string_view name);
 
 // LightDM's drop-in of the service: one [Seat:seatN] section per workplace
 // that logs on by itself. Only this one file of the folder is ever written
@@ -53,7 +43,6 @@ private:
     // The name LightDM is to log the workplace on with, or nothing (the
     // reason logged).
     std::optional<std::string> loginName(std::int32_t workplace, const WorkplaceAccount& account) const;
-    bool canLogIn(std::int32_t workplace, const std::string& name, const UserDatabase::Account& account) const;
     void remove() const;
 
     std::string dropInDir_;

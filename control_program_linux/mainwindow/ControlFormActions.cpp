@@ -6,6 +6,7 @@
 
 #include "ui_ControlForm.h"
 
+#include "foundation/accounts/LocalAccounts.h"
 #include "foundation/brand/Brand.h"
 #include "foundation/brand/MiscUtils.h"
 #include "foundation/engine/DeviceClassIds.h"
@@ -23,6 +24,7 @@
 #include "model/DisplayIfc.h"
 #include "support/SupportModule.h"
 #include "support/SupportRequest.h"
+#include "views/AccountButton.h"
 #include "views/DevContainersLayout.h"
 #include "views/DevImage.h"
 #include "views/ViewOptions.h"
@@ -116,8 +118,6 @@ bool acceptedFor(const TerminalPtr& terminal, ControlForm* window) {
     return accepted;
 }
 
-// The most a workplace's account takes of its view's header, in pixels.
-constexpr int kWidestUserText = 160;
 
 // An edited workplace is an unsaved change: Apply comes first, a reboot
 // after it.
@@ -346,12 +346,40 @@ QString ControlForm::terminalUserName(const TerminalPtr& terminal) {
     return terminal->userName;
 }
 
+// An account that will not log the workplace on is struck out, and its
+// tool tip says why: the service would leave it out of LightDM's
+// configuration, or the workplace has no screen to log on at. Checking the
+// account asks the user database, so it is done again only when the account
+// changes, not at every device that comes or goes.
 void ControlForm::showTerminalUser(QAbstractButton* button, const TerminalPtr& terminal) {
-    const QString user = terminalUserName(terminal);
-    // A long domain account keeps its beginning and end in a narrow view.
-    button->setText(button->fontMetrics().elidedText(user, Qt::ElideMiddle, kWidestUserText));
-    button->setToolTip(user.isEmpty() ? QString() : tr("Logs on by itself as %1").arg(user));
-    if (terminal->userName.isEmpty() && terminal->domainName.isEmpty())
+    // A domain without an account name names no account.
+    const QString user = terminal->userName.isEmpty() ? QString() : terminalUserName(terminal);
+    if (auto* account = qobject_cast<AccountButton*>(button))
+        account->setAccount(user);
+    else
+        button->setText(user);
+    const QStringList checked{terminal->userName, terminal->domainName};
+    if (button->property("checkedAccount").toStringList() != checked || !button->property("accountRefusal").isValid()) {
+        button->setProperty("checkedAccount", checked);
+        button->setProperty("accountRefusal", LocalAccounts::refusal(terminal->userName, terminal->domainName));
+    }
+    QString notUsed = button->property("accountRefusal").toString();
+    if (notUsed.isEmpty() && !terminal->hasDisplay(false))
+        notUsed = tr("the workplace has no graphics card output, so it has no screen to log on at");
+    const bool used = notUsed.isEmpty();
+    button->setProperty("accountUsed", !user.isEmpty() && used);
+    QFont font = button->font();
+    if (font.strikeOut() == used) {
+        font.setStrikeOut(!used);
+        button->setFont(font);
+    }
+    if (user.isEmpty())
+        button->setToolTip(QString());
+    else if (used)
+        button->setToolTip(tr("Logs on by itself as %1").arg(user));
+    else
+        button->setToolTip(tr("%1 is not used: %2.").arg(user, notUsed));
+    if (user.isEmpty())
         button->setIcon(QIcon());
     else
         button->setIcon(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/users.png")));

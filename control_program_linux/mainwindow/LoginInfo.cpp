@@ -36,17 +36,12 @@ LoginInfo::LoginInfo(const QSharedPointer<Terminal>& terminal, QWidget* parent)
     setAccountType(terminal->domainName.isEmpty() && !isConnectedToDomain());
     ui->domainName->setText(terminal->domainName);
     ui->domainUserName->setText(terminal->userName);
-    ui->passwordEdit->setText(terminal->password);
-    ui->passwordCheck->setText(terminal->password);
+    ui->accountRefusal->hide();
     refreshLocalAccounts();
     validate();
 
     connect(ui->localAccountType, &QRadioButton::clicked, this, &LoginInfo::slotAccountTypeClicked);
     connect(ui->domainAccountType, &QRadioButton::clicked, this, &LoginInfo::slotAccountTypeClicked);
-    connect(ui->passwordEdit, &QLineEdit::textEdited, this, &LoginInfo::slotPasswordEdited);
-    connect(ui->passwordCheck, &QLineEdit::textEdited, this, &LoginInfo::slotPasswordCheckEdited);
-    connect(ui->passwordEdit, &QLineEdit::editingFinished, this, &LoginInfo::slotPasswordEditFinished);
-    connect(ui->passwordCheck, &QLineEdit::editingFinished, this, &LoginInfo::slotPasswordCheckEditFinished);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &LoginInfo::slotInputAccepted);
     connect(ui->openUsersGroups, &QPushButton::clicked, this, &LoginInfo::slotUsersAndGroups);
     connect(ui->domainName, &QLineEdit::editingFinished, this, &LoginInfo::slotDomainUserNameEditFinished);
@@ -71,6 +66,7 @@ bool LoginInfo::isConnectedToDomain() {
 void LoginInfo::focusInEvent(QFocusEvent* event) {
     ModalDialog::focusInEvent(event);
     refreshLocalAccounts();
+    validate();
 }
 
 void LoginInfo::refreshLocalAccounts() {
@@ -80,17 +76,23 @@ void LoginInfo::refreshLocalAccounts() {
     else if (ui->localUserName->currentIndex() >= 1)
         selected = ui->localUserName->currentText();
     QStringList names = LocalAccounts::names();
-    // An account the database does not list (removed meanwhile, or from a
-    // source that cannot be listed) stays what it is until the
-    // administrator picks another one.
-    if (!selected.isEmpty() && !names.contains(selected))
+    // An account the database does not list (from a source that cannot be
+    // listed) stays what it is while the service would still use it; one it
+    // would not use is left out, and the dialog says why.
+    if (!selected.isEmpty() && !names.contains(selected) && LocalAccounts::refusal(selected, QString()).isEmpty())
         names << selected;
-    // Refilling is no choice of the administrator: the password stays.
+    storedAccountRefusal.clear();
+    const QString stored = terminal->domainName.isEmpty() ? terminal->userName : QString();
+    if (!stored.isEmpty() && !names.contains(stored)) {
+        const QString refusal = LocalAccounts::refusal(stored, QString());
+        if (!refusal.isEmpty())
+            storedAccountRefusal = tr("The stored account is not used: %1.").arg(refusal);
+    }
     const QSignalBlocker blocker(ui->localUserName);
     ui->localUserName->clear();
     ui->localUserName->addItem(tr("Display Login Dialog"));
     ui->localUserName->addItems(names);
-    ui->localUserName->setCurrentIndex(selected.isEmpty() ? 0 : names.indexOf(selected) + 1);
+    ui->localUserName->setCurrentIndex(names.indexOf(selected) + 1);
 }
 
 void LoginInfo::setAccountType(bool local) {
@@ -110,66 +112,39 @@ void LoginInfo::fitHeight() {
     resize(width(), std::max(minimumSizeHint().height(), heightForWidth(width())));
 }
 
-void LoginInfo::showRow(QWidget* label, QWidget* field, bool show) {
-    if (field->isVisibleTo(this) == show)
+void LoginInfo::showRefusal(const QString& text) {
+    if (ui->accountRefusal->text() == text && ui->accountRefusal->isVisibleTo(this) == !text.isEmpty())
         return;
-    label->setVisible(show);
-    field->setVisible(show);
+    ui->accountRefusal->setText(text);
+    ui->accountRefusal->setVisible(!text.isEmpty());
     fitHeight();
-}
-
-void LoginInfo::showPasswordRow(bool show) { showRow(ui->editPasswordLabel, ui->passwordEdit, show); }
-
-void LoginInfo::showCheckRow(bool show) { showRow(ui->checkPasswordLabel, ui->passwordCheck, show); }
-
-void LoginInfo::markPasswords(bool match) {
-    if (match) {
-        ui->editPasswordLabel->setPalette(ui->checkPasswordLabel->palette());
-        showCheckRow(false);
-        return;
-    }
-    QPalette palette = ui->passwordEdit->palette();
-    palette.setColor(QPalette::WindowText, Qt::red);
-    ui->editPasswordLabel->setPalette(palette);
-    showCheckRow(true);
-}
-
-void LoginInfo::clearPasswords() {
-    ui->passwordEdit->clear();
-    ui->passwordCheck->clear();
 }
 
 void LoginInfo::validate() {
     QPushButton* ok = ui->buttonBox->button(QDialogButtonBox::Ok);
     ok->setEnabled(false);
-    if (ui->passwordEdit->text().isEmpty())
-        ui->passwordCheck->clear();
-    if (ui->passwordEdit->text() != ui->passwordCheck->text()) {
-        markPasswords(false);
-        return;
-    }
-    markPasswords(true);
     QString user;
     QString domain;
     if (!localMode) {
         user = ui->domainUserName->text();
         domain = ui->domainName->text();
-        const bool complete = !user.isEmpty() && !domain.isEmpty();
-        if (!complete)
-            clearPasswords();
-        showPasswordRow(complete);
         // An account needs its domain.
-        if (domain.isEmpty() && !user.isEmpty())
+        if (domain.isEmpty() && !user.isEmpty()) {
+            showRefusal(QString());
             return;
-    } else if (ui->localUserName->currentIndex() < 1) {
-        showPasswordRow(false);
-        clearPasswords();
-    } else {
+        }
+    } else if (ui->localUserName->currentIndex() >= 1) {
         user = ui->localUserName->currentText();
-        showPasswordRow(true);
     }
-    ok->setEnabled(user != terminal->userName || domain != terminal->domainName ||
-                   ui->passwordEdit->text() != terminal->password);
+    // What the service would leave out of LightDM's configuration is no
+    // choice: the workplace would show the login screen all the same.
+    const QString refusal = user.isEmpty() ? QString() : LocalAccounts::refusal(user, domain);
+    if (!refusal.isEmpty()) {
+        showRefusal(tr("This account can't log on by itself: %1.").arg(refusal));
+        return;
+    }
+    showRefusal(localMode && user.isEmpty() ? storedAccountRefusal : QString());
+    ok->setEnabled(user != terminal->userName || domain != terminal->domainName);
 }
 
 void LoginInfo::slotAccountTypeClicked() { setAccountType(ui->localAccountType->isChecked()); }
@@ -190,41 +165,13 @@ void LoginInfo::slotInputAccepted() {
         terminal->domainName = ui->domainName->text();
         terminal->userName = ui->domainUserName->text();
     }
-    terminal->password = ui->passwordEdit->text();
     emit terminal->sigTermStateUpdated();
 }
 
-void LoginInfo::slotPasswordEdited(QString txt) {
-    passwordEdited = true;
-    validate();
-    showCheckRow(!txt.isEmpty());
-}
-
-void LoginInfo::slotDomainAndNameEdited(QString) {
-    showPasswordRow(!ui->domainName->text().isEmpty() && !ui->domainUserName->text().isEmpty());
-}
-
-void LoginInfo::slotPasswordEditFinished() {
-    if (passwordEdited) {
-        passwordEdited = false;
-        if (ui->passwordEdit->text() != terminal->password)
-            ui->passwordCheck->clear();
-    }
-    validate();
-    if (ui->passwordCheck->isVisible())
-        ui->passwordCheck->setFocus();
-}
-
-void LoginInfo::slotPasswordCheckEdited(QString) { validate(); }
-
-void LoginInfo::slotPasswordCheckEditFinished() { validate(); }
+void LoginInfo::slotDomainAndNameEdited(QString) { validate(); }
 
 void LoginInfo::slotDomainUserNameEditFinished() { validate(); }
 
-// Another account: the password typed for the last one is not its password.
-void LoginInfo::slotLocalUserChanged(int) {
-    ui->passwordEdit->clear();
-    validate();
-}
+void LoginInfo::slotLocalUserChanged(int) { validate(); }
 
 void LoginInfo::slotWhatsThis() { QWhatsThis::enterWhatsThisMode(); }

@@ -14,33 +14,32 @@ namespace Ui {
 class LoginInfo;
 }
 
-// The account a workplace logs on with automatically: a local account of the
-// machine or a domain account, and its password; no account means the
+// The account a workplace logs on with automatically, through LightDM: a
+// local account of the machine or a domain account; no account means the
 // workplace shows the login screen. OK writes the values into the workplace
 // object, from where applying the configuration takes them to the engine.
 //
-// A stored password arrives as the engine's placeholder and goes back as it
-// came unless a new one is typed. Passwords are shown only as dots and never
-// written to the log.
+// The dialog offers, and lets through, only accounts the service would write
+// into LightDM's configuration, by the service's own rule; any other shows
+// the service's reason and keeps OK disabled. LightDM needs no password to
+// log an account on, so none is asked for, and saving drops one stored
+// before.
 class LoginInfo : public ModalDialog {
     Q_OBJECT
 public:
     LoginInfo(const QSharedPointer<Terminal>& terminal, QWidget* parent);
     ~LoginInfo() override;
 
-    // Lists the machine's local accounts after the "no automatic login"
-    // entry, keeping the account that is selected.
+    // Lists the local accounts the service would log the workplace on with
+    // after the "no automatic login" entry, keeping the account that is
+    // selected while it may still be used.
     void refreshLocalAccounts();
 
 public slots:
     void slotAccountTypeClicked();
     void slotUsersAndGroups();
     void slotInputAccepted();
-    void slotPasswordEdited(QString txt);
     void slotDomainAndNameEdited(QString txt);
-    void slotPasswordEditFinished();
-    void slotPasswordCheckEdited(QString txt);
-    void slotPasswordCheckEditFinished();
     void slotDomainUserNameEditFinished();
     void slotLocalUserChanged(int);
     void slotWhatsThis();
@@ -50,12 +49,7 @@ protected:
 
 private:
     void setAccountType(bool local);
-    // A label and its field are shown or hidden together.
-    void showRow(QWidget* label, QWidget* field, bool show);
-    void showPasswordRow(bool show);
-    void showCheckRow(bool show);
-    void markPasswords(bool match);
-    void clearPasswords();
+    void showRefusal(const QString& text);
     // The wrapped description needs the height that goes with the width.
     void fitHeight();
     void validate();
@@ -64,5 +58,6 @@ private:
     std::unique_ptr<Ui::LoginInfo> ui;
     TerminalPtr terminal;
     bool localMode = true;
-    bool passwordEdited = false;
+    // Why the workplace's stored local account is not offered; empty when it is.
+    QString storedAccountRefusal;
 };

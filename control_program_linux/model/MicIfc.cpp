@@ -16,7 +16,10 @@ QUuid MicIfc::classGuid() const { return DevClassIds::UUID_DEVINTERFACE_AUDIO_CA
 
 QString MicIfc::whatsThisText() { return classWhatsThis(QCoreApplication::translate("MicIfc", "<b>%1</b><br>Audio capture device")); }
 
-QString MicIfc::description() { return DevIfc::description() + AudioIfc::graphicsCardLine(orvelDevice()); }
+QString MicIfc::description() {
+    return DevIfc::description() + AudioIfc::graphicsCardLine(orvelDevice()) +
+           AudioIfc::graphicsCardElsewhereLine(this);
+}
 
 DevImage* MicIfc::createImage(QWidget* parent, bool flag) { return new MicImage(parent, flag); }
 

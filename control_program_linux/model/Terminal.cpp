@@ -201,7 +201,6 @@ void Terminal::loadTerminals() {
         auto terminal = TerminalPtr::create(n);
         terminal->userName = fieldText(record->DefaultUserName);
         terminal->domainName = fieldText(record->DefaultDomainName);
-        terminal->password = fieldText(record->DefaultPassword);
         Bypass::log(QStringLiteral("termPtr->setIP4Address(QHostAddress(swap32(term->IPAddress.s_addr)));"));
         const QString given = names.getTerminalName(n);
         terminal->setName(given.isEmpty() ? QStringLiteral("%1").arg(n) : given);
@@ -289,7 +288,9 @@ QString Terminal::saveTerminalsConfig(bool* needReboot, bool apply, bool* ok) {
             continue;
         writeField(record->DefaultUserName, terminal->userName);
         writeField(record->DefaultDomainName, terminal->domainName);
-        writeField(record->DefaultPassword, terminal->password);
+        // Automatic login needs no password: one stored before goes with
+        // this save.
+        std::memset(record->DefaultPassword, 0, sizeof record->DefaultPassword);
         Bypass::log(QString::number(terminal->ip4Address.toIPv4Address()));
         record->Affinity = terminal->affinity;
     }

@@ -35,10 +35,10 @@ public:
     int number;
     // The devices shown on this terminal's view.
     DevIfcList devices;
-    // The workplace's default login; the account dialog writes them.
+    // The account the workplace logs on with by itself; the account dialog
+    // writes them. No password: LightDM logs an account on without one.
     QString userName;
     QString domainName;
-    QString password;
     QHostAddress ip4Address;
     QHostAddress ip6Address;
     // One of the workplaces to start.

@@ -11,6 +11,10 @@
         <source>Sound of the graphics card %1</source>
         <translation>Ton der Grafikkarte %1</translation>
     </message>
+    <message>
+        <source>Kept on another workplace than its graphics card, which is on workplace %1: drag it there for sound on that card&apos;s monitors</source>
+        <translation>Einem anderen Arbeitsplatz zugeordnet als seine Grafikkarte, die auf Arbeitsplatz %1 liegt: Ziehen Sie es dorthin, damit die Monitore dieser Karte Ton haben</translation>
+    </message>
 </context>
 <context>
     <name>ControlForm</name>
@@ -467,6 +471,14 @@ Möchten Sie die Änderungen speichern?</translation>
         <translation>Die Support-Anfrage kann nicht geöffnet werden:
 %1</translation>
     </message>
+    <message>
+        <source>%1 is not used: %2.</source>
+        <translation>%1 wird nicht verwendet: %2.</translation>
+    </message>
+    <message>
+        <source>the workplace has no graphics card output, so it has no screen to log on at</source>
+        <translation>der Arbeitsplatz hat keinen Grafikkartenausgang und damit keinen Bildschirm für die Anmeldung</translation>
+    </message>
 </context>
 <context>
     <name>DevContainer</name>
@@ -859,20 +871,16 @@ Fehlercode=%1</translation>
         <translation>Kontoeinstellungen</translation>
     </message>
     <message>
-        <source>You can edit login information here.
-This login information will be used by the $(BRANDUP) to perform automatic login to the system.
-You can set the default &apos;Display Login Dialog&apos; to prevent automatic login.
+        <source>Choose the account this workplace logs on with by itself: when the computer starts, the LightDM display manager logs the workplace on to that account without a login screen and without asking for a password.
+Choose &apos;Display Login Dialog&apos; to have the workplace show the login screen instead.
 Select what type of account (domain or local) will be used.
-For local account you will be able to select the account from the drop-down list.
-For domain account you will be prompted to enter domain name and account.
-After that you may enter password to be used for the account selected.</source>
-        <translation>Hier können Sie die Anmeldedaten bearbeiten.
-$(BRANDUP) verwendet diese Anmeldedaten für die automatische Anmeldung am System.
-Wählen Sie die Vorgabe „Anmeldedialog anzeigen“, um die automatische Anmeldung zu verhindern.
+For a local account, pick it from the drop-down list, which holds only the accounts that can log on by themselves.
+For a domain account, enter the domain name and the account.</source>
+        <translation>Wählen Sie das Konto, mit dem sich dieser Arbeitsplatz selbst anmeldet: Beim Start des Computers meldet der Anzeigemanager LightDM den Arbeitsplatz ohne Anmeldebildschirm und ohne Passwortabfrage bei diesem Konto an.
+Wählen Sie „Anmeldedialog anzeigen“, damit der Arbeitsplatz stattdessen den Anmeldebildschirm zeigt.
 Legen Sie fest, welche Art von Konto (Domäne oder lokal) verwendet wird.
-Ein lokales Konto können Sie aus der Liste auswählen.
-Für ein Domänenkonto geben Sie den Domänennamen und das Konto ein.
-Danach können Sie das Passwort für das ausgewählte Konto eingeben.</translation>
+Ein lokales Konto wählen Sie aus der Liste, die nur Konten enthält, die sich selbst anmelden können.
+Für ein Domänenkonto geben Sie den Domänennamen und das Konto ein.</translation>
     </message>
     <message>
         <source>Select account type (local or domain)</source>
@@ -953,38 +961,20 @@ lokale Konten für $(BRANDUP)-Benutzer ansehen, hinzufügen und bearbeiten könn
         <translation> Benutzerkonten</translation>
     </message>
     <message>
-        <source>Password:</source>
-        <translation>Passwort:</translation>
-    </message>
-    <message>
-        <source>Enter password</source>
-        <translation>Passwort eingeben</translation>
-    </message>
-    <message>
-        <source>Enter the password for the account you selected.
-You can leave this field empty.</source>
-        <translation>Geben Sie das Passwort für das ausgewählte Konto ein.
-Sie können dieses Feld leer lassen.</translation>
-    </message>
-    <message>
-        <source>Password confirmation:</source>
-        <translation>Passwort bestätigen:</translation>
-    </message>
-    <message>
-        <source>Confirm the password</source>
-        <translation>Passwort bestätigen</translation>
-    </message>
-    <message>
-        <source>Reenter password here</source>
-        <translation>Geben Sie das Passwort hier erneut ein</translation>
-    </message>
-    <message>
         <source>User Account. Workplace %1</source>
         <translation>Benutzerkonto – Arbeitsplatz %1</translation>
     </message>
     <message>
         <source>Display Login Dialog</source>
         <translation>Anmeldedialog anzeigen</translation>
+    </message>
+    <message>
+        <source>This account can&apos;t log on by itself: %1.</source>
+        <translation>Dieses Konto kann sich nicht selbst anmelden: %1.</translation>
+    </message>
+    <message>
+        <source>The stored account is not used: %1.</source>
+        <translation>Das gespeicherte Konto wird nicht verwendet: %1.</translation>
     </message>
 </context>
 <context>
@@ -2130,6 +2120,10 @@ darf nicht ausgeblendet werden</translation>
     <message>
         <source>Workplace %1 settings</source>
         <translation>Einstellungen von Arbeitsplatz %1</translation>
+    </message>
+    <message>
+        <source>Workplace %1 menu</source>
+        <translation>Menü von Arbeitsplatz %1</translation>
     </message>
 </context>
 <context>

@@ -533,8 +533,7 @@ void DevContainer::setHelpTexts() {
     const QString domain =
         terminal_->domainName.isEmpty() ? QString() : terminal_->domainName.toHtmlEscaped() + QLatin1Char('\\');
     const QString user = terminal_->userName.isEmpty() ? tr("not assigned") : terminal_->userName.toHtmlEscaped();
-    const QString password = terminal_->password.isEmpty() ? QString() : tr(", password set.");
-    help += tr("User: %1%2%3<br>").arg(domain, user, password);
+    help += tr("User: %1%2<br>").arg(domain, user);
     const QHostAddress& address = terminal_->ip4Address;
     help += tr("IP address: %1<br>")
                 .arg(address.isNull() || address == QHostAddress::AnyIPv4 ? tr("not assigned.")

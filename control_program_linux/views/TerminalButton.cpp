@@ -12,6 +12,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
 
 TerminalButton::TerminalButton(QWidget* parent) : QPushButton(parent) {}
 
@@ -61,6 +65,24 @@ void TerminalButton::contextMenuEvent(QContextMenuEvent* event) {
     menuPos = event->globalPos();
     menu_->exec(menuPos);
 }
+
+void TerminalButton::popUpMenu(const QPoint& globalPos) {
+    if (number() < 1 || !menu_)
+        return;
+    menuPos = globalPos;
+    menu_->popup(globalPos);
+}
+
+QSize TerminalButton::sizeHint() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QSize contents = fontMetrics().size(Qt::TextShowMnemonic, QString::number(std::max(number(), 1)));
+    // A style may widen any button with a text to a width of its own.
+    option.text.clear();
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, this);
+}
+
+QSize TerminalButton::minimumSizeHint() const { return sizeHint(); }
 
 void TerminalButton::dragEnterEvent(QDragEnterEvent* event) {
     if (container_)

@@ -20,6 +20,14 @@ public:
     void setTerminal(DevContainer* container);
     DevContainer* container() const { return container_; }
     QMenu* menu() const { return menu_; }
+    // The workplace's menu at a point of the screen, for the header's other
+    // buttons; it does not wait for the choice.
+    void popUpMenu(const QPoint& globalPos);
+    // As wide as the workplace's number, and never narrower: the header's
+    // account gives way first. The button takes whatever room the header has
+    // left, which shows an own name.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     // A change of the started workplaces that touches this workplace makes
     // the button plain unless it may be checkable.
     void updateStartedFlag(uint newMask, uint oldMask, bool checkable);

@@ -2,7 +2,6 @@
 
 #include "ui_TerminalView.h"
 
-#include "foundation/log/Bypass.h"
 #include "foundation/widgets/SomeGuiUtils.h"
 #include "mainwindow/ControlForm.h"
 #include "views/DevContainer.h"
@@ -65,25 +64,31 @@ void TerminalView::initialize(ControlForm* mainWindow, TerminalPtr terminal, boo
         connect(button, &TerminalButton::sigTermRelogonAction, mainWindow, &ControlForm::slotStartRelogonClicked);
         connect(button, &TerminalButton::sigWhaitIsThis, mainWindow, &ControlForm::slotWhatsThisTerminalButton);
         // The account the workplace logs on with, beside its name from the
-        // start and after each change, whichever way its dialog was opened.
+        // start and after each change, whichever way its dialog was opened,
+        // and whether it is used, which also hangs on the workplace's
+        // devices.
         user->setProperty("TerminalNumber", number);
         connect(user, &QPushButton::clicked, mainWindow, &ControlForm::slotUserClicked);
         const TerminalPtr& workplace = devContainer->terminal();
         mainWindow->showTerminalUser(user, workplace);
-        connect(workplace.data(), &Terminal::sigTermStateUpdated, user,
-                [mainWindow, user, terminal = workplace.toWeakRef()] {
-                    if (const TerminalPtr current = terminal.toStrongRef())
-                        mainWindow->showTerminalUser(user, current);
-                });
+        const auto showUser = [mainWindow, user, terminal = workplace.toWeakRef()] {
+            if (const TerminalPtr current = terminal.toStrongRef())
+                mainWindow->showTerminalUser(user, current);
+        };
+        connect(workplace.data(), &Terminal::sigTermStateUpdated, user, showUser);
+        connect(workplace.data(), &Terminal::sigDevInserted, user, showUser);
+        connect(workplace.data(), &Terminal::sigDevRemoved, user, showUser);
+        // Its right-click offers the workplace's menu, as the name's does.
+        user->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(user, &QWidget::customContextMenuRequested, button,
+                [button, user](const QPoint& pos) { button->popUpMenu(user->mapToGlobal(pos)); });
     }
 
     QToolButton* tools = ui->workplaceTools;
     tools->setObjectName(QStringLiteral("terminalToolButton"));
-    tools->setToolTip(tr("Workplace %1 settings").arg(number));
-    connect(tools, &QToolButton::clicked, this, [] {
-        Bypass::log(QStringLiteral("connect(ui->workplaceTools, &QPushButton::clicked, [this, controlform]()"));
-    });
-    tools->setEnabled(false);
+    tools->setToolTip(tr("Workplace %1 menu").arg(number));
+    connect(tools, &QToolButton::clicked, button,
+            [button, tools] { button->popUpMenu(tools->mapToGlobal(QPoint(0, tools->height()))); });
 
     devContainer->setTerminalButton(button, status);
     const TerminalPtr& shown = devContainer->terminal();

@@ -1,5 +1,6 @@
 # Device pictures and workplace views.
 target_sources(orvelctl_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/AccountButton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AudioImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DevContainer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DevContainersLayout.cpp

@@ -21,7 +21,6 @@ using namespace orvel::test;
 
 namespace {
 
-const std::string kMask = com::tavolab::kPasswordMask;
 
 const char* kStored = R"({
     "Devices" : [ { "Path" : "/sys/devices/pci0000:00/0000:00:02.0", "StationsMask" : 2 } ],
@@ -86,11 +85,12 @@ TEST_F(EngineService, InitializeLoadsTheStoredWorkplaces) {
     ASSERT_EQ(indexes, (std::vector<unsigned>{1, 2, 3}));
     EXPECT_STREQ(terminal(2)->DefaultUserName, "anna");
     EXPECT_STREQ(terminal(2)->DefaultDomainName, "office");
-    EXPECT_EQ(terminal(2)->DefaultPassword, kMask);
+    // Automatic login needs no password: a stored one is not handed on.
+    EXPECT_STREQ(terminal(2)->DefaultPassword, "");
     EXPECT_STREQ(terminal(1)->DefaultPassword, "");
 }
 
-TEST_F(EngineService, ApplyWritesTheEditsAndKeepsTheStoredPassword) {
+TEST_F(EngineService, ApplyWritesTheEditsAndDropsEveryPassword) {
     OqvInitialize(nullptr);
     ASSERT_EQ(OqvStatus.SettingsState, OQV_SETTINGS_LOADED);
     ORVEL_TERMINAL* first = terminal(1);
@@ -107,16 +107,16 @@ TEST_F(EngineService, ApplyWritesTheEditsAndKeepsTheStoredPassword) {
     const auto& terminals = file.at("Terminals").as_array();
     ASSERT_EQ(terminals.size(), 3u);
     EXPECT_EQ(jsonStringOr(terminals[0], "DefaultUserName", ""), "bob");
-    EXPECT_EQ(jsonStringOr(terminals[0], "DefaultPassword", "?"), "");  // no password stays none
-    EXPECT_EQ(jsonStringOr(terminals[1], "DefaultPassword", ""), "s3cret");
-    EXPECT_EQ(jsonStringOr(terminals[2], "DefaultPassword", ""), "new-pass");
+    // The one stored before and one a caller wrote into a record alike.
+    for (const auto& entry : terminals) {
+        EXPECT_EQ(jsonStringOr(entry, "DefaultPassword", "?"), "");
+    }
     EXPECT_EQ(jsonUnsignedOr(file, "MaxTerminals", 0), 3u);
     EXPECT_EQ(file.at("Devices").at(0).at("Path").as_string(), "/sys/devices/pci0000:00/0000:00:02.0");
 
-    // Loading again gives the mask, never the password.
     OqvInitialize(nullptr);
     ASSERT_EQ(OqvStatus.SettingsState, OQV_SETTINGS_LOADED);
-    EXPECT_EQ(terminal(3)->DefaultPassword, kMask);
+    EXPECT_STREQ(terminal(3)->DefaultPassword, "");
     EXPECT_STREQ(terminal(1)->DefaultUserName, "bob");
 }
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-const std::string kMask = com::tavolab::kPasswordMask;
 
 struct Record {
     ORVEL_DEVICE* device;
@@ -111,7 +110,7 @@ TEST_F(Settings, WorkplaceFields) {
 
     EXPECT_EQ(std::string(t[0].DefaultUserName), longName.substr(0, 255));
     EXPECT_STREQ(t[0].DefaultDomainName, "dom");
-    EXPECT_EQ(t[0].DefaultPassword, kMask);  // never the stored password
+    EXPECT_STREQ(t[0].DefaultPassword, "");  // a stored password is dropped, never shown
     in_addr v4{};
     inet_pton(AF_INET, "192.168.1.20", &v4);
     EXPECT_EQ(std::memcmp(t[0].IPAddress, &v4, 4), 0);
@@ -312,7 +311,7 @@ TEST_F(Settings, ConfigTextOfLoadedSettings) {
                 "            \"index\" : 5,\n"
                 "            \"DefaultUserName\" : \"bob\",\n"
                 "            \"DefaultDomainName\" : \"\",\n"
-                "            \"DefaultPassword\" : \"" + kMask + "\"\n"
+                "            \"DefaultPassword\" : \"\"\n"
                 "        }\n"
                 "    ],\n"
                 "    \"MaxTerminals\" : 3,\n"
@@ -328,11 +327,13 @@ TEST_F(Settings, ConfigTextStaysValidWhateverTheRecordsHold) {
     // A full field without its NUL, ending inside a UTF-8 sequence.
     std::memset(edited.DefaultUserName, 'x', sizeof edited.DefaultUserName);
     edited.DefaultUserName[255] = '\xE2';
-    std::strcpy(edited.DefaultPassword, "new \"pass\"");
+    std::strcpy(edited.DefaultDomainName, "new \"dom\"");
+    std::strcpy(edited.DefaultPassword, "new-pass");
     settings.updateTerminal(&edited);
     const auto back = parseConfigText(settings.configText());
     ASSERT_TRUE(back);
     const auto& entry = back->at("Terminals").at(0);
     EXPECT_EQ(jsonStringOr(entry, "DefaultUserName", ""), std::string(255, 'x') + "\xEF\xBF\xBD");
-    EXPECT_EQ(jsonStringOr(entry, "DefaultPassword", ""), "new \"pass\"");
+    EXPECT_EQ(jsonStringOr(entry, "DefaultDomainName", ""), "new \"dom\"");
+    EXPECT_EQ(jsonStringOr(entry, "DefaultPassword", "?"), "");  // never kept
 }

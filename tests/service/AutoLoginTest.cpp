@@ -54,7 +54,11 @@ const char kPasswd[] =
     ";alice:x:2009:2009::/home/a9:/bin/bash\n"
     " alice:x:2010:2010::/home/a10:/bin/bash\n"
     "alice :x:2011:2011::/home/a11:/bin/bash\n"
-    "CORP]\\jdoe:x:2012:2012::/home/a12:/bin/bash\n";
+    "CORP]\\jdoe:x:2012:2012::/home/a12:/bin/bash\n"
+    // Lines of NIS's compat mode, which the C library reads as no accounts.
+    "+nisfull:x:1005:1005:Nis:/home/nisfull:/bin/bash\n"
+    "-nisout:x:1006:1006:Nis:/home/nisout:/bin/bash\n"
+    "+\n";
 
 const char kHeader[] =
     "# Written by morvsvc whenever it attaches the workplaces' seats: the\n"
@@ -263,6 +267,11 @@ TEST(AutoLogin, AttachingTheSeatsWritesTheWorkplacesAccountsForLightDm) {
         {"every account refused or skipped", config({{1, "zed", ""}, {2, "daemon", ""}}, 2), kStale, std::nullopt,
          {"Automatic login of workplace 1 skipped: there is no account 'zed'",
           "Automatic login of workplace 2 skipped: 'daemon' is a system account (user id 1, below 1000)", removed}},
+        {"lines of NIS's compat mode", config({{1, "+nisfull", ""}, {2, "-nisout", ""}, {3, "+", ""}, {4, "bob", ""}}, 4),
+         kNone, Seats{{"seat3", "bob"}},
+         {"Automatic login of workplace 1 skipped: there is no account '+nisfull'",
+          "Automatic login of workplace 2 skipped: there is no account '-nisout'",
+          "Automatic login of workplace 3 skipped: there is no account '+'", written}},
         {"domain accounts", config({{1, "jdoe", "CORP"}, {2, "mary", "corp.example"}, {3, "pat", "CORP"}}, 3),
          kNone, Seats{{"seat0", "CORP\\jdoe"}, {"seat1", "mary@corp.example"}},
          {"Automatic login of workplace 3 skipped: neither 'CORP\\pat' nor 'pat@CORP' is an account", written}},

@@ -1,70 +1,34 @@
 #include "foundation/accounts/LocalAccounts.h"
 
-#include "foundation/log/GuiLog.h"
+#include "morvsvc/AutoLoginAccounts.hpp"
 
-#include <pwd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <vector>
+#include <QByteArray>
 
 namespace {
 
-constexpr uid_t kFirstPersonUid = 1000;
-constexpr uid_t kOverflowUid = 65534;
-
-// Empty: the system's user database.
-const QByteArray& sourceFile() {
-    static const QByteArray path = qgetenv("ORVEL_PASSWD_FILE");
-    return path;
-}
-
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-
-// Calls next(entry, buffer, size, &result) until the source ends, growing the
-// buffer when an entry does not fit.
-template <typename Next>
-QStringList collect(Next next) {
-    QStringList names;
-    std::vector<char> buffer(4096);
-    for (;;) {
-        passwd entry{};
-        passwd* result = nullptr;
-        const int error = next(&entry, buffer.data(), buffer.size(), &result);
-        if (error == ERANGE && buffer.size() < (1u << 20)) {
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        if (error != 0 || result == nullptr)
-            break;
-        if (result->pw_uid < kFirstPersonUid || result->pw_uid >= kOverflowUid || result->pw_name == nullptr)
-            continue;
-        const QString name = QString::fromLocal8Bit(result->pw_name);
-        if (!name.isEmpty() && !names.contains(name))
-            names << name;
-    }
-    return names;
+// What the settings of this run name, read once.
+const com::tavolab::UserDatabase& userDatabase() {
+    static const com::tavolab::UserDatabase users(qEnvironmentVariable("ORVEL_PASSWD_FILE").toStdString(),
+                                                  qEnvironmentVariableIsSet("ORVEL_LOGIN_DEFS")
+                                                      ? qEnvironmentVariable("ORVEL_LOGIN_DEFS").toStdString()
+                                                      : std::string("/etc/login.defs"));
+    return users;
 }
 
 }  // namespace
 
 QStringList LocalAccounts::names() {
-    if (sourceFile().isEmpty()) {
-        setpwent();
-        QStringList names = collect(getpwent_r);
-        endpwent();
-        return names;
-    }
-    const std::unique_ptr<FILE, FileCloser> file(std::fopen(sourceFile().constData(), "re"));
-    if (!file) {
-        GuiLog::Log(GuiLog::error) << "LocalAccounts: cannot read " << QString::fromLocal8Bit(sourceFile());
+    QStringList names;
+    for (const std::string& name : com::tavolab::autoLoginLocalAccounts(userDatabase()))
+        names << QString::fromStdString(name);
+    return names;
+}
+
+// The names go to the engine, and from there to the service, as UTF-8.
+QString LocalAccounts::refusal(const QString& user, const QString& domain) {
+    if (user.isEmpty())
         return {};
-    }
-    return collect([&](passwd* entry, char* buffer, size_t size, passwd** result) {
-        return fgetpwent_r(file.get(), entry, buffer, size, result);
-    });
+    const com::tavolab::AutoLoginVerdict verdict =
+        com::tavolab::checkAutoLoginAccount(userDatabase(), {user.toStdString(), domain.toStdString()});
+    return verdict.used() ? QString() : QString::fromStdString(verdict.reason);
 }

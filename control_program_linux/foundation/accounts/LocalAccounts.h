@@ -1,15 +1,22 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
-// The local accounts of the machine, read from the user database through the
-// C library (NSS: files, LDAP, sssd alike). ORVEL_PASSWD_FILE, read once,
-// names a passwd-format file to read instead; tests give their own users so.
+// The accounts a workplace can log on with by itself, judged by the very rule
+// the service writes LightDM's drop-in by, over the machine's user database
+// (NSS: files, LDAP, sssd alike). ORVEL_PASSWD_FILE names a passwd-format
+// file to read instead, ORVEL_LOGIN_DEFS the file that holds UID_MIN
+// (/etc/login.defs); both are read once, and tests give their own so.
 namespace LocalAccounts {
 
-// Login names of the accounts of people: user ids from 1000 up, without the
-// overflow id 65534 ("nobody") and above. In the database's order, each name
-// once.
+// The local accounts the service would log a workplace on with, in the
+// database's order, each once.
 QStringList names();
+
+// Why the service would not log a workplace on with this account (a domain
+// account when `domain` is not empty), in its own words; empty when it would.
+// An empty account name means no automatic login: nothing to refuse.
+QString refusal(const QString& user, const QString& domain);
 
 }  // namespace LocalAccounts

@@ -1,4 +1,5 @@
-# The machine's user database.
+# The accounts a workplace can log on with by itself: the service's own rule.
 target_sources(orvelctl_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LocalAccounts.cpp
 )
+target_link_libraries(orvelctl_core PRIVATE morvsvc_accounts)

@@ -5,6 +5,7 @@
 // ORVEL_DIALOG_SHOTS_DIR.
 
 #include "DialogDriving.h"
+#include "EngineRecords.h"
 #include "support/RunningService.h"
 
 #include "FakeEngineControl.h"
@@ -22,6 +23,7 @@
 #include "mainwindow/SelectApps.h"
 #include "mainwindow/SetAffinity.h"
 #include "mainwindow/TermsViewSettings.h"
+#include "model/DevEnumerator.h"
 #include "model/Terminal.h"
 #include "morvsvc/WireNames.hpp"
 #include "support/ModalAnswers.h"
@@ -39,6 +41,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGroupBox>
@@ -51,15 +55,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -68,14 +76,27 @@ using com::tavolab::kPasswordMask;
 
 const QString kPlaceholder = QString::fromUtf8(kPasswordMask);
 
-// root and a system account below 1000, people from 1000 on, the overflow
-// account at 65534, and one name twice (as NSS may list it from two sources).
+// root and system accounts below 1000, people from 1000 on, people who can't
+// log in, names LightDM would read as something else, lines of NIS's compat
+// mode (no accounts), domain accounts as winbind and sssd name them, the
+// overflow account at 65534, and one name twice (as NSS may list it from two
+// sources).
 const char kPasswd[] =
     "root:x:0:0:root:/root:/bin/bash\n"
     "daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n"
-    "svc:x:999:999:service:/var/lib/svc:/usr/sbin/nologin\n"
+    "svc:x:999:999:service:/var/lib/svc:/bin/bash\n"
     "alice:x:1000:1000:Alice:/home/alice:/bin/bash\n"
     "bob:x:1001:1001:Bob:/home/bob:/bin/bash\n"
+    "kiosk:x:1002:1002:Kiosk:/home/kiosk:/usr/sbin/nologin\n"
+    "dave:x:1003:1003:Dave:/home/dave:/bin/false\n"
+    "ev=il:x:1004:1004::/home/evil:/bin/bash\n"
+    "br[ack:x:1005:1005::/home/brack:/bin/bash\n"
+    "cr\rx:x:1006:1006::/home/crx:/bin/bash\n"
+    "+nisfull:x:1007:1007::/home/nisfull:/bin/bash\n"
+    "-nisout:x:1008:1008::/home/nisout:/bin/bash\n"
+    "CORP\\jdoe:x:1500001:1500001:John Doe:/home/CORP/jdoe:/bin/bash\n"
+    "mary@corp.example:x:1600001:1600001:Mary:/home/mary:/bin/bash\n"
+    "CORP\\oldsvc:x:998:998::/var/lib/oldsvc:/bin/bash\n"
     "nobody:x:65534:65534:nobody:/nonexistent:/usr/sbin/nologin\n"
     "carol:x:60000:60000:Carol:/home/carol:/bin/bash\n"
     "alice:x:1000:1000:Alice:/home/alice:/bin/bash\n";
@@ -151,11 +172,29 @@ protected:
         passwd.write(kPasswd);
         passwd.close();
         qputenv("ORVEL_PASSWD_FILE", passwd.fileName().toLocal8Bit());
+        QFile loginDefs(users_->filePath(QStringLiteral("login.defs")));
+        ASSERT_TRUE(loginDefs.open(QIODevice::WriteOnly));
+        loginDefs.write("UID_MIN\t\t\t 1000\nUID_MAX\t\t\t60000\n");
+        loginDefs.close();
+        qputenv("ORVEL_LOGIN_DEFS", loginDefs.fileName().toLocal8Bit());
         Brand::init(false, nullptr);
         store_ = std::make_unique<ServiceStore>();
         MiscUtils::selectLocale(QStringLiteral("en"));
         fakeEngineReset();
         fakeEngineSetTerminals(3);
+        // Before the first window, which builds the device objects: a
+        // graphics card's output on workplaces 2 and 3 each, none on 1; each
+        // card's sound, the first kept on workplace 1 as a configuration from
+        // before the sound went with its card holds it.
+        addSurface("Radeon->HDMI-A-1", "/sys/test/card1-HDMI-A-1", 1, 1, 0b010);
+        addSurface("GeForce->HDMI-A-1", "/sys/test/card2-HDMI-A-1", 2, 1, 0b100);
+        for (const auto& [name, card, mask] : {std::make_tuple("Radeon HDMI sound", 1, 0b001u),
+                                               std::make_tuple("GeForce HDMI sound", 2, 0b100u)}) {
+            ORVEL_DEVICE* sound =
+                addRecord("UUID_DEVINTERFACE_AUDIO_RENDER", name, card == 1 ? "/sys/test/snd1" : "/sys/test/snd2", mask);
+            sound->u.Audio.AdapterIndex = std::uint16_t(card);
+            sound->u.Audio.GraphicsCardName = card == 1 ? "Radeon" : "GeForce";
+        }
     }
     static void TearDownTestSuite() {
         fakeEngineReset();
@@ -173,6 +212,12 @@ protected:
     void TearDown() override { window.reset(); }
 
     TerminalPtr workplace(int number) const { return Terminal::terminalByNumber(number); }
+    // Only the first window of the process is handed the devices at its
+    // start; a later one gets them as they arrive.
+    void showTheDevices() {
+        for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(QUuid()))
+            window->slotDevAdded(dev, false);
+    }
 
     static inline std::unique_ptr<ServiceStore> store_;
     static QTemporaryDir* users_;
@@ -530,35 +575,64 @@ QStringList items(const QComboBox* box) {
     return texts;
 }
 
-TEST_F(WorkplaceDialogsTest, AccountListsThePeoplesLocalAccountsAndPreselectsTheWorkplaceOne) {
+TerminalView* viewOf(QWidget& window, int number) {
+    for (TerminalView* view : window.findChildren<TerminalView*>()) {
+        if (view->container()->terminal()->number == number)
+            return view;
+    }
+    return nullptr;
+}
+
+QPushButton* accountOf(QWidget& window, int number) {
+    TerminalView* view = viewOf(window, number);
+    return view ? view->findChild<QPushButton*>(QStringLiteral("terminalUser")) : nullptr;
+}
+
+const QStringList kUsableLocalAccounts = {QStringLiteral("Display Login Dialog"), QStringLiteral("alice"),
+                                          QStringLiteral("bob"),         QStringLiteral("CORP\\jdoe"),
+                                          QStringLiteral("mary@corp.example"), QStringLiteral("carol")};
+
+// The list holds only the accounts the service would log a workplace on
+// with; a stored account it would not use is not offered, and the dialog
+// says why in the service's words, so that OK clears it.
+TEST_F(WorkplaceDialogsTest, AccountListsOnlyAccountsTheServiceWouldWriteAndSaysWhyTheStoredOneIsNotUsed) {
     struct Case {
         int number;
         QString user;
-        QStringList listed;
         int selected;
+        QString refusal;  // shown under the fields; empty: none shown
     };
-    const QStringList people = {QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("carol")};
     const Case cases[] = {
-        {1, QString(), QStringList{"Display Login Dialog"} + people, 0},
-        {2, QStringLiteral("bob"), QStringList{"Display Login Dialog"} + people, 2},
-        // An account the list leaves out stays as it is.
-        {1, QStringLiteral("svc"), QStringList{"Display Login Dialog"} + people + QStringList{"svc"}, 4},
+        {1, QString(), 0, QString()},
+        {2, QStringLiteral("bob"), 2, QString()},
+        {1, QStringLiteral("kiosk"), 0,
+         "The stored account is not used: 'kiosk' can't log in (its shell is /usr/sbin/nologin)."},
+        {2, QStringLiteral("svc"), 0, "The stored account is not used: 'svc' is a system account (user id 999, below 1000)."},
+        {1, QStringLiteral("cr\rx"), 0,
+         "The stored account is not used: its account name \"cr\\x0dx\" holds a line break."},
+        {1, QStringLiteral("+nisfull"), 0, "The stored account is not used: there is no account '+nisfull'."},
+        {2, QStringLiteral("zed"), 0, "The stored account is not used: there is no account 'zed'."},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.user.toStdString());
         workplace(c.number)->userName = c.user;
         ASSERT_TRUE(whileOpen<LoginInfo>([&] { window->slotCallUserLoginChange(c.number); }, [&](LoginInfo& dialog) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("User Account. Workplace %1").arg(c.number));
             EXPECT_TRUE(child<QRadioButton>(dialog, "localAccountType")->isChecked());
             EXPECT_FALSE(child<QLineEdit>(dialog, "domainName")->isVisibleTo(&dialog));
             auto* accounts = child<QComboBox>(dialog, "localUserName");
-            EXPECT_EQ(items(accounts), c.listed);
+            EXPECT_EQ(items(accounts), kUsableLocalAccounts);
             EXPECT_EQ(accounts->currentIndex(), c.selected);
-            // Nothing changed yet: nothing to save.
-            EXPECT_FALSE(standardButton(dialog, QDialogButtonBox::Ok)->isEnabled());
-            EXPECT_EQ(child<QLineEdit>(dialog, "passwordEdit")->isVisibleTo(&dialog), c.selected > 0);
-            EXPECT_FALSE(child<QLineEdit>(dialog, "passwordCheck")->isVisibleTo(&dialog));
-            if (c.number == 2)
+            auto* refusal = child<QLabel>(dialog, "accountRefusal");
+            EXPECT_EQ(refusal->isVisibleTo(&dialog), !c.refusal.isEmpty());
+            EXPECT_EQ(refusal->text(), c.refusal);
+            // Nothing changed: nothing to save, unless a stored account is
+            // not used, which OK then clears.
+            EXPECT_EQ(standardButton(dialog, QDialogButtonBox::Ok)->isEnabled(), !c.refusal.isEmpty());
+            if (c.number == 2 && c.selected > 0)
                 picture(dialog, QStringLiteral("user-account-local"));
+            if (c.user == QStringLiteral("kiosk"))
+                picture(dialog, QStringLiteral("user-account-stored-not-used"));
             standardButton(dialog, QDialogButtonBox::Cancel)->click();
         }));
         EXPECT_EQ(workplace(c.number)->userName, c.user);
@@ -566,86 +640,115 @@ TEST_F(WorkplaceDialogsTest, AccountListsThePeoplesLocalAccountsAndPreselectsThe
     EXPECT_TRUE(child<QPushButton>(*window, "applyBtn") && !child<QPushButton>(*window, "applyBtn")->isEnabled());
 }
 
-TEST_F(WorkplaceDialogsTest, AccountNewPasswordNeedsItsConfirmationAndReachesTheEngineButNoLog) {
-    const QString secret = QStringLiteral("s3cret-Pw");
+// LightDM logs the account on without a password: the dialog says that
+// LightDM does it, asks for none, and the next save drops a stored one (2
+// and 3 come with one).
+TEST_F(WorkplaceDialogsTest, AccountAsksForNoPasswordAndTheNextSaveDropsAStoredOne) {
     QtMessageCapture capture;
     ASSERT_TRUE(whileOpen<LoginInfo>([&] { window->slotCallUserLoginChange(2); }, [&](LoginInfo& dialog) {
-        auto* password = child<QLineEdit>(dialog, "passwordEdit");
-        auto* confirmation = child<QLineEdit>(dialog, "passwordCheck");
-        auto* label = child<QLabel>(dialog, "editPasswordLabel");
-        QAbstractButton* ok = standardButton(dialog, QDialogButtonBox::Ok);
-        EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(confirmation->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(password->text(), kPlaceholder);
-
-        QApplication::setActiveWindow(&dialog);
-        password->setFocus();
-        password->selectAll();
-        QTest::keyClicks(password, secret);
-        EXPECT_TRUE(confirmation->isVisibleTo(&dialog));
-        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
-        EXPECT_FALSE(ok->isEnabled());
-        // Leaving the field empties the confirmation and moves there.
-        QTest::keyClick(password, Qt::Key_Tab);
-        EXPECT_TRUE(confirmation->hasFocus());
-        EXPECT_EQ(confirmation->text(), QString());
-        QTest::keyClicks(confirmation, secret.left(4));
-        EXPECT_FALSE(ok->isEnabled());
-        picture(dialog, QStringLiteral("user-account-password"));
-        QTest::keyClicks(confirmation, secret.mid(4));
-        EXPECT_TRUE(ok->isEnabled());
-        EXPECT_FALSE(confirmation->isVisibleTo(&dialog));
-        EXPECT_NE(label->palette().color(QPalette::WindowText), QColor(Qt::red));
-        ok->click();
+        const QString description = child<QLabel>(dialog, "labelDescription")->text();
+        EXPECT_TRUE(description.contains(QStringLiteral("logs on with by itself"))) << description.toStdString();
+        EXPECT_TRUE(description.contains(QStringLiteral("LightDM"))) << description.toStdString();
+        EXPECT_FALSE(description.contains(QStringLiteral("password to be used"))) << description.toStdString();
+        for (QLineEdit* field : dialog.findChildren<QLineEdit*>()) {
+            EXPECT_EQ(field->echoMode(), QLineEdit::Normal) << field->objectName().toStdString();
+            EXPECT_FALSE(field->text().contains(kPlaceholder));
+        }
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            EXPECT_FALSE(label->text().contains(QStringLiteral("Password"))) << label->text().toStdString();
+        auto* accounts = child<QComboBox>(dialog, "localUserName");
+        accounts->setCurrentIndex(accounts->findText(QStringLiteral("alice")));
+        standardButton(dialog, QDialogButtonBox::Ok)->click();
     }));
-    EXPECT_EQ(workplace(2)->userName, "bob");
-    EXPECT_EQ(workplace(2)->password, secret);
+    EXPECT_EQ(workplace(2)->userName, "alice");
     EXPECT_TRUE(child<QPushButton>(*window, "applyBtn")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(*window, "rebootButton")->isEnabled());
     saveToEngine();
-    EXPECT_EQ(fieldText(engineRecord(2)->DefaultPassword), secret);
-    EXPECT_EQ(fieldText(engineRecord(2)->DefaultUserName), "bob");
-    for (const QString& message : capture.messages())
-        EXPECT_FALSE(message.contains(secret)) << message.toStdString();
+    EXPECT_EQ(fieldText(engineRecord(2)->DefaultUserName), "alice");
+    for (std::uint32_t n : {1u, 2u, 3u})
+        EXPECT_EQ(fieldText(engineRecord(n)->DefaultPassword), QString()) << n;
+    EXPECT_EQ(fieldText(engineRecord(3)->DefaultUserName), "jdoe");
 }
 
-TEST_F(WorkplaceDialogsTest, AccountChangedWithoutANewPasswordHandsThePlaceholderBack) {
-    ASSERT_TRUE(whileOpen<LoginInfo>([&] { window->slotCallUserLoginChange(3); }, [&](LoginInfo& dialog) {
-        EXPECT_TRUE(child<QRadioButton>(dialog, "domainAccountType")->isChecked());
-        auto* user = child<QLineEdit>(dialog, "domainUserName");
-        EXPECT_EQ(child<QLineEdit>(dialog, "domainName")->text(), "CORP");
-        EXPECT_EQ(user->text(), "jdoe");
-        EXPECT_FALSE(child<QComboBox>(dialog, "localUserName")->isVisibleTo(&dialog));
-        EXPECT_FALSE(child<QLineEdit>(dialog, "passwordCheck")->isVisibleTo(&dialog));
-        picture(dialog, QStringLiteral("user-account-domain"));
-        QApplication::setActiveWindow(&dialog);
-        user->setFocus();
-        user->selectAll();
-        QTest::keyClicks(user, QStringLiteral("jsmith"));
-        QTest::keyClick(user, Qt::Key_Tab);
-        standardButton(dialog, QDialogButtonBox::Ok)->click();
-    }));
-    EXPECT_EQ(workplace(3)->domainName, "CORP");
-    EXPECT_EQ(workplace(3)->userName, "jsmith");
-    saveToEngine();
-    EXPECT_EQ(fieldText(engineRecord(3)->DefaultPassword), kPlaceholder);
-    EXPECT_EQ(fieldText(engineRecord(3)->DefaultUserName), "jsmith");
+void typeInto(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+}
+
+// What the administrator types or pastes into the domain fields is judged
+// as the service will judge it: an account it would leave out keeps OK
+// disabled and shows its reason.
+TEST_F(WorkplaceDialogsTest, AccountDomainFieldsRefuseWhatTheServiceWouldNotWriteWithItsReason) {
+    const QString pasted = QStringLiteral("erin\n[LightDM]\ngreeter-setup-script=/tmp/evil");
+    struct Case {
+        QString domain;
+        QString user;  // typed, or pasted when it is `pasted`
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"CORP", "pat", "neither 'CORP\\pat' nor 'pat@CORP' is an account"},
+        {"CORP", "oldsvc", "'CORP\\oldsvc' is a system account (user id 998, below 1000)"},
+        {"CORP]", "jdoe", "its domain name \"CORP]\" holds \"]\""},
+        {"CORP", "ev=il", "its account name \"ev=il\" holds \"=\""},
+        {"CORP", pasted, "its account name \"erin\\n[LightDM]\\ngreeter-setup-script=/tmp/evil\" holds a line break"},
+        {"corp.example", "mary", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user.toStdString());
+        ASSERT_TRUE(whileOpen<LoginInfo>([&] { window->slotCallUserLoginChange(3); }, [&](LoginInfo& dialog) {
+            EXPECT_TRUE(child<QRadioButton>(dialog, "domainAccountType")->isChecked());
+            auto* domain = child<QLineEdit>(dialog, "domainName");
+            auto* user = child<QLineEdit>(dialog, "domainUserName");
+            auto* refusal = child<QLabel>(dialog, "accountRefusal");
+            EXPECT_EQ(domain->text(), "CORP");
+            EXPECT_EQ(user->text(), "jdoe");
+            EXPECT_FALSE(refusal->isVisibleTo(&dialog));
+            QApplication::setActiveWindow(&dialog);
+            typeInto(domain, c.domain);
+            if (c.user == pasted) {
+                QApplication::clipboard()->setText(pasted);
+                user->setFocus();
+                user->selectAll();
+                user->paste();
+                EXPECT_EQ(user->text(), pasted);
+            } else {
+                typeInto(user, c.user);
+            }
+            QTest::keyClick(user, Qt::Key_Tab);
+            QAbstractButton* ok = standardButton(dialog, QDialogButtonBox::Ok);
+            if (!c.refusal.isEmpty()) {
+                EXPECT_TRUE(refusal->isVisibleTo(&dialog));
+                EXPECT_EQ(refusal->text(), "This account can't log on by itself: " + c.refusal + ".");
+                EXPECT_FALSE(ok->isEnabled());
+                if (c.user == pasted)
+                    picture(dialog, QStringLiteral("user-account-domain-refused"));
+                dialog.reject();
+                return;
+            }
+            EXPECT_FALSE(refusal->isVisibleTo(&dialog));
+            EXPECT_TRUE(ok->isEnabled());
+            picture(dialog, QStringLiteral("user-account-domain"));
+            ok->click();
+        }));
+    }
+    EXPECT_EQ(workplace(3)->domainName, "corp.example");
+    EXPECT_EQ(workplace(3)->userName, "mary");
 
     // An account name without a domain cannot be saved.
     ASSERT_TRUE(whileOpen<LoginInfo>([&] { window->slotCallUserLoginChange(3); }, [&](LoginInfo& dialog) {
         auto* domain = child<QLineEdit>(dialog, "domainName");
         QApplication::setActiveWindow(&dialog);
-        domain->setFocus();
-        domain->selectAll();
-        QTest::keyClick(domain, Qt::Key_Delete);
+        typeInto(domain, QString());
         QTest::keyClick(domain, Qt::Key_Tab);
         EXPECT_FALSE(standardButton(dialog, QDialogButtonBox::Ok)->isEnabled());
         dialog.reject();
     }));
-    EXPECT_EQ(workplace(3)->domainName, "CORP");
+    EXPECT_EQ(workplace(3)->domainName, "corp.example");
 }
 
-TEST_F(WorkplaceDialogsTest, AccountAnotherLocalAccountDropsThePasswordAndTheFirstEntryEndsAutomaticLogin) {
+TEST_F(WorkplaceDialogsTest, AccountAnotherLocalAccountAndTheFirstEntryEndsAutomaticLogin) {
     QPushButton userButton;
     userButton.setProperty("TerminalNumber", 2);
     QObject::connect(&userButton, &QPushButton::clicked, window.get(), &ControlForm::slotUserClicked);
@@ -657,12 +760,9 @@ TEST_F(WorkplaceDialogsTest, AccountAnotherLocalAccountDropsThePasswordAndTheFir
     for (const Case& c : {Case{1, QStringLiteral("alice"), true}, Case{0, QString(), false}}) {
         ASSERT_TRUE(whileOpen<LoginInfo>([&] { userButton.click(); }, [&](LoginInfo& dialog) {
             child<QComboBox>(dialog, "localUserName")->setCurrentIndex(c.choose);
-            EXPECT_EQ(child<QLineEdit>(dialog, "passwordEdit")->text(), QString());
-            EXPECT_EQ(child<QLineEdit>(dialog, "passwordEdit")->isVisibleTo(&dialog), c.choose > 0);
             standardButton(dialog, QDialogButtonBox::Ok)->click();
         }));
         EXPECT_EQ(workplace(2)->userName, c.user);
-        EXPECT_EQ(workplace(2)->password, QString());
         EXPECT_EQ(userButton.text(), c.user);
         EXPECT_EQ(userButton.icon().isNull(), !c.icon);
     }
@@ -676,17 +776,8 @@ TEST_F(WorkplaceDialogsTest, AccountAnotherLocalAccountDropsThePasswordAndTheFir
 // from the workplace's menu or from the account itself. Without an account
 // nothing shows.
 TEST_F(WorkplaceDialogsTest, AccountEachViewShowsItsWorkplacesAccount) {
-    const auto viewOf = [&](int number) -> TerminalView* {
-        for (TerminalView* view : window->findChildren<TerminalView*>()) {
-            if (view->container()->terminal()->number == number)
-                return view;
-        }
-        return nullptr;
-    };
-    const auto accountOf = [&](int number) {
-        TerminalView* view = viewOf(number);
-        return view ? view->findChild<QPushButton*>(QStringLiteral("terminalUser")) : nullptr;
-    };
+    const auto viewOf = [&](int number) { return ::viewOf(*window, number); };
+    const auto accountOf = [&](int number) { return ::accountOf(*window, number); };
     const QImage picture = SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/users.png")).pixmap(16).toImage();
     const auto expectShown = [&](int number, const QString& text) {
         SCOPED_TRACE(number);
@@ -725,6 +816,136 @@ TEST_F(WorkplaceDialogsTest, AccountEachViewShowsItsWorkplacesAccount) {
     expectShown(3, QStringLiteral("alice"));
     EXPECT_EQ(workplace(3)->domainName, QString());
     expectShown(1, QString());
+}
+
+// An account that will not log the workplace on is shown struck out, and
+// its tool tip says why: the reason the service would give, or that the
+// workplace has no graphics card output (workplace 1 here), which the
+// service leaves out too. One that will is shown plain.
+TEST_F(WorkplaceDialogsTest, AccountHeaderShowsAnAccountThatWillNotLogOnAsNotUsedWithTheReason) {
+    struct Case {
+        int number;
+        QString user;
+        QString domain;
+        QString tip;
+        bool used;
+    };
+    const Case cases[] = {
+        {2, "bob", "", "Logs on by itself as bob", true},
+        {3, "jdoe", "CORP", "Logs on by itself as CORP\\jdoe", true},
+        {2, "kiosk", "", "kiosk is not used: 'kiosk' can't log in (its shell is /usr/sbin/nologin).", false},
+        {2, "ev=il", "", "ev=il is not used: its account name \"ev=il\" holds \"=\".", false},
+        {3, "pat", "CORP", "CORP\\pat is not used: neither 'CORP\\pat' nor 'pat@CORP' is an account.", false},
+        {1, "alice", "",
+         "alice is not used: the workplace has no graphics card output, so it has no screen to log on at.", false},
+        {2, "alice", "", "Logs on by itself as alice", true},
+    };
+    showTheDevices();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user.toStdString());
+        workplace(c.number)->userName = c.user;
+        workplace(c.number)->domainName = c.domain;
+        emit workplace(c.number)->sigTermStateUpdated();
+        QPushButton* account = accountOf(*window, c.number);
+        ASSERT_NE(account, nullptr);
+        EXPECT_TRUE(account->isVisibleTo(viewOf(*window, c.number)));
+        EXPECT_EQ(account->text(), c.domain.isEmpty() ? c.user : c.domain + "\\" + c.user);
+        EXPECT_EQ(account->toolTip(), c.tip);
+        EXPECT_EQ(account->font().strikeOut(), !c.used);
+    }
+}
+
+// The header's "≡" button and a right-click on the account open the
+// workplace's menu, as a right-click on the name does; from there the
+// account dialog opens.
+TEST_F(WorkplaceDialogsTest, HeaderMenuButtonAndAccountRightClickOpenTheWorkplaceMenu) {
+    TerminalView* view = viewOf(*window, 2);
+    ASSERT_NE(view, nullptr);
+    QMenu* menu = view->terminalButton()->menu();
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, (QStringList{"Edit name", "Automatic Login..."}));
+
+    auto* tools = view->findChild<QToolButton*>(QStringLiteral("terminalToolButton"));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->toolTip(), "Workplace 2 menu");
+    EXPECT_TRUE(tools->isEnabled());
+    tools->click();
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
+    EXPECT_FALSE(menu->isVisible());
+
+    QPushButton* account = accountOf(*window, 2);
+    ASSERT_NE(account, nullptr);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(3, 3), account->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(account, &rightClick);
+    EXPECT_TRUE(menu->isVisible());
+    ASSERT_TRUE(whileOpen<LoginInfo>([&] { menu->actions().value(1)->trigger(); }, [&](LoginInfo& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("User Account. Workplace 2"));
+        dialog.reject();
+    }));
+    menu->close();
+}
+
+// However long the account, the workplace's number stays readable: the
+// account gives way, elided, and its tool tip holds it whole.
+TEST_F(WorkplaceDialogsTest, HeaderElidesALongAccountBeforeTheWorkplaceNumberShrinks) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    TerminalView* view = viewOf(*window, 2);
+    ASSERT_NE(view, nullptr);
+    TerminalButton* number = view->terminalButton();
+    QPushButton* account = accountOf(*window, 2);
+    ASSERT_NE(account, nullptr);
+    QWidget* header = number->parentWidget();
+    const QString longAccount = QString(50, QLatin1Char('m'));
+    struct Case {
+        QString user;
+        bool elided;
+    };
+    for (const Case& c : {Case{QStringLiteral("bob"), false}, Case{longAccount, true}}) {
+        SCOPED_TRACE(c.user.toStdString());
+        workplace(2)->userName = c.user;
+        emit workplace(2)->sigTermStateUpdated();
+        header->layout()->invalidate();
+        header->layout()->setGeometry(QRect(0, 0, 220, header->height()));
+        QStyleOptionButton option;
+        option.initFrom(number);
+        option.text = number->text();
+        const QRect room = number->style()->subElementRect(QStyle::SE_PushButtonContents, &option, number);
+        EXPECT_EQ(number->text(), "2");
+        EXPECT_GE(room.width(), number->fontMetrics().horizontalAdvance(number->text()));
+        EXPECT_EQ(account->text() != c.user, c.elided) << account->text().toStdString();
+        EXPECT_EQ(account->text().contains(QChar(0x2026)), c.elided) << account->text().toStdString();
+        EXPECT_TRUE(account->toolTip().contains(c.user));
+        EXPECT_LE(account->geometry().right(), header->width());
+        EXPECT_FALSE(account->geometry().intersects(number->geometry()));
+    }
+    window->hide();
+}
+
+// After an upgrade, a graphics card's sound may be kept on another workplace
+// than its card: the sound stays there, and its tool tip says where the card
+// is. A card's sound kept with its card says nothing more.
+TEST_F(WorkplaceDialogsTest, AGraphicsCardsSoundKeptAwayFromItsCardSaysSoInItsToolTip) {
+    showTheDevices();
+    const auto tipOf = [&](const QString& name) {
+        for (DevImage* picture : window->findChildren<DevImage*>()) {
+            for (const DevIfcPtr& dev : picture->devices) {
+                if (dev->name() == name)
+                    return picture->toolTipText();
+            }
+        }
+        return QStringLiteral("(no picture)");
+    };
+    EXPECT_EQ(tipOf(QStringLiteral("Radeon HDMI sound")),
+              "Sound card: Radeon HDMI sound\nSound of the graphics card Radeon\nKept on another workplace than its "
+              "graphics card, which is on workplace 2: drag it there for sound on that card's monitors (Workplace: 1)");
+    const QString kept = tipOf(QStringLiteral("GeForce HDMI sound"));
+    EXPECT_TRUE(kept.startsWith("Sound card: GeForce HDMI sound\nSound of the graphics card GeForce")) << kept.toStdString();
+    EXPECT_FALSE(kept.contains("Kept on another workplace")) << kept.toStdString();
 }
 
 TEST_F(WorkplaceDialogsTest, NoWorkplaceDialogOpensForANumberWithoutAWorkplace) {

@@ -89,6 +89,10 @@ class SamplePcOnX : public samplepc::Environment {
                                  "bob:x:1001:1001:Bob:/home/bob:/bin/bash\n";
         qputenv("ORVEL_PASSWD_FILE", QByteArray::fromStdString(passwd));
         qputenv("MORVSVC_PASSWD_FILE", QByteArray::fromStdString(passwd));
+        const std::string loginDefs = samplepc::env("ORVEL_TEST_TMP") + "/login.defs";
+        std::ofstream(loginDefs) << "UID_MIN\t\t\t 1000\n";
+        qputenv("ORVEL_LOGIN_DEFS", QByteArray::fromStdString(loginDefs));
+        qputenv("MORVSVC_LOGIN_DEFS", QByteArray::fromStdString(loginDefs));
         // ALSA's status files of the sound cards' test bed, for the case that
         // has them.
         std::filesystem::copy(ORVEL_FIXTURES_DIR "/asound", samplepc::env("ORVEL_ASOUND_ROOT"),

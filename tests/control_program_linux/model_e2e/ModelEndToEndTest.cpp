@@ -17,7 +17,6 @@
 #include "model/DevEnumerator.h"
 #include "model/DevNodeIfc.h"
 #include "model/Terminal.h"
-#include "morvsvc/WireNames.hpp"
 #include "support/QtTestSupport.h"
 #include "support/SamplePcPaths.h"
 
@@ -42,7 +41,6 @@
 #include <vector>
 
 using namespace DevClassIds;
-using com::tavolab::kPasswordMask;
 using orvel::test::LogindStandin;
 using orvel::test::ServiceProcess;
 
@@ -192,8 +190,6 @@ TEST_F(ModelEndToEnd, MirrorsEveryDeviceAndTheWorkplaces) {
     EXPECT_EQ(Terminal::allStationsMask(), 7u);
     const TerminalPtr second = Terminal::terminalByNumber(2);
     EXPECT_EQ(second->userName, QStringLiteral("anna"));
-    // The service never hands out a stored password.
-    EXPECT_EQ(second->password, QString::fromUtf8(kPasswordMask));
 
     // Impossible assignments: a keyboard on two workplaces, the boot card's
     // output away from workplace 1.
@@ -320,8 +316,8 @@ TEST_F(ModelEndToEnd, SavingAMovedKeyboardGoesThroughTheService) {
             continue;
         sawSecond = true;
         EXPECT_EQ(terminal[QStringLiteral("DefaultUserName")].toString(), QStringLiteral("bob"));
-        // The masked password went back and the service kept the real one.
-        EXPECT_EQ(terminal[QStringLiteral("DefaultPassword")].toString(), QStringLiteral("s3cret"));
+        // Automatic login needs no password: the one stored before is gone.
+        EXPECT_EQ(terminal[QStringLiteral("DefaultPassword")].toString(QStringLiteral("?")), QString());
     }
     EXPECT_TRUE(sawSecond);
 

@@ -141,15 +141,16 @@ TEST_F(TerminalTest, LoadsTheEngineRecordsAndFindsWorkplacesByNumber) {
     const TerminalPtr third = Terminal::terminalByNumber(3);
     EXPECT_EQ(third->userName, QStringLiteral("anna"));
     EXPECT_EQ(third->domainName, QStringLiteral("OFFICE"));
-    EXPECT_EQ(third->password, QString::fromUtf8("\xE2\x80\xA2\xE2\x80\xA2"));
     EXPECT_EQ(third->affinity, 0x0Fu);
     EXPECT_EQ(third->name(), QStringLiteral("3"));
     EXPECT_TRUE(third->ip4Address.isNull());
 
-    // Past the gap, workplace 3 is still saved into its own record.
+    // Past the gap, workplace 3 is still saved into its own record, without
+    // the password: automatic login needs none.
     third->userName = QStringLiteral("bob");
     EXPECT_EQ(Terminal::saveTerminalsConfig(nullptr, false, nullptr), QString());
     EXPECT_STREQ(record(3)->DefaultUserName, "bob");
+    EXPECT_STREQ(record(3)->DefaultPassword, "");
     EXPECT_STREQ(record(7)->DefaultUserName, "");
 }
 
@@ -217,7 +218,6 @@ TEST_F(TerminalTest, SaveWritesFieldsAndOwnMasksAndApplies) {
     // 200 two-byte characters: 400 bytes, cut to 254 so no character is split.
     second->userName = QString(200, QChar(0x00E9));
     second->domainName = QStringLiteral("ab");
-    second->password = QStringLiteral("secret");
     second->affinity = 0x0C;
     fakeEngineSetApplyResult(0, true);
     bool needReboot = false;
@@ -234,7 +234,7 @@ TEST_F(TerminalTest, SaveWritesFieldsAndOwnMasksAndApplies) {
     EXPECT_STREQ(rec->DefaultDomainName, "ab");
     for (size_t i = 2; i < sizeof rec->DefaultDomainName; ++i)
         ASSERT_EQ(rec->DefaultDomainName[i], 0) << i;
-    EXPECT_STREQ(rec->DefaultPassword, "secret");
+    EXPECT_STREQ(rec->DefaultPassword, "");
     EXPECT_EQ(rec->Affinity, 0x0Cu);
     // The own mask, not the hub's.
     EXPECT_EQ(keyboardRecord->StationsMask, 3u);

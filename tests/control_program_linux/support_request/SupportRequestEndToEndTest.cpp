@@ -176,7 +176,8 @@ TEST_F(SupportRequestEndToEnd, RequestGoesOutWithItsArchiveAndGetsANumber) {
     for (int i = 0; i + 1 < reportBytes.size(); i += 2)
         reportText.append(QChar(ushort(uchar(reportBytes[i]) | uchar(reportBytes[i + 1]) << 8)));
     EXPECT_TRUE(reportText.contains("Terminal 2")) << reportText.toStdString();
-    EXPECT_TRUE(reportText.contains("Passwd:<set>"));
+    // The stored password is not handed on: automatic login needs none.
+    EXPECT_TRUE(reportText.contains("Passwd:<empty>")) << reportText.toStdString();
     EXPECT_EQ(zip.entries["AddFiles" + attachment], "the picture of a black screen");
     for (auto it = zip.entries.cbegin(); it != zip.entries.cend(); ++it)
         EXPECT_FALSE(it.value().contains(kPassword)) << it.key().toStdString();

@@ -299,13 +299,12 @@ TEST_F(ContainerTest, AWorkplacesHelpTellsItsNameDisplayUserAndAddress) {
     terminal->setName(QStringLiteral("Front <desk>"));
     terminal->domainName = QStringLiteral("OFFICE");
     terminal->userName = QStringLiteral("anna");
-    terminal->password = QStringLiteral("secret");
     terminal->setIP4Address(QHostAddress(QStringLiteral("10.0.0.7")));
     terminal->addDevice(output(VideoCard::findOrCreate(821), 1, false), false);
     emit terminal->sigTermStateUpdated();
     EXPECT_TRUE(container->whatsThis().contains(
-        QStringLiteral("Workplace name: 'Front &lt;desk&gt;'<br>State: has display<br>User: OFFICE\\anna, password "
-                       "set.<br>IP address: set 10.0.0.7<br>")))
+        QStringLiteral("Workplace name: 'Front &lt;desk&gt;'<br>State: has display<br>User: OFFICE\\anna<br>IP "
+                       "address: set 10.0.0.7<br>")))
         << container->whatsThis().toStdString();
 }
 

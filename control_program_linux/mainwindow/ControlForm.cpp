@@ -254,7 +254,7 @@ void ControlForm::fillColorSchemes() {
 
 void ControlForm::connectDeviceEnumerator() {
     DevEnumerator* de = DevEnumerator::instance();
-    connect(de, &DevEnumerator::sigDevAdded, this, &ControlForm::slotDevAdded);
+    connect(de, &DevEnumerator::sigDevsAdded, this, &ControlForm::slotDevsAdded);
     connect(de, &DevEnumerator::sigDevRemoved, this, &ControlForm::slotDevRemoved);
     connect(de, &DevEnumerator::sigOpenPseudTerm, this, &ControlForm::slotOpenPseudoTerm);
     connect(de, &DevEnumerator::sigStationMaskChanged, this, &ControlForm::slotDevConfigChanged);

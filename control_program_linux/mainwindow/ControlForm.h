@@ -189,6 +189,7 @@ public slots:
 
     // Device events and workplace views.
     void slotDevAdded(DevIfcPtr dev, bool flash);
+    void slotDevsAdded(DevIfcList devs, bool flash);
     void slotDevRemoved(DevIfcPtr dev);
     void slotDevConfigChanged(DevIfcPtr dPtr, std::uint32_t newMask, bool needReboot);
     void slotDevConfigChangedDueHubReassignment(DevIfcPtr dPtr, std::uint32_t oldMask, std::uint32_t newMask,

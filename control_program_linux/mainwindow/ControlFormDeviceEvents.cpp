@@ -31,26 +31,38 @@ void ControlForm::createTerminalView(const TerminalPtr& terminal) {
         ui->computerModel->layout()->addWidget(view);
 }
 
+void ControlForm::slotDevAdded(DevIfcPtr dev, bool flash) { slotDevsAdded({dev}, flash); }
+
 // A device given to workplaces shows their views and has them start. One
 // shared with all of them (a hub, by default) does neither: it would show
-// and start every workplace there is.
-void ControlForm::slotDevAdded(DevIfcPtr dev, bool flash) {
+// and start every workplace there is. Each view takes its part of the batch
+// at once, and the highlights are cleared once: the first enumeration's
+// thousands of devices cost no walk of the window per device.
+void ControlForm::slotDevsAdded(DevIfcList devs, bool flash) {
     const std::uint32_t all = Terminal::allStationsMask();
-    const std::uint32_t mask = dev->stationMask() & all;
-    const bool everywhere = all != 0 && mask == all;
     for (DevContainer* container : DevContainer::containersBelow(this)) {
         const TerminalPtr terminal = container->terminal();
         if (!terminal)
             continue;
         const int n = terminal->number;
-        const bool belongs = n == -1   ? mask == 0 || mask == all
-                             : n == 0  ? true
-                             : n >= 1  ? n <= 32 && ((mask >> (n - 1)) & 1u)
-                                       : false;
-        if (!belongs)
+        DevIfcList belonging;
+        bool starts = false;
+        for (const DevIfcPtr& dev : qAsConst(devs)) {
+            const std::uint32_t mask = dev->stationMask() & all;
+            const bool everywhere = all != 0 && mask == all;
+            const bool belongs = n == -1   ? mask == 0 || mask == all
+                                 : n == 0  ? true
+                                 : n >= 1  ? n <= 32 && ((mask >> (n - 1)) & 1u)
+                                           : false;
+            if (!belongs)
+                continue;
+            belonging.append(dev);
+            starts = starts || !(n >= 1 && everywhere);
+        }
+        if (belonging.isEmpty())
             continue;
-        terminal->addDevice(dev, flash);
-        if (n >= 1 && everywhere)
+        terminal->addDevices(belonging, flash);
+        if (!starts)
             continue;
         terminal->startFlag = true;
         terminal->setDisplayed(true);

@@ -13,7 +13,14 @@ using namespace DevClassIds;
 
 namespace {
 
-void trace(const char* text) { GuiLog::Log(GuiLog::trace) << text; }
+// Per device, thousands of times at start: written only when the log asks
+// for traces.
+bool tracing() { return GuiLog::severityPasses(GuiLog::trace, GuiLog::logMask()); }
+
+void trace(const char* text) {
+    if (tracing())
+        GuiLog::Log(GuiLog::trace) << text;
+}
 
 QString textOf(const char* utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); }
 
@@ -114,8 +121,10 @@ DevIfcPtr DevEnumerator::createDevice(const ORVEL_DEVICE* constRecord) {
     // assignment rather than erase it.
     if (all != 0)
         record->StationsMask = mask;
-    GuiLog::Log(GuiLog::trace) << "DevEnumerator::createDevice setStationMask " << textOf(record->Name)
-                               << QString::number(mask, 2);
+    if (tracing()) {
+        GuiLog::Log(GuiLog::trace) << "DevEnumerator::createDevice setStationMask " << textOf(record->Name)
+                                   << QString::number(mask, 2);
+    }
     dev->setStationMask(mask, false);
     savedMasks_.insert(key, record->StationsMask);
     trace("DevEnumerator::createDevice setStationMask done");
@@ -180,28 +189,39 @@ void DevEnumerator::initDeviceList() {
         trace("DevEnumerator::initDeviceList initialized.return");
         return;
     }
-    const VideoCard::ReconfigurationHold hold;
-    initOrvelDeviceListFirst();
-    OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
-    if (engine->DeviceListFirst()) {
-        initialized_ = true;
-        trace("DevEnumerator::initDeviceList initialize=true");
-    }
-    trace("DevEnumerator::initDeviceList. iterate dev");
-    for (ORVEL_DEVICE* record = engine->DeviceListFirst(); record; record = record->Next) {
-        GuiLog::Log(GuiLog::trace) << "DevEnumerator::initDeviceList dev is\n" << static_cast<const ORVEL_DEVICE*>(record);
-        // A hub already built (and announced) for a device below it that
-        // came first in the list is not built again.
-        if (findDevice(deviceKey(record)))
-            continue;
-        const DevIfcList built = buildWithParents(record);
-        trace("DevEnumerator::initDeviceList DevIfcPtr created");
-        for (const DevIfcPtr& dev : built) {
-            trace("DevEnumerator::initDeviceList DevIfcPtr emitting sigDevAdded");
-            emit sigDevAdded(dev, false);
-            trace("DevEnumerator::initDeviceList DevIfcPtr sigDevAdded emitted");
+    DevIfcList batch;
+    {
+        // The cards set their outputs up once all monitors are known; the
+        // window gets the batch after that, so no output announces a change
+        // of state to a view that already shows it, once per output.
+        const VideoCard::ReconfigurationHold hold;
+        initOrvelDeviceListFirst();
+        OrvelqvLib* engine = OrvelqvLibSingleton::getInstance();
+        if (engine->DeviceListFirst()) {
+            initialized_ = true;
+            trace("DevEnumerator::initDeviceList initialize=true");
+        }
+        trace("DevEnumerator::initDeviceList. iterate dev");
+        for (ORVEL_DEVICE* record = engine->DeviceListFirst(); record; record = record->Next) {
+            if (tracing())
+                GuiLog::Log(GuiLog::trace) << "DevEnumerator::initDeviceList dev is\n"
+                                           << static_cast<const ORVEL_DEVICE*>(record);
+            // A hub already built (and announced) for a device below it that
+            // came first in the list is not built again.
+            if (findDevice(deviceKey(record)))
+                continue;
+            const DevIfcList built = buildWithParents(record);
+            trace("DevEnumerator::initDeviceList DevIfcPtr created");
+            for (const DevIfcPtr& dev : built) {
+                trace("DevEnumerator::initDeviceList DevIfcPtr emitting sigDevAdded");
+                emit sigDevAdded(dev, false);
+                trace("DevEnumerator::initDeviceList DevIfcPtr sigDevAdded emitted");
+            }
+            batch += built;
         }
     }
+    if (!batch.isEmpty())
+        emit sigDevsAdded(batch, false);
     trace("DevEnumerator::initDeviceList done");
 }
 
@@ -255,6 +275,7 @@ void DevEnumerator::checkDevChanges() {
             engine->OqvLocalFree(removed);
             removed = next;
         }
+        DevIfcList batch;
         for (ORVEL_DEVICE* record = added; record; record = record->Next) {
             if (devices_.contains(deviceKey(record)))
                 continue;
@@ -263,7 +284,10 @@ void DevEnumerator::checkDevChanges() {
             const DevIfcList built = buildWithParents(record);
             for (const DevIfcPtr& dev : built)
                 emit sigDevAdded(dev, true);
+            batch += built;
         }
+        if (!batch.isEmpty())
+            emit sigDevsAdded(batch, true);
     }
     refreshChangedRecords();
 }

@@ -68,7 +68,11 @@ public:
     void removeDevice(DevIfcPtr dev);
 
 signals:
+    // Each device built, one by one; then the whole batch of one pass (the
+    // first enumeration, or one poll's additions) once, so that a view lays
+    // itself out once however many devices came.
     void sigDevAdded(DevIfcPtr dev, bool flash);
+    void sigDevsAdded(DevIfcList devs, bool flash);
     void sigDevRemoved(DevIfcPtr dev);
     void sigStationMaskChanged(DevIfcPtr dev, std::uint32_t newMask, bool needReboot);
     void sigStationMaskChangedDueHubAssignment(DevIfcPtr dev, std::uint32_t oldMask, std::uint32_t newMask,

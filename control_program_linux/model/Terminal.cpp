@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QHash>
 #include <QMessageBox>
+#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -167,6 +168,21 @@ void Terminal::addDevice(DevIfcPtr dev, bool flash) {
     if (!devices.contains(dev))
         devices.append(dev);
     emit sigDevInserted(dev, flash);
+}
+
+// Membership is looked up once per batch, not once per device in the list.
+void Terminal::addDevices(const DevIfcList& devs, bool flash) {
+    QSet<const DevIfc*> held;
+    held.reserve(devices.size() + devs.size());
+    for (const DevIfcPtr& dev : qAsConst(devices))
+        held.insert(dev.data());
+    for (const DevIfcPtr& dev : devs) {
+        if (!held.contains(dev.data())) {
+            held.insert(dev.data());
+            devices.append(dev);
+        }
+    }
+    emit sigDevsInserted(devs, flash);
 }
 
 void Terminal::removeDevice(DevIfcPtr dev) {

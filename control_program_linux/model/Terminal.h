@@ -63,6 +63,8 @@ public:
     bool canHide() const;
     // Emits sigDevInserted also for a device already in the list.
     void addDevice(DevIfcPtr dev, bool flash);
+    // The same for a batch, with one sigDevsInserted for all of them.
+    void addDevices(const DevIfcList& devs, bool flash);
     void removeDevice(DevIfcPtr dev);
 
     // System, Inventory, then workplaces 1..n; loaded on first use.
@@ -105,6 +107,7 @@ public:
 
 signals:
     void sigDevInserted(DevIfcPtr dev, bool flash);
+    void sigDevsInserted(DevIfcList devs, bool flash);
     void sigDevRemoved(DevIfcPtr dev);
     void sigDisplayed(bool yesNo);
     void sigTermStateUpdated();

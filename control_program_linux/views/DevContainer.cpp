@@ -21,6 +21,7 @@
 #include <QDropEvent>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSet>
 #include <QTimer>
 #include <QToolTip>
 
@@ -92,10 +93,9 @@ void DevContainer::initialize(TerminalPtr terminal) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
     if (terminal_->number <= 0 || ViewOptions::sharedShownInWorkplaces)
         createSharedHideout();
-    const DevIfcList present = terminal_->devices;
-    for (const DevIfcPtr& dev : present)
-        insertDevice(dev, false);
+    insertDevices(terminal_->devices, false);
     connect(terminal_.data(), &Terminal::sigDevInserted, this, &DevContainer::insertDevice);
+    connect(terminal_.data(), &Terminal::sigDevsInserted, this, &DevContainer::insertDevices);
     connect(terminal_.data(), &Terminal::sigDevRemoved, this, &DevContainer::removeDevice);
     connect(terminal_.data(), &Terminal::sigTermStateUpdated, this, &DevContainer::recalcTermState);
     connect(enumerator, &DevEnumerator::sigResolved, this, &DevContainer::slotConflictResolved, Qt::QueuedConnection);
@@ -195,30 +195,62 @@ DevIfcList DevContainer::sameDevices(const DevIfcPtr& dev) const {
     return found;
 }
 
-// A device is never shown twice: what shows it already goes first.
-void DevContainer::insertDevice(DevIfcPtr dev, bool flash) {
-    if (!acceptsDevice(dev))
+void DevContainer::insertDevice(DevIfcPtr dev, bool flash) { insertDevices({dev}, flash); }
+
+// A device is never shown twice: what shows it already goes first. The
+// devices held are indexed once per batch, so a batch of thousands costs no
+// walk of the container per device.
+void DevContainer::insertDevices(DevIfcList devs, bool flash) {
+    QSet<const DevIfc*> heldDevices;
+    QSet<const ORVEL_DEVICE*> heldRecords;
+    const auto indexHeld = [&] {
+        heldDevices.clear();
+        heldRecords.clear();
+        for (const DevIfcPtr& own : qAsConst(devices_)) {
+            heldDevices.insert(own.data());
+            if (const ORVEL_DEVICE* record = own->orvelDevice())
+                heldRecords.insert(record);
+        }
+    };
+    indexHeld();
+    bool inserted = false;
+    bool pictureAdded = false;
+    for (const DevIfcPtr& dev : qAsConst(devs)) {
+        if (!acceptsDevice(dev))
+            continue;
+        const ORVEL_DEVICE* record = dev->orvelDevice();
+        if (heldDevices.contains(dev.data()) || (record && heldRecords.contains(record))) {
+            for (const DevIfcPtr& own : sameDevices(dev))
+                removeDevice(own);
+            indexHeld();
+        }
+        devices_.append(dev);
+        heldDevices.insert(dev.data());
+        if (record)
+            heldRecords.insert(record);
+        watchDisplay(dev, true);
+        pictureAdded = addDevicePicture(dev, flash) || pictureAdded;
+        inserted = true;
+    }
+    if (!inserted)
         return;
-    for (const DevIfcPtr& own : sameDevices(dev))
-        removeDevice(own);
-    devices_.append(dev);
-    watchDisplay(dev, true);
-    addDevicePicture(dev, flash);
+    if (pictureAdded)
+        emit sigTermOperationalChanged();
     recalcTermState();
     updateSharedHideoutVisibility();
     invalidateWindowLayouts();
 }
 
-void DevContainer::addDevicePicture(const DevIfcPtr& dev, bool flash) {
+bool DevContainer::addDevicePicture(const DevIfcPtr& dev, bool flash) {
     const bool shared = isSharedWithAll(dev);
     if (shared && sharedHideout_ && !sharedHideout_->isExpanded()) {
         sharedHideout_->addDevice(dev);
         if (flash)
             sharedHideout_->slotFlashInserted();
-        return;
+        return false;
     }
     if (shared && !sharedHideout_)
-        return;
+        return false;
     DevImage* picture = dev->createImage(nullptr, false);
     picture->setZoom(zoom_);
     picture->addDevice(dev);
@@ -230,7 +262,7 @@ void DevContainer::addDevicePicture(const DevIfcPtr& dev, bool flash) {
     if (terminal_->number <= 0 && qobject_cast<DisplayImage*>(picture) && !showDisplaysWithoutMonitors &&
         !picture->hasDisplayWithMonitor())
         picture->hide();
-    emit sigTermOperationalChanged();
+    return true;
 }
 
 void DevContainer::removeDevice(DevIfcPtr dev) {
@@ -289,12 +321,15 @@ void DevContainer::slotExpandCollapseSharedHideout(bool bShow) {
         }
     } else {
         const DevIfcList held = sharedHideout_->devices;
+        bool pictureAdded = false;
         for (const DevIfcPtr& dev : held) {
             if (dev->classGuid() == COMPUTER_CLASS)
                 continue;
             sharedHideout_->removeDevice(dev);
-            addDevicePicture(dev, false);
+            pictureAdded = addDevicePicture(dev, false) || pictureAdded;
         }
+        if (pictureAdded)
+            emit sigTermOperationalChanged();
     }
     invalidateWindowLayouts();
 }

@@ -70,6 +70,8 @@ signals:
 
 public slots:
     void insertDevice(DevIfcPtr dev, bool flash);
+    // A batch is laid out, judged and announced once, after all its pictures.
+    void insertDevices(DevIfcList devs, bool flash);
     void removeDevice(DevIfcPtr dev);
     void slotDevImageContextMenu(QPoint pos);
     // A picture of this container starts (true) or ended (false) its drag.
@@ -92,7 +94,9 @@ private:
     static bool isSharedWithAll(const DevIfcPtr& dev);
     // The held devices that are this device: the object, or one of its engine record.
     DevIfcList sameDevices(const DevIfcPtr& dev) const;
-    void addDevicePicture(const DevIfcPtr& dev, bool flash);
+    // True when a picture of its own came into the layout (not into the
+    // shared-devices expander).
+    bool addDevicePicture(const DevIfcPtr& dev, bool flash);
     void removeDevicePictures(const DevIfcPtr& dev);
     void takePicture(DevImage* picture);
     void updateSharedHideoutVisibility();

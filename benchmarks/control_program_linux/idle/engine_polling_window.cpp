@@ -50,6 +50,9 @@ void checkDevActivity() {
 int main(int argc, char** argv) {
     if (!OqvInitialize(nullptr))
         return 1;
+    // Drawn in raster only, as orvelctl's windows are: without it the window
+    // loads the OpenGL driver stack, tens of MB that orvelctl never has.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle("engine polling window");

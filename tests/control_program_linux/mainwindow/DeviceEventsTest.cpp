@@ -73,6 +73,33 @@ TEST_F(DeviceEventsTest, AnAnnouncedDeviceGoesWhereItsMaskSaysAndShowsTheWorkpla
     EXPECT_EQ(window->visibleTermMask & 0b10000, 0b10000u);
 }
 
+// The first enumeration comes as one batch: each device still goes where
+// its own mask says, and only a workplace one of them names is shown.
+TEST_F(DeviceEventsTest, ABatchGoesWhereEachMaskSaysAndShowsOnlyTheWorkplacesItNames) {
+    ASSERT_TRUE(viewOf(3)->isHidden());
+    Terminal::terminalByNumber(3)->startFlag = false;
+    const DevIfcPtr shared = device(UUID_DEVINTERFACE_MOUSE, QStringLiteral("Batch shared"), 0b111);
+    const DevIfcPtr free = device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("Batch free"), 0b000);
+    window->slotDevsAdded({shared, free}, false);
+    EXPECT_EQ(heldBy(shared), (QList<int>{-1, 1, 2, 3}));
+    EXPECT_EQ(heldBy(free), (QList<int>{-1}));
+    EXPECT_TRUE(viewOf(3)->isHidden());
+    EXPECT_FALSE(Terminal::terminalByNumber(3)->startFlag);
+
+    const DevIfcPtr second = device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("Batch second"), 0b010);
+    const DevIfcPtr third = device(UUID_DEVINTERFACE_MOUSE, QStringLiteral("Batch third"), 0b100);
+    window->slotDevsAdded({third, shared, second}, true);
+    EXPECT_EQ(heldBy(second), (QList<int>{2}));
+    EXPECT_EQ(heldBy(third), (QList<int>{3}));
+    EXPECT_EQ(heldBy(shared), (QList<int>{-1, 1, 2, 3}));
+    EXPECT_FALSE(viewOf(3)->isHidden());
+    EXPECT_TRUE(Terminal::terminalByNumber(3)->startFlag);
+    for (const DevIfcPtr& dev : {shared, free, second, third}) {
+        window->slotDevRemoved(dev);
+        EXPECT_TRUE(heldBy(dev).isEmpty()) << dev->name().toStdString();
+    }
+}
+
 // A hub's new mask moves a device below it: out of every workplace of the
 // old mask, into every one of the new, flashing; into System when the new
 // mask is none or all. A workplace that lost or got the device is a change

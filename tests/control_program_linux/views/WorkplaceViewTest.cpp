@@ -128,6 +128,31 @@ TEST_F(ContainerTest, OneDeviceOnePictureMonitorsNoneUnknownDevicesNothing) {
     EXPECT_EQ(shown(*container), (QStringList{"Keyboard", "Mouse again"}));
 }
 
+// A batch shows each device once, as one by one would, but the workplace is
+// judged and announced once for all of it.
+TEST_F(ContainerTest, ABatchShowsEachDeviceOnceAndIsAnnouncedOnce) {
+    auto container = containerOf(TerminalPtr::create(1));
+    QSignalSpy operational(container.get(), &DevContainer::sigTermOperationalChanged);
+    ORVEL_DEVICE* record = nullptr;
+    const DevIfcPtr mouse = testdevices::deviceWithRecord("UUID_DEVINTERFACE_MOUSE", QStringLiteral("Mouse"), &record);
+    container->insertDevice(mouse, false);
+    ASSERT_EQ(operational.count(), 1);
+    ASSERT_EQ(container->termState()->level(UUID_DEVINTERFACE_KEYBOARD), 0);
+
+    // Another object for the held mouse's record, one device twice, a monitor.
+    const DevIfcPtr again = DevIfc::createDevice(UUID_DEVINTERFACE_MOUSE, mouse->key());
+    again->setOrvelDevice(record);
+    again->setName(QStringLiteral("Mouse again"));
+    const DevIfcPtr keyboard = device(UUID_DEVINTERFACE_KEYBOARD, QStringLiteral("Keyboard"));
+    container->insertDevices({keyboard, again, keyboard, device(UUID_DEVINTERFACE_MONITOR, QStringLiteral("Monitor"))},
+                             false);
+    EXPECT_EQ(shown(*container), (QStringList{"Keyboard", "Mouse again"}));
+    EXPECT_EQ(container->devices(), (DevIfcList{again, keyboard}));
+    EXPECT_EQ(operational.count(), 2);
+    EXPECT_EQ(container->termState()->level(UUID_DEVINTERFACE_KEYBOARD), 2);
+    EXPECT_EQ(container->termState()->level(UUID_DEVINTERFACE_MOUSE), 2);
+}
+
 TEST_F(ContainerTest, SharedDevicesFoldIntoTheExpanderWhichFlashesForThem) {
     auto system = containerOf(TerminalPtr::create(-1));
     SharedDevicesHideout* expander = system->sharedHideout();

@@ -112,7 +112,7 @@ TEST_F(Hotplug, KeyboardComesAndGoes) {
     const ORVEL_DEVICE* keyboard = EnginePoller::listed(kKeyboard);
     ASSERT_NE(keyboard, nullptr);
     EXPECT_TRUE(isClass(keyboard, UUID_DEVINTERFACE_KEYBOARD));
-    EXPECT_STREQ(keyboard->Name, "SIGMACHIP USB_Keyboard");
+    EXPECT_STREQ(keyboard->Name, "SIGMACHIP USB Keyboard");
     ASSERT_NE(keyboard->Parent, nullptr);
     EXPECT_EQ(keyboard->Parent->Path, kUsb1 + "/1-3");
 
@@ -120,6 +120,29 @@ TEST_F(Hotplug, KeyboardComesAndGoes) {
     ASSERT_TRUE(poller.pollUntil([&](const Polls& p) { seen = p; return removedAll({kKeyboard})(p); }));
     EXPECT_EQ(removedCount(seen), 1u);
     EXPECT_EQ(EnginePoller::listed(kKeyboard), nullptr);
+}
+
+// A PC's own PS/2 keyboard and mouse lie on no USB: udev gives them no vendor
+// or model, and the kernel's names are all that says what they are.
+TEST_F(Hotplug, PsTwoKeyboardAndMouseGoByTheKernelsNames) {
+    const std::string i8042 = "/sys/devices/platform/i8042";
+    const std::string keyboardPath = i8042 + "/serio0/input/input0/event0";
+    const std::string mousePath = i8042 + "/serio1/input/input1/event1";
+    machine->addFixture("ps2-keyboard-and-mouse.umockdev");
+    Polls seen;
+    ASSERT_TRUE(poller.pollUntil([&](const Polls& p) { seen = p; return addedAll({keyboardPath, mousePath})(p); }));
+    EXPECT_EQ(addedCount(seen), 2u);
+    const ORVEL_DEVICE* keyboard = EnginePoller::listed(keyboardPath);
+    const ORVEL_DEVICE* mouse = EnginePoller::listed(mousePath);
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_NE(mouse, nullptr);
+    EXPECT_TRUE(isClass(keyboard, UUID_DEVINTERFACE_KEYBOARD));
+    EXPECT_STREQ(keyboard->Name, "AT Translated Set 2 keyboard");
+    EXPECT_TRUE(isClass(mouse, UUID_DEVINTERFACE_MOUSE));
+    EXPECT_STREQ(mouse->Name, "ImExPS/2 Generic Explorer Mouse");
+
+    machine->unplug(i8042);
+    ASSERT_TRUE(poller.pollUntil(removedAll({keyboardPath, mousePath})));
 }
 
 TEST_F(Hotplug, HeadsetAndGamepadComeAndGo) {

@@ -145,6 +145,34 @@ TEST_F(Hotplug, PsTwoKeyboardAndMouseGoByTheKernelsNames) {
     ASSERT_TRUE(poller.pollUntil(removedAll({keyboardPath, mousePath})));
 }
 
+// A keyboard a program made through uinput lies on no bus: udev gives it no
+// ID_FOR_SEAT, so logind would leave it on seat0 whatever workplace it was
+// given. It stays with workplace 1; a keyboard on USB can go elsewhere.
+TEST_F(Hotplug, AUinputKeyboardStaysWithWorkplaceOne) {
+    const std::string input = "/sys/devices/virtual/input/input99";
+    const std::string event = input + "/event99";
+    const std::string receiverKeyboard = kUsb1 + "/1-1/1-1:1.0/0003:046D:C52B.0001/input/input5/event3";
+    machine->addFixture("virtual-keyboard.umockdev");
+    ASSERT_TRUE(poller.pollUntil(addedAll({event})));
+    const ORVEL_DEVICE* keyboard = EnginePoller::listed(event);
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_NE(keyboard->Flags & ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0, 0u);
+    EXPECT_EQ(keyboard->StationsMask, 1u);
+    EXPECT_EQ(ValidateSettings(keyboard, 1, nullptr), nullptr);
+    for (const std::uint32_t mask : {2u, 4u}) {
+        const ORVEL_DEVICE* refused = ValidateSettings(keyboard, mask, nullptr);
+        ASSERT_NE(refused, nullptr) << mask;
+        EXPECT_EQ(refused->Path, event) << mask;
+    }
+    const ORVEL_DEVICE* usbKeyboard = EnginePoller::listed(receiverKeyboard);
+    ASSERT_NE(usbKeyboard, nullptr);
+    EXPECT_EQ(usbKeyboard->Flags & ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0, 0u);
+    EXPECT_EQ(ValidateSettings(usbKeyboard, 2, nullptr), nullptr);
+
+    machine->unplug(input);
+    ASSERT_TRUE(poller.pollUntil(removedAll({event})));
+}
+
 TEST_F(Hotplug, HeadsetAndGamepadComeAndGo) {
     machine->addFixture("hotplug-headset.umockdev");
     Polls seen;

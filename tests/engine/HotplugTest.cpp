@@ -212,6 +212,8 @@ TEST_F(Hotplug, HubWithChildrenComesAndGoes) {
     // Whichever came first, the children end up below the new hub.
     EXPECT_EQ(EnginePoller::listed(kHubKeyboard)->Parent, hub);
     EXPECT_EQ(EnginePoller::listed(kHubMouse)->Parent, hub);
+    EXPECT_STREQ(EnginePoller::listed(kHubKeyboard)->Name, "CHICONY USB Keyboard");
+    EXPECT_STREQ(EnginePoller::listed(kHubMouse)->Name, "PixArt USB Optical Mouse");
 
     machine->unplug(kHub);
     Polls seen;

@@ -68,6 +68,8 @@ struct Account {
 const std::string kGeForce = "/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.0";
 const std::string kRadeon = "/sys/devices/pci0000:00/0000:00:1c.4/0000:02:00.0";
 const std::string kHub = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3";
+// virtual-card.umockdev: a card on no bus, which logind refuses.
+const std::string kVirtualCard = "/sys/devices/virtual/drm/card9";
 
 using Devices = std::vector<std::pair<std::string, int>>;  // path, workplace
 
@@ -282,6 +284,10 @@ TEST(AutoLogin, AttachingTheSeatsWritesTheWorkplacesAccountsForLightDm) {
         // hub but no graphics card, or one beyond the workplaces.
         {"a workplace without a graphics card", config({{1, "alice", ""}, {2, "bob", ""}}, 2, {{kHub, 2}}), kStale,
          Seats{{"seat0", "alice"}},
+         {"Automatic login of workplace 2 skipped: it has no graphics card that logind accepts, so seat1 never comes",
+          written}},
+        {"a workplace with a graphics card logind refuses",
+         config({{1, "alice", ""}, {2, "bob", ""}}, 2, {{kVirtualCard, 2}}), kNone, Seats{{"seat0", "alice"}},
          {"Automatic login of workplace 2 skipped: it has no graphics card that logind accepts, so seat1 never comes",
           written}},
         {"workplaces 1, 2 and 4", config({{1, "alice", ""}, {2, "bob", ""}, {4, "jdoe", "CORP"}}, 2, {{kGeForce, 2}}),

@@ -98,9 +98,68 @@ std::optional<HidUsage> hidUsageOf(udev_device* eventNode, const std::string& sy
                        keys);
 }
 
+bool logindCanSeat(udev_device* eventNode) {
+    for (udev_device* device = udev_device_get_parent(eventNode); device; device = udev_device_get_parent(device)) {
+        const char* forSeat = udev_device_get_property_value(device, "ID_FOR_SEAT");
+        if (forSeat && *forSeat) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string inputDeviceName(const std::string& eventPath) {
     // Read beyond the record's bound, so that the cut falls where a character begins.
     char name[1024];
     return readSysfsData(inputDeviceFolder(eventPath).c_str(), "name", name, sizeof name, true) > 0 ? recordName(name)
                                                                                                      : "";
+}
+
+std::string udevDecoded(const std::string& encoded) {
+    std::string decoded;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded.compare(i, 2, "\\x") == 0 && i + 3 < encoded.size() &&
+            std::isxdigit(static_cast<unsigned char>(encoded[i + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(encoded[i + 3]))) {
+            const auto byte = static_cast<unsigned char>(std::stoi(encoded.substr(i + 2, 2), nullptr, 16));
+            if (byte >= 0x20 && byte != 0x7f) {
+                decoded += static_cast<char>(byte);
+                i += 3;
+                continue;
+            }
+        }
+        decoded += encoded[i];
+    }
+    return decoded;
+}
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The device's own string where udev gives it, else udev's underscored one.
+std::string deviceString(const std::function<const char*(const char*)>& property, const char* encodedKey,
+                         const char* plainKey) {
+    if (const char* encoded = property(encodedKey)) {
+        if (std::string text = trimmed(udevDecoded(encoded)); !text.empty()) {
+            return text;
+        }
+    }
+    const char* plain = property(plainKey);
+    return plain ? trimmed(plain) : std::string();
+}
+
+}  // namespace
+
+std::string keyboardOrMouseName(const std::function<const char*(const char*)>& property,
+                                const std::string& kernelName) {
+    const std::string vendor = deviceString(property, "ID_VENDOR_ENC", "ID_VENDOR");
+    const std::string model = deviceString(property, "ID_MODEL_ENC", "ID_MODEL");
+    if (vendor.empty() || model.empty()) {
+        return kernelName;
+    }
+    return recordName(vendor + " " + model);
 }

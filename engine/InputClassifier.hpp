@@ -45,6 +45,25 @@ bool hasKeyCapability(const std::string& keyCapabilities, unsigned code);
 // "capabilities/key" of its input device, the folder above the node.
 std::optional<HidUsage> hidUsageOf(udev_device* eventNode, const std::string& syspath);
 
+// Whether logind can move the input device above an event node to a seat:
+// the service attaches the input device or a device above it, and logind
+// takes only a device with udev's ID_FOR_SEAT (which none of a device a
+// program made through uinput has).
+bool logindCanSeat(udev_device* eventNode);
+
 // The kernel's name of the input device above an event node; empty when it
 // cannot be read.
 std::string inputDeviceName(const std::string& eventPath);
+
+// A device string as udev's usb_id encodes it (ID_VENDOR_ENC, ID_MODEL_ENC:
+// "\xNN" for a blank and each byte it does not keep), decoded. A control
+// character stays encoded, so that a name never holds one.
+std::string udevDecoded(const std::string& encoded);
+
+// A keyboard's or mouse's name, "vendor model": the device's own strings
+// (the decoded ID_VENDOR_ENC and ID_MODEL_ENC of its udev properties; the
+// lookup gives null for a missing one), else udev's underscored ID_VENDOR
+// and ID_MODEL; without both, the kernel's name of its input device, which
+// is all a PS/2 keyboard has.
+std::string keyboardOrMouseName(const std::function<const char*(const char*)>& property,
+                                const std::string& kernelName);

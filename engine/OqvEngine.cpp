@@ -209,6 +209,9 @@ const ORVEL_DEVICE* OqvEngine::validateSettings(const ORVEL_DEVICE* device, std:
         acceptable = oneBit || stationsMask == allWorkplaces;
     } else if (!oneBit) {
         acceptable = false;
+    } else if (device->Flags & ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0) {
+        // logind would leave it on seat0 after the reboot.
+        acceptable = stationsMask == 1;
     } else if (isClass(device, UUID_DEVINTERFACE_DISPLAY_ADAPTER) &&
                (device->u.Display.Flags & ORVEL_DISPLAY_FLAG_BOOT_VGA)) {
         acceptable = stationsMask == 1;

@@ -638,28 +638,35 @@ void UdevEnumerator::createInput(udev_device* device, const char* syspath) {
 
 void UdevEnumerator::createInputRecord(udev_device* device, const char* syspath, const ORVEL_GUID& classGuid,
                                        HidUsage usage) {
-    const char* vendor = udev_device_get_property_value(device, "ID_VENDOR");
-    const char* model = udev_device_get_property_value(device, "ID_MODEL");
     const char* devNode = udev_device_get_property_value(device, "DEVNAME");
     const bool hid = sameClass(classGuid, UUID_DEVINTERFACE_HID);
     // A game controller, tablet or touch device goes by the kernel's name of
-    // its input device, as its maker wrote it ("Wacom Intuos S Pen"); udev's
-    // vendor and model have underscores for blanks, and a device on an
-    // internal bus has none.
-    std::string name = hid ? inputDeviceName(syspath) : std::string();
-    if (name.empty() && vendor && model) {
-        name = std::string(vendor) + " " + model;
-    }
+    // its input device, as its maker wrote it ("Wacom Intuos S Pen"); a
+    // keyboard or mouse by its maker's strings, or by the kernel's name where
+    // it lies on no USB.
+    const std::string kernelName = inputDeviceName(syspath);
+    const std::string name =
+        hid && !kernelName.empty()
+            ? kernelName
+            : keyboardOrMouseName([device](const char* key) { return udev_device_get_property_value(device, key); },
+                                  kernelName);
     ORVEL_DEVICE* record = morvqvAllocateOrvelDevice(name.c_str(), syspath, devNode ? devNode : "", 0);
     if (!record) {
         return;
     }
     record->ClassGuid = classGuid;
+    if (!logindCanSeat(device)) {
+        record->Flags |= ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0;
+    }
     if (hid) {
         record->u.Hid.UsagePage = usage.usagePage;
         record->u.Hid.Usage = usage.usage;
     }
     record->StationsMask = MorvqvSettings::instance()->getStationsMask(record);
+    // Whatever a stored file says, it stays where logind leaves it.
+    if ((record->Flags & ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0) && record->StationsMask != 1) {
+        record->StationsMask = 1;
+    }
     pushAdded(record);
 }
 

@@ -91,7 +91,8 @@ AutoLogin::AutoLogin(std::string dropInDir, UserDatabase users)
       configDir_(parentOf(dropInDir_)),
       users_(std::move(users)) {}
 
-void AutoLogin::update(const WorkplaceAccounts& accounts, bool multiseatOn) const {
+void AutoLogin::update(const WorkplaceAccounts& accounts, std::int32_t workplaces,
+                       const std::set<std::int32_t>& workplacesWithSeats, bool multiseatOn) const {
     if (!multiseatOn || accounts.empty()) {
         remove();
         return;
@@ -104,8 +105,23 @@ void AutoLogin::update(const WorkplaceAccounts& accounts, bool multiseatOn) cons
     std::string text = kHeader;
     bool anySeat = false;
     for (const auto& [workplace, account] : accounts) {
+        if (workplace > workplaces) {
+            // Workplaces are counted up to the first number none has.
+            logLine(LOG_WARNING,
+                    "Automatic login of workplace %d skipped: the workplaces end at %d, as there is no workplace %d",
+                    workplace, workplaces, workplaces + 1);
+            continue;
+        }
         const std::optional<std::string> name = loginName(workplace, account);
         if (!name) {
+            continue;
+        }
+        // LightDM would wait for a seat that logind never makes.
+        if (workplace != 1 && workplacesWithSeats.count(workplace) == 0) {
+            logLine(LOG_WARNING,
+                    "Automatic login of workplace %d skipped: it has no graphics card that logind accepts, "
+                    "so seat%d never comes",
+                    workplace, workplace - 1);
             continue;
         }
         text += "\n[Seat:seat" + std::to_string(workplace - 1) + "]\nautologin-user=" + keyFileValue(*name) +

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -33,11 +34,14 @@ public:
     // configuration folder.
     AutoLogin(std::string dropInDir, UserDatabase users);
 
-    // With the multiseat mode on, writes a section for each workplace whose
-    // account is safe to name and can log in, logging one line for each
-    // other; with the mode off, or no section to write, removes the file.
-    // Failures are logged, never raised: the seats and the reboot go on.
-    void update(const WorkplaceAccounts& accounts, bool multiseatOn) const;
+    // With the multiseat mode on, writes a section for each of the
+    // `workplaces` whose account is safe to name and can log in and whose
+    // seat comes (workplace 1's always does, another's when it is in
+    // `workplacesWithSeats`), logging one line for each other account; with
+    // the mode off, or no section to write, removes the file. Failures are
+    // logged, never raised: the seats and the reboot go on.
+    void update(const WorkplaceAccounts& accounts, std::int32_t workplaces,
+                const std::set<std::int32_t>& workplacesWithSeats, bool multiseatOn) const;
 
 private:
     // The name LightDM is to log the workplace on with, or nothing (the

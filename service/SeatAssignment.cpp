@@ -125,7 +125,8 @@ bool loadWorkplaceSettings(const std::string& text, WorkplaceSettings& settings)
         }
     }
     settings.maxTerminals = workplaceCount(root);
-    settings.accounts = workplaceAccounts(root, settings.maxTerminals);
+    // Also those beyond the workplaces: the drop-in logs why they get no login.
+    settings.accounts = workplaceAccounts(root, kMostTerminals);
     settings.serviceEnabled = jsonIntOr(root, "ServiceEnabled", 0);
     return true;
 }

@@ -34,7 +34,7 @@ struct WorkplaceSettings {
     // The configured paths that are USB hubs: sysfs tells, not the text, so
     // the attacher fills this after each load (which empties it).
     std::set<std::string> usbHubs;
-    // The accounts of the workplaces that log on by themselves.
+    // The accounts of the "Terminals" entries 1 to 32, workplaces or not.
     WorkplaceAccounts accounts;
 };
 

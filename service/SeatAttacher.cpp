@@ -52,6 +52,7 @@ void SeatAttacher::attachDevices(const std::function<void()>& request) {
         throwServiceError("Attach devices error: can't take over the workplaces settings");
     }
     flushIgnoringFailure();
+    workplacesWithSeats_.clear();
     // Without a workplace there is no seat to give anything to.
     if (settings_.serviceEnabled != 0 && settings_.maxTerminals > 0) {
         buildSeatDeviceLists();
@@ -67,7 +68,7 @@ void SeatAttacher::attachDevices(const std::function<void()>& request) {
             }
         }
     }
-    autoLogin_.update(settings_.accounts, settings_.serviceEnabled != 0);
+    autoLogin_.update(settings_.accounts, settings_.maxTerminals, workplacesWithSeats_, settings_.serviceEnabled != 0);
     if (request) {
         request();
     }
@@ -109,6 +110,9 @@ void SeatAttacher::assignDeviceToSeat(udev_device* device) {
         return;
     }
     seatDeviceLists_[index].push_back(path);
+    if (canMakeASeat(device)) {
+        workplacesWithSeats_.insert(static_cast<std::int32_t>(index));
+    }
 }
 
 }  // namespace com::tavolab

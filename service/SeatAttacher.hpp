@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <set>
 
 #include "AutoLogin.hpp"
 #include "SeatAssignment.hpp"
@@ -38,6 +40,9 @@ private:
     AutoLogin autoLogin_;
     WorkplaceSettings settings_;
     SeatDeviceLists seatDeviceLists_;
+    // The workplaces beyond the first whose seat logind makes: each was given
+    // a graphics card it accepts.
+    std::set<std::int32_t> workplacesWithSeats_;
 };
 
 }  // namespace com::tavolab

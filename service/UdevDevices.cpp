@@ -36,14 +36,25 @@ std::vector<std::string> splitNames(const std::string& names) {
 
 }  // namespace
 
-bool hasSeatTag(udev_device* device) {
-    if (udev_device_has_tag(device, "seat")) {
+namespace {
+
+bool hasTag(udev_device* device, const char* tag) {
+    if (udev_device_has_tag(device, tag)) {
         return true;
     }
     // libudev also shows the tags as a property, which is all a device has
     // when udev's database is not where libudev looks (a mocked /sys).
     const char* tags = udev_device_get_property_value(device, "TAGS");
-    return tags != nullptr && std::strstr(tags, ":seat:") != nullptr;
+    return tags != nullptr && std::strstr(tags, (std::string(":") + tag + ":").c_str()) != nullptr;
+}
+
+}  // namespace
+
+bool hasSeatTag(udev_device* device) { return hasTag(device, "seat"); }
+
+bool canMakeASeat(udev_device* device) {
+    const char* forSeat = udev_device_get_property_value(device, "ID_FOR_SEAT");
+    return hasTag(device, "master-of-seat") && hasSeatTag(device) && forSeat != nullptr && *forSeat != '\0';
 }
 
 bool isUsbHub(const std::string& syspath) {

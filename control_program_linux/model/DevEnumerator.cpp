@@ -424,7 +424,8 @@ bool DevEnumerator::checkStationMask(DevIfc* dev, std::uint32_t mask, bool whole
 }
 
 // The engine names another record only when a hub above the device decides
-// where the device goes; that is the one refusal it gives a reason for.
+// where the device goes; that, and a device logind keeps on seat0, are the
+// refusals it gives a reason for.
 QString DevEnumerator::conflictingDevices(const DevIfcPtr& dev, std::uint32_t mask, bool*, bool, QObject*) {
     ORVEL_DEVICE* record = dev && !dev->removed() ? dev->orvelDevice() : nullptr;
     if (!record)
@@ -433,6 +434,10 @@ QString DevEnumerator::conflictingDevices(const DevIfcPtr& dev, std::uint32_t ma
     record->StationsMask = mask;
     const ORVEL_DEVICE* rejected = OrvelqvLibSingleton::getInstance()->ValidateSettings(record, mask, nullptr);
     record->StationsMask = kept;
+    if (rejected && (record->Flags & ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0) && mask != 1u)
+        return tr("%1 lies on no bus, as devices that programs make do, so the system can't give it to another "
+                  "workplace: it stays with workplace 1.")
+            .arg(dev->name());
     const DevIfcPtr hub = rejected ? deviceFor(rejected) : DevIfcPtr();
     if (!hub || hub == dev)
         return QString();

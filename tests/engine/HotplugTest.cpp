@@ -112,7 +112,7 @@ TEST_F(Hotplug, KeyboardComesAndGoes) {
     const ORVEL_DEVICE* keyboard = EnginePoller::listed(kKeyboard);
     ASSERT_NE(keyboard, nullptr);
     EXPECT_TRUE(isClass(keyboard, UUID_DEVINTERFACE_KEYBOARD));
-    EXPECT_STREQ(keyboard->Name, "SIGMACHIP USB_Keyboard");
+    EXPECT_STREQ(keyboard->Name, "SIGMACHIP USB Keyboard");
     ASSERT_NE(keyboard->Parent, nullptr);
     EXPECT_EQ(keyboard->Parent->Path, kUsb1 + "/1-3");
 
@@ -120,6 +120,57 @@ TEST_F(Hotplug, KeyboardComesAndGoes) {
     ASSERT_TRUE(poller.pollUntil([&](const Polls& p) { seen = p; return removedAll({kKeyboard})(p); }));
     EXPECT_EQ(removedCount(seen), 1u);
     EXPECT_EQ(EnginePoller::listed(kKeyboard), nullptr);
+}
+
+// A PC's own PS/2 keyboard and mouse lie on no USB: udev gives them no vendor
+// or model, and the kernel's names are all that says what they are.
+TEST_F(Hotplug, PsTwoKeyboardAndMouseGoByTheKernelsNames) {
+    const std::string i8042 = "/sys/devices/platform/i8042";
+    const std::string keyboardPath = i8042 + "/serio0/input/input0/event0";
+    const std::string mousePath = i8042 + "/serio1/input/input1/event1";
+    machine->addFixture("ps2-keyboard-and-mouse.umockdev");
+    Polls seen;
+    ASSERT_TRUE(poller.pollUntil([&](const Polls& p) { seen = p; return addedAll({keyboardPath, mousePath})(p); }));
+    EXPECT_EQ(addedCount(seen), 2u);
+    const ORVEL_DEVICE* keyboard = EnginePoller::listed(keyboardPath);
+    const ORVEL_DEVICE* mouse = EnginePoller::listed(mousePath);
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_NE(mouse, nullptr);
+    EXPECT_TRUE(isClass(keyboard, UUID_DEVINTERFACE_KEYBOARD));
+    EXPECT_STREQ(keyboard->Name, "AT Translated Set 2 keyboard");
+    EXPECT_TRUE(isClass(mouse, UUID_DEVINTERFACE_MOUSE));
+    EXPECT_STREQ(mouse->Name, "ImExPS/2 Generic Explorer Mouse");
+
+    machine->unplug(i8042);
+    ASSERT_TRUE(poller.pollUntil(removedAll({keyboardPath, mousePath})));
+}
+
+// A keyboard a program made through uinput lies on no bus: udev gives it no
+// ID_FOR_SEAT, so logind would leave it on seat0 whatever workplace it was
+// given. It stays with workplace 1; a keyboard on USB can go elsewhere.
+TEST_F(Hotplug, AUinputKeyboardStaysWithWorkplaceOne) {
+    const std::string input = "/sys/devices/virtual/input/input99";
+    const std::string event = input + "/event99";
+    const std::string receiverKeyboard = kUsb1 + "/1-1/1-1:1.0/0003:046D:C52B.0001/input/input5/event3";
+    machine->addFixture("virtual-keyboard.umockdev");
+    ASSERT_TRUE(poller.pollUntil(addedAll({event})));
+    const ORVEL_DEVICE* keyboard = EnginePoller::listed(event);
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_NE(keyboard->Flags & ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0, 0u);
+    EXPECT_EQ(keyboard->StationsMask, 1u);
+    EXPECT_EQ(ValidateSettings(keyboard, 1, nullptr), nullptr);
+    for (const std::uint32_t mask : {2u, 4u}) {
+        const ORVEL_DEVICE* refused = ValidateSettings(keyboard, mask, nullptr);
+        ASSERT_NE(refused, nullptr) << mask;
+        EXPECT_EQ(refused->Path, event) << mask;
+    }
+    const ORVEL_DEVICE* usbKeyboard = EnginePoller::listed(receiverKeyboard);
+    ASSERT_NE(usbKeyboard, nullptr);
+    EXPECT_EQ(usbKeyboard->Flags & ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0, 0u);
+    EXPECT_EQ(ValidateSettings(usbKeyboard, 2, nullptr), nullptr);
+
+    machine->unplug(input);
+    ASSERT_TRUE(poller.pollUntil(removedAll({event})));
 }
 
 TEST_F(Hotplug, HeadsetAndGamepadComeAndGo) {
@@ -161,6 +212,8 @@ TEST_F(Hotplug, HubWithChildrenComesAndGoes) {
     // Whichever came first, the children end up below the new hub.
     EXPECT_EQ(EnginePoller::listed(kHubKeyboard)->Parent, hub);
     EXPECT_EQ(EnginePoller::listed(kHubMouse)->Parent, hub);
+    EXPECT_STREQ(EnginePoller::listed(kHubKeyboard)->Name, "CHICONY USB Keyboard");
+    EXPECT_STREQ(EnginePoller::listed(kHubMouse)->Name, "PixArt USB Optical Mouse");
 
     machine->unplug(kHub);
     Polls seen;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "InputClassifier.hpp"
 #include "UsbHubNames.hpp"
@@ -54,4 +56,38 @@ TEST(UsbHubNames, NamesAndFallbacks) {
     EXPECT_EQ(usbHubName("", "", 0x300, 0x05E3, 0x0612, "2-1"), "USB-3 Hub Pid:0612 (Vid:05e3):2-1");
     EXPECT_EQ(usbHubName("USB 2.0 Hub", "", 0x200, 0x1A40, 0x0101, "1-3.4"), "USB 2.0 Hub (Vid:1a40):1-3.4");
     EXPECT_EQ(usbHubName("", "Terminus", 0x210, 0x1A40, 0x0101, "1-3.4"), "USB-2 Hub Pid:0101 (Terminus):1-3.4");
+}
+
+TEST(InputClassifier, KeyboardAndMouseNamesAreTheDevicesOwn) {
+    using Properties = std::map<std::string, std::string>;
+    const struct {
+        const char* what;
+        Properties properties;
+        std::string kernelName;
+        std::string expected;
+    } cases[] = {
+        {"the device's own strings, not udev's underscored ones",
+         {{"ID_VENDOR", "QEMU"}, {"ID_VENDOR_ENC", "QEMU"}, {"ID_MODEL", "QEMU_USB_Keyboard"},
+          {"ID_MODEL_ENC", "QEMU\\x20USB\\x20Keyboard"}},
+         "QEMU QEMU USB Keyboard", "QEMU QEMU USB Keyboard"},
+        {"a PS/2 keyboard: no vendor, no model", {}, "AT Translated Set 2 keyboard", "AT Translated Set 2 keyboard"},
+        {"a model but no vendor", {{"ID_MODEL", "Mouse"}}, "ImExPS/2 Generic Explorer Mouse",
+         "ImExPS/2 Generic Explorer Mouse"},
+        {"only the underscored names", {{"ID_VENDOR", "Dell"}, {"ID_MODEL", "Dell_KB216"}}, "", "Dell Dell_KB216"},
+        {"an empty encoded string falls back", {{"ID_VENDOR_ENC", ""}, {"ID_VENDOR", "04f2"}, {"ID_MODEL_ENC", "Keys"}},
+         "", "04f2 Keys"},
+        {"escapes of other bytes and blanks around",
+         {{"ID_VENDOR_ENC", "\\x20Wacom\\x20Co.\\x2cLtd.\\x20"}, {"ID_MODEL_ENC", "Caf\xc3\xa9\\x2fBar"}}, "",
+         "Wacom Co.,Ltd. Caf\xc3\xa9/Bar"},
+        {"control characters stay escaped, a lone backslash stays",
+         {{"ID_VENDOR_ENC", "A\\x0aB"}, {"ID_MODEL_ENC", "x\\y\\x2"}}, "", "A\\x0aB x\\y\\x2"},
+        {"nothing at all", {}, "", ""},
+    };
+    for (const auto& c : cases) {
+        const auto lookup = [&](const char* key) -> const char* {
+            const auto found = c.properties.find(key);
+            return found == c.properties.end() ? nullptr : found->second.c_str();
+        };
+        EXPECT_EQ(keyboardOrMouseName(lookup, c.kernelName), c.expected) << c.what;
+    }
 }

@@ -159,24 +159,24 @@ TEST_F(FirstPoll, KeyboardsAndMice) {
     };
     const Expected inputs[] = {
         {receiver + "0/0003:046D:C52B.0001/input/input5/event3", &UUID_DEVINTERFACE_KEYBOARD,
-         "Logitech USB_Receiver", "/dev/input/event3", kUsb1},
+         "Logitech USB Receiver", "/dev/input/event3", kUsb1},
         {receiver + "1/0003:046D:C52B.0002/input/input6/event4", &UUID_DEVINTERFACE_MOUSE,
-         "Logitech USB_Receiver", "/dev/input/event4", kUsb1},
+         "Logitech USB Receiver", "/dev/input/event4", kUsb1},
         // Marked as keyboard and mouse: a keyboard.
         {receiver + "2/0003:046D:C52B.0003/input/input7/event5", &UUID_DEVINTERFACE_KEYBOARD,
-         "Logitech USB_Receiver", "/dev/input/event5", kUsb1},
+         "Logitech USB Receiver", "/dev/input/event5", kUsb1},
         {receiver + "1/0003:046D:C52B.0002/input/input6/mouse0", nullptr, "", "", ""},
         {receiver + "1/0003:046D:C52B.0002/input/input6", nullptr, "", "", ""},
         {hubA + "/1-3.1/1-3.1:1.0/0003:413C:2113.0004/input/input8/event6", &UUID_DEVINTERFACE_KEYBOARD,
-         "Dell Dell_KB216_Wired_Keyboard", "/dev/input/event6", hubA},
+         "Dell Dell KB216 Wired Keyboard", "/dev/input/event6", hubA},
         // Media keys: neither keyboard nor mouse.
         {hubA + "/1-3.1/1-3.1:1.1/0003:413C:2113.0005/input/input9/event7", nullptr, "", "", ""},
         {hubA + "/1-3.2/1-3.2:1.0/0003:046D:C05A.0006/input/input10/event8", &UUID_DEVINTERFACE_MOUSE,
-         "Logitech USB_Optical_Mouse", "/dev/input/event8", hubA},
+         "Logitech USB Optical Mouse", "/dev/input/event8", hubA},
         {hubB + "/1-3.4.1/1-3.4.1:1.0/0003:046D:C31C.0007/input/input11/event9", &UUID_DEVINTERFACE_KEYBOARD,
-         "Logitech USB_Keyboard", "/dev/input/event9", hubB},
+         "Logitech USB Keyboard", "/dev/input/event9", hubB},
         {hubB + "/1-3.4.3/1-3.4.3:1.0/0003:045E:00CB.0009/input/input13/event11", &UUID_DEVINTERFACE_MOUSE,
-         "Microsoft Microsoft_Basic_Optical_Mouse_v2.0", "/dev/input/event11", hubB},
+         "Microsoft Microsoft Basic Optical Mouse v2.0", "/dev/input/event11", hubB},
     };
     for (const Expected& e : inputs) {
         SCOPED_TRACE(e.path);

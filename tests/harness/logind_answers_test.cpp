@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <utility>
 #include <thread>
 
 #include "BusMonitor.hpp"
@@ -30,7 +32,10 @@ const std::string kCard1 = kPci + "/0000:00:01.0/0000:01:00.0/drm/card1";
 const std::string kUsb1 = kPci + "/0000:00:14.0/usb1";
 const std::string kHub = kUsb1 + "/1-3";
 const std::string kKeyboard = kHub + "/1-3.1";
-const std::string kKeyboardInput = kKeyboard + "/1-3.1:1.0/0003:413C:2113.0004/input/input8";
+const std::string kKeyboardInterface = kKeyboard + "/1-3.1:1.0";
+const std::string kKeyboardInput = kKeyboardInterface + "/0003:413C:2113.0004/input/input8";
+// virtual-keyboard.umockdev: on no bus, so without ID_FOR_SEAT.
+const std::string kVirtualKeyboard = "/sys/devices/virtual/input/input99";
 const std::string kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs: ";
 const std::string kNoDevice = "System.Error.ENODEV: ";
 
@@ -60,8 +65,18 @@ const std::vector<AttachCase>& attachCases() {
         // A seat that no graphics card has made yet takes devices too.
         {"seat7", kUsb1 + "/1-1/1-1:1.0/0003:046D:C52B.0001/input/input5", ""},
         {"seat_x-1", kCard1, ""},
-        {"seat1", kKeyboard, kNoDevice + "Device '" + kKeyboard + "' lacks 'seat' udev tag."},
-        {"seat1", kCard1 + "/card1-DP-1", kNoDevice + "Device '" + kCard1 + "/card1-DP-1' lacks 'seat' udev tag."},
+        // A USB device of class 00 (a keyboard) has the seat tag, its interface none.
+        {"seat1", kKeyboard, ""},
+        {"seat1", kKeyboardInterface, kNoDevice + "Device '" + kKeyboardInterface + "' lacks 'seat' udev tag."},
+        // A display connector matches the cards' rule, so it has the tag and its card's ID_FOR_SEAT.
+        {"seat1", kCard1 + "/card1-DP-1", ""},
+        {"seat1", kVirtualKeyboard,
+         kNoDevice + "Device '" + kVirtualKeyboard + "' lacks 'ID_FOR_SEAT' udev property."},
+        // No device: /sys/devices, a folder without a uevent file, a device's uevent and attribute files.
+        {"seat1", "/sys/devices", kNoDevice + "Failed to open device '/sys/devices': No such device"},
+        {"seat1", kPci, kNoDevice + "Failed to open device '" + kPci + "': No such device"},
+        {"seat1", kCard1 + "/uevent", kNoDevice + "Failed to open device '" + kCard1 + "/uevent': No such device"},
+        {"seat1", kCard1 + "/dev", kNoDevice + "Failed to open device '" + kCard1 + "/dev': No such device"},
         {"seat1", kPci + "/0000:00:02.0/drm/card9",
          kNoDevice + "Failed to open device '" + kPci + "/0000:00:02.0/drm/card9': No such device"},
         {"seat1", "/sys", kNoDevice + "Failed to open device '/sys': No such device"},
@@ -69,7 +84,7 @@ const std::vector<AttachCase>& attachCases() {
         // A slash at the end and a link are resolved.
         {"seat1", kCard1 + "/", ""},
         {"seat1", "/sys/class/drm/card1", ""},
-        {"seat1", "/sys/class/drm/card1-DP-1", kNoDevice + "Device '/sys/class/drm/card1-DP-1' lacks 'seat' udev tag."},
+        {"seat1", "/sys/class/drm/card1-DP-1", ""},
         {"seat1", kPci + "/../devices/pci0000:00/0000:00:02.0/drm/card0",
          kInvalidArgs + "Path " + kPci + "/../devices/pci0000:00/0000:00:02.0/drm/card0 is not normalized"},
         {"seat1", "/sys//devices/pci0000:00/0000:00:02.0/drm/card0",
@@ -129,6 +144,11 @@ std::unique_ptr<sdbus::IProxy> manager(sdbus::IConnection& connection) {
     return sdbus::createProxy(connection, "org.freedesktop.login1", "/org/freedesktop/login1");
 }
 
+template <typename List>
+void waitUntilNoInhibitor(const List& inhibitors) {
+    for (int i = 0; i < 500 && !inhibitors().empty(); ++i) std::this_thread::sleep_for(10ms);
+}
+
 // The table's calls; every answer that differs is a failure.
 void expectTheTableAnswers() {
     auto connection = sdbus::createSystemBusConnection();
@@ -172,8 +192,61 @@ void expectTheTableAnswers() {
         EXPECT_EQ(held[0], Inhibitor("shutdown", "Morvsvc", "Saving workplaces settings", "delay", 0u,
                                      static_cast<std::uint32_t>(getpid())));
     }
-    for (int i = 0; i < 200 && !inhibitors().empty(); ++i) std::this_thread::sleep_for(10ms);
+    // The whats listed as logind keeps them: each once, in its own order.
+    for (const auto& [what, listed] : {std::pair{"sleep:shutdown", "shutdown:sleep"}, std::pair{"shutdown:shutdown", "shutdown"},
+                                       std::pair{"idle:handle-power-key:shutdown", "shutdown:idle:handle-power-key"}}) {
+        waitUntilNoInhibitor(inhibitors);
+        sdbus::UnixFd lock;
+        logind->callMethod("Inhibit").onInterface(kManager)
+            .withArguments(std::string(what), std::string("test"), std::string("why"), std::string("block"))
+            .storeResultsTo(lock);
+        const auto held = inhibitors();
+        ASSERT_EQ(held.size(), 1u) << what;
+        EXPECT_EQ(held[0].get<0>(), listed) << what;
+    }
+    waitUntilNoInhibitor(inhibitors);
     EXPECT_TRUE(inhibitors().empty()) << "a closed lock is still listed";
+}
+
+// What a caller without rights gets (nobody, on the same bus): logind asks
+// polkit, which says no here, before each call that changes something, and
+// after judging the arguments; listing the seats needs no right.
+void expectAnUnprivilegedCallerDenied(StandinControl& polkit) {
+    polkit.clearCalls();
+    const std::string denied = "org.freedesktop.DBus.Error.AccessDenied: Permission denied";
+    const std::vector<std::pair<std::string, std::string>> calls{
+        {"AttachDevice seat1 " + kCard1, denied},
+        {"AttachDevice seat1 " + kHub, denied},
+        {"AttachDevice seat1 /dev/x", kInvalidArgs + "Path /dev/x is not in /sys"},
+        {"FlushDevices", denied},
+        {"Inhibit shutdown delay", denied},
+        {"Inhibit shutdown block", denied},
+        {"Inhibit idle delay", kInvalidArgs + "Delay inhibitors only supported for shutdown and sleep"},
+        {"Reboot", denied},
+        {"ListSeats", "ok"},
+    };
+    std::vector<std::string> argv{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                  copyForOtherUsers(harnessProgram("logind_caller"))};
+    std::string expected;
+    for (const auto& [call, answer] : calls) {
+        argv.push_back(call);
+        expected += answer + "\n";
+    }
+    ChildProcess caller(argv);
+    ASSERT_EQ(caller.wait(60s), 0) << caller.output();
+    EXPECT_EQ(caller.output(), expected);
+    std::vector<std::string> asked;
+    for (const auto& call : polkit.calls("CheckAuthorization")) {
+        // "system-bus-name :1.N ACTION FLAGS": the caller's name differs from run to run.
+        std::istringstream words(call.args);
+        std::string kind, name, action, flags;
+        words >> kind >> name >> action >> flags;
+        asked.push_back(kind + " " + action + " " + flags);
+    }
+    const std::string prefix = "system-bus-name org.freedesktop.login1.";
+    EXPECT_EQ(asked, (std::vector<std::string>{prefix + "attach-device 0", prefix + "attach-device 0",
+                                               prefix + "flush-devices 0", prefix + "inhibit-delay-shutdown 0",
+                                               prefix + "inhibit-block-shutdown 0", prefix + "reboot 0"}));
 }
 
 // A reboot with a delay lock held: the shutdown is announced at once; once
@@ -225,13 +298,18 @@ std::vector<std::string> seatTracesOnTheMachine() {
     return traces;
 }
 
-std::vector<std::string> samplePc() { return {std::string(ORVEL_FIXTURES_DIR) + "/sample-pc.umockdev"}; }
+std::vector<std::string> samplePc() {
+    return {std::string(ORVEL_FIXTURES_DIR) + "/sample-pc.umockdev",
+            std::string(ORVEL_FIXTURES_DIR) + "/virtual-keyboard.umockdev"};
+}
 
 }  // namespace
 
 TEST(LogindAnswers, TheStandinAnswersAsLogind252) {
     LogindStandin logind;
+    PolkitStandin polkit(false);
     expectTheTableAnswers();
+    expectAnUnprivilegedCallerDenied(polkit.control());
     expectTheRebootSequence(logind.systemd(), true);
 }
 
@@ -242,7 +320,9 @@ TEST(LogindAnswers, TheStandinRebootsAfterTheDelayLimitWhenALockIsNeverReleased)
 
 TEST(LogindAnswers, TheRealLogindAnswersTheSame) {
     RealLogind logind(samplePc());
+    PolkitStandin polkit(false);
     expectTheTableAnswers();
+    expectAnUnprivilegedCallerDenied(polkit.control());
     expectTheRebootSequence(logind.systemd(), true);
     logind.reset();
     expectTheRebootSequence(logind.systemd(), false);

@@ -1,7 +1,9 @@
 // A stand-in for systemd-logind's manager object on the private test bus.
 // It answers the calls the service makes as Debian 12's logind (systemd 252)
-// answers them, with its error names and texts, records them in order, and
-// lets a test fail a call or send PrepareForShutdown. The same table of
+// answers them, with its error names and texts, asking the polkit on the bus
+// about a caller other than root as logind asks about one without the call's
+// capability, records them in order, and lets a test fail a call or send
+// PrepareForShutdown. The same table of
 // cases runs against it and against the real logind
 // (tests/harness/logind_answers_test.cpp).
 //
@@ -84,6 +86,59 @@ bool hasTag(udev_device* device, const char* tag) {
     return tags != nullptr && std::strstr(tags, (std::string(":") + tag + ":").c_str()) != nullptr;
 }
 
+using PolkitSubject = sdbus::Struct<std::string, std::map<std::string, sdbus::Variant>>;
+using PolkitResult = sdbus::Struct<bool, bool, std::map<std::string, std::string>>;
+
+// logind asks polkit about a caller that lacks the call's capability (the
+// tests' callers other than root lack them all), the caller's bus name as
+// the subject. A "no", or no polkit on the bus, is AccessDenied.
+void checkAuthorized(const sdbus::Message& call, const std::string& action, bool interactive) {
+    if (call.getCredsEuid() == 0) {
+        return;
+    }
+    PolkitResult result;
+    try {
+        auto connection = sdbus::createSystemBusConnection();
+        auto polkit =
+            sdbus::createProxy(*connection, "org.freedesktop.PolicyKit1", "/org/freedesktop/PolicyKit1/Authority");
+        polkit->callMethod("CheckAuthorization").onInterface("org.freedesktop.PolicyKit1.Authority")
+            .withArguments(PolkitSubject("system-bus-name", {{"name", sdbus::Variant(call.getSender())}}), action,
+                           std::map<std::string, std::string>{}, static_cast<std::uint32_t>(interactive ? 1 : 0),
+                           std::string())
+            .storeResultsTo(result);
+    } catch (const sdbus::Error& e) {
+        const std::string name = e.getName();
+        if (name != "org.freedesktop.DBus.Error.ServiceUnknown" && name != "org.freedesktop.DBus.Error.NameHasNoOwner") {
+            throw;
+        }
+    }
+    if (result.get<0>()) {
+        return;
+    }
+    if (result.get<1>()) {
+        throw sdbus::Error("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired",
+                           "Interactive authentication required.");
+    }
+    throw sdbus::Error("org.freedesktop.DBus.Error.AccessDenied", "Permission denied");
+}
+
+// The action logind asks polkit about for an inhibitor: its one what and
+// mode, and for several whats at once the lid switch's, as logind 252 does.
+std::string inhibitAction(const std::vector<std::string>& whats, const std::string& mode) {
+    const std::string prefix = "org.freedesktop.login1.";
+    if (whats.size() == 1) {
+        const std::string& what = whats.front();
+        if (what == "shutdown" || what == "sleep") {
+            return prefix + "inhibit-" + (mode == "block" ? "block-" : "delay-") + what;
+        }
+        if (what == "idle") {
+            return prefix + "inhibit-block-idle";
+        }
+        return prefix + "inhibit-" + what;
+    }
+    return prefix + "inhibit-handle-lid-switch";
+}
+
 // What logind refuses of the device itself. Only under umockdev: the
 // stand-in never looks at the machine's own /sys.
 void checkDevice(const std::string& path) {
@@ -95,8 +150,12 @@ void checkDevice(const std::string& path) {
     };
     // /sys itself is no device; anything below it that exists is opened,
     // links resolved, a slash at the end dropped.
+    // A device is a folder with a uevent file: /sys/devices itself, a
+    // folder that is none, and a device's files are not.
     char resolved[PATH_MAX];
-    if (path == "/sys" || path == "/sys/" || realpath(path.c_str(), resolved) == nullptr) {
+    struct stat uevent {};
+    if (path == "/sys" || path == "/sys/" || realpath(path.c_str(), resolved) == nullptr ||
+        ::stat((std::string(resolved) + "/uevent").c_str(), &uevent) != 0 || !S_ISREG(uevent.st_mode)) {
         throw failedToOpen();
     }
     std::unique_ptr<udev, UdevUnref> context(udev_new());
@@ -138,11 +197,15 @@ std::vector<std::string> seatsOfTheMachine() {
     return {seats.begin(), seats.end()};
 }
 
-// logind's checks of Inhibit's what and mode, in its order.
-void checkInhibit(const std::string& what, const std::string& mode) {
-    static const std::set<std::string> known{"shutdown",           "sleep",           "idle",
+// Inhibit's whats in logind's order, which is also how it lists them.
+const std::vector<std::string> kInhibitWhats{"shutdown",           "sleep",           "idle",
                                              "handle-power-key",   "handle-suspend-key", "handle-hibernate-key",
                                              "handle-lid-switch",  "handle-reboot-key"};
+
+// logind's checks of Inhibit's what and mode, in its order; the whats named,
+// each once, in logind's order.
+std::vector<std::string> checkInhibit(const std::string& what, const std::string& mode) {
+    const std::set<std::string> known(kInhibitWhats.begin(), kInhibitWhats.end());
     std::vector<std::string> parts;
     for (std::size_t start = 0;;) {
         const std::size_t end = what.find(':', start);
@@ -164,6 +227,22 @@ void checkInhibit(const std::string& what, const std::string& mode) {
                                        [](const std::string& p) { return p != "shutdown" && p != "sleep"; })) {
         throw sdbus::Error(kInvalidArgs, "Delay inhibitors only supported for shutdown and sleep");
     }
+    std::vector<std::string> named;
+    for (const auto& known : kInhibitWhats) {
+        if (std::find(parts.begin(), parts.end(), known) != parts.end()) {
+            named.push_back(known);
+        }
+    }
+    return named;
+}
+
+// How logind lists a set of whats: by name, in its order, ":" between.
+std::string whatText(const std::vector<std::string>& whats) {
+    std::string text;
+    for (const auto& what : whats) {
+        text += (text.empty() ? "" : ":") + what;
+    }
+    return text;
 }
 
 struct Inhibitor {
@@ -315,12 +394,13 @@ int main(int argc, char** argv) {
         .implementedAs([&](const std::string& what, const std::string& who, const std::string& why,
                            const std::string& mode) {
             recorder.enter("Inhibit", what + "|" + who + "|" + why + "|" + mode);
-            checkInhibit(what, mode);
+            const std::vector<std::string> whats = checkInhibit(what, mode);
             const sdbus::Message& call = *obj->getCurrentlyProcessedMessage();
+            checkAuthorized(call, inhibitAction(whats, mode), false);
             int fds[2];
             if (pipe2(fds, O_CLOEXEC) < 0)
                 throw sdbus::Error("System.Error.EMFILE", "pipe failed");
-            watch.add({fds[0], what, who, why, mode, static_cast<std::uint32_t>(call.getCredsUid()),
+            watch.add({fds[0], whatText(whats), who, why, mode, static_cast<std::uint32_t>(call.getCredsUid()),
                        static_cast<std::uint32_t>(call.getCredsPid())});
             return sdbus::UnixFd(fds[1], sdbus::adopt_fd);
         });
@@ -338,7 +418,10 @@ int main(int argc, char** argv) {
         return list;
     });
     object->registerMethod("FlushDevices").onInterface(kManager).withInputParamNames("interactive")
-        .implementedAs([&](bool interactive) { recorder.enter("FlushDevices", boolText(interactive)); });
+        .implementedAs([&](bool interactive) {
+            recorder.enter("FlushDevices", boolText(interactive));
+            checkAuthorized(*obj->getCurrentlyProcessedMessage(), "org.freedesktop.login1.flush-devices", interactive);
+        });
     object->registerMethod("AttachDevice").onInterface(kManager)
         .withInputParamNames("seat_id", "sysfs_path", "interactive")
         .implementedAs([&](const std::string& seat, const std::string& path, bool interactive) {
@@ -352,6 +435,7 @@ int main(int argc, char** argv) {
                 throw sdbus::Error("org.freedesktop.DBus.Error.FileNotFound", "No such file or directory");
             if (!isValidSeatName(seat))
                 throw sdbus::Error(kInvalidArgs, "Seat name " + seat + " is not valid");
+            checkAuthorized(*obj->getCurrentlyProcessedMessage(), "org.freedesktop.login1.attach-device", interactive);
             checkDevice(path);
         });
     // Like logind, a reboot announces the shutdown right after the reply,
@@ -359,6 +443,13 @@ int main(int argc, char** argv) {
     object->registerMethod("Reboot").onInterface(kManager).withInputParamNames("interactive")
         .implementedAs([&](sdbus::Result<>&& result, bool interactive) {
             recorder.enter("Reboot", boolText(interactive));
+            // No other session and no inhibitor in the tests: the plain action.
+            try {
+                checkAuthorized(*obj->getCurrentlyProcessedMessage(), "org.freedesktop.login1.reboot", interactive);
+            } catch (const sdbus::Error& e) {
+                result.returnError(e);
+                return;
+            }
             if (!shutdownOnReboot) {
                 result.returnResults();
                 return;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include <boost/json.hpp>
 
@@ -71,9 +72,20 @@ struct Account {
     std::string domain;
 };
 
-// As the engine writes it: no devices, and each workplace's password, which
-// must never reach LightDM.
-std::string config(const std::vector<Account>& accounts, int maxTerminals, int serviceEnabled = 1) {
+// The sample PC's graphics cards beyond the boot one, as the engine stores
+// them (by PCI device), and the headless card's.
+const std::string kGeForce = "/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.0";
+const std::string kRadeon = "/sys/devices/pci0000:00/0000:00:1c.4/0000:02:00.0";
+const std::string kHub = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3";
+// virtual-card.umockdev: a card on no bus, which logind refuses.
+const std::string kVirtualCard = "/sys/devices/virtual/drm/card9";
+
+using Devices = std::vector<std::pair<std::string, int>>;  // path, workplace
+
+// As the engine writes it: the devices given to workplaces, and each
+// workplace's password, which must never reach LightDM.
+std::string config(const std::vector<Account>& accounts, int maxTerminals, const Devices& devices = {},
+                   int serviceEnabled = 1) {
     boost::json::array terminals;
     for (const auto& a : accounts) {
         terminals.push_back(boost::json::object{{"index", a.index},
@@ -81,7 +93,11 @@ std::string config(const std::vector<Account>& accounts, int maxTerminals, int s
                                                 {"DefaultDomainName", a.domain},
                                                 {"DefaultPassword", "s3cret-Pw"}});
     }
-    return boost::json::serialize(boost::json::object{{"Devices", boost::json::array{}},
+    boost::json::array given;
+    for (const auto& [path, workplace] : devices) {
+        given.push_back(boost::json::object{{"Path", path}, {"StationsMask", 1u << (workplace - 1)}});
+    }
+    return boost::json::serialize(boost::json::object{{"Devices", given},
                                                        {"Terminals", terminals},
                                                        {"MaxTerminals", maxTerminals},
                                                        {"ServiceEnabled", serviceEnabled}});
@@ -243,13 +259,15 @@ TEST(AutoLogin, AttachingTheSeatsWritesTheWorkplacesAccountsForLightDm) {
     const std::vector<Case> cases{
         {"one workplace, the drop-in folder made", config({{1, "alice", ""}}, 1), kNoFolder,
          Seats{{"seat0", "alice"}}, {written}},
-        {"three workplaces, one of them a domain's", config({{1, "alice", ""}, {2, "bob", ""}, {3, "jdoe", "CORP"}}, 3),
+        {"three workplaces, one of them a domain's",
+         config({{1, "alice", ""}, {2, "bob", ""}, {3, "jdoe", "CORP"}}, 3, {{kGeForce, 2}, {kRadeon, 3}}),
          kStale, Seats{{"seat0", "alice"}, {"seat1", "bob"}, {"seat2", "CORP\\jdoe"}}, {written}},
-        {"a shutdown started elsewhere", config({{2, "bob", ""}}, 2), kNone, Seats{{"seat1", "bob"}}, {written},
+        {"a shutdown started elsewhere", config({{2, "bob", ""}}, 2, {{kGeForce, 2}}), kNone, Seats{{"seat1", "bob"}},
+         {written},
          true},
         {"no account", config({{1, "", ""}, {2, "", "CORP"}}, 2), kStale, std::nullopt, {removed}},
-        {"the multiseat mode off", config({{1, "alice", ""}}, 2, 0), kStale, std::nullopt, {removed}},
-        {"the mode off, no file", config({{1, "alice", ""}}, 2, 0), kNone, std::nullopt, {}},
+        {"the multiseat mode off", config({{1, "alice", ""}}, 2, {}, 0), kStale, std::nullopt, {removed}},
+        {"the mode off, no file", config({{1, "alice", ""}}, 2, {}, 0), kNone, std::nullopt, {}},
         {"LightDM not installed", config({{1, "alice", ""}}, 1), kNone, std::nullopt,
          {"Automatic login not written: " + testTmp() + "/no-lightdm does not exist (LightDM is not installed)"},
          false, noLightDm},
@@ -257,7 +275,7 @@ TEST(AutoLogin, AttachingTheSeatsWritesTheWorkplacesAccountsForLightDm) {
          {"Automatic login of workplace 2 skipped: there is no account 'zed'", written}},
         {"system accounts and accounts that can't log in",
          config({{1, "root", ""}, {2, "daemon", ""}, {3, "svc", ""}, {4, "kiosk", ""}, {5, "guest", ""}, {6, "bob", ""}},
-                6),
+                6, {{kGeForce, 6}}),
          kStale, Seats{{"seat5", "bob"}},
          {"Automatic login of workplace 1 skipped: 'root' is a system account (user id 0, below 1000)",
           "Automatic login of workplace 2 skipped: 'daemon' is a system account (user id 1, below 1000)",
@@ -267,20 +285,22 @@ TEST(AutoLogin, AttachingTheSeatsWritesTheWorkplacesAccountsForLightDm) {
         {"every account refused or skipped", config({{1, "zed", ""}, {2, "daemon", ""}}, 2), kStale, std::nullopt,
          {"Automatic login of workplace 1 skipped: there is no account 'zed'",
           "Automatic login of workplace 2 skipped: 'daemon' is a system account (user id 1, below 1000)", removed}},
-        {"lines of NIS's compat mode", config({{1, "+nisfull", ""}, {2, "-nisout", ""}, {3, "+", ""}, {4, "bob", ""}}, 4),
+        {"lines of NIS's compat mode", config({{1, "+nisfull", ""}, {2, "-nisout", ""}, {3, "+", ""}, {4, "bob", ""}}, 4, {{kGeForce, 4}}),
          kNone, Seats{{"seat3", "bob"}},
          {"Automatic login of workplace 1 skipped: there is no account '+nisfull'",
           "Automatic login of workplace 2 skipped: there is no account '-nisout'",
           "Automatic login of workplace 3 skipped: there is no account '+'", written}},
-        {"domain accounts", config({{1, "jdoe", "CORP"}, {2, "mary", "corp.example"}, {3, "pat", "CORP"}}, 3),
+        {"domain accounts",
+         config({{1, "jdoe", "CORP"}, {2, "mary", "corp.example"}, {3, "pat", "CORP"}}, 3, {{kGeForce, 2}, {kRadeon, 3}}),
          kNone, Seats{{"seat0", "CORP\\jdoe"}, {"seat1", "mary@corp.example"}},
          {"Automatic login of workplace 3 skipped: neither 'CORP\\pat' nor 'pat@CORP' is an account", written}},
-        {"people from 1001 on, as login.defs says", config({{1, "alice", ""}, {2, "bob", ""}}, 2), kNone,
+        {"people from 1001 on, as login.defs says", config({{1, "alice", ""}, {2, "bob", ""}}, 2, {{kGeForce, 2}}), kNone,
          Seats{{"seat1", "bob"}},
          {"Automatic login of workplace 1 skipped: 'alice' is a system account (user id 1000, below 1001)", written},
          false, {}, "UID_MIN 1001\n"},
         {"domain accounts that are a system's or can't log in",
-         config({{1, "backup", "CORP"}, {2, "scanner", "corp.example"}, {3, "bob", ""}}, 3), kNone,
+         config({{1, "backup", "CORP"}, {2, "scanner", "corp.example"}, {3, "bob", ""}}, 3, {{kGeForce, 3}}),
+         kNone,
          Seats{{"seat2", "bob"}},
          {"Automatic login of workplace 1 skipped: 'CORP\\backup' is a system account (user id 998, below 1000)",
           "Automatic login of workplace 2 skipped: 'scanner@corp.example' can't log in (its shell is "
@@ -289,13 +309,29 @@ TEST(AutoLogin, AttachingTheSeatsWritesTheWorkplacesAccountsForLightDm) {
         // The engine makes three workplaces of this file (no workplace 4):
         // workplace 5 has no seat.
         {"an account beyond the workplaces", config({{1, "alice", ""}, {5, "bob", ""}}, 3), kNone,
-         Seats{{"seat0", "alice"}}, {written}},
+         Seats{{"seat0", "alice"}},
+         {"Automatic login of workplace 5 skipped: the workplaces end at 3, as there is no workplace 4", written}},
         {"what an interrupted write left", config({{1, "alice", ""}}, 1), kLeftover, Seats{{"seat0", "alice"}},
          {written}},
         {"the file a link to another", config({{1, "alice", ""}}, 1), kLink, Seats{{"seat0", "alice"}}, {written}},
         {"names that would change the file's meaning",
-         config(hostileAccounts(), static_cast<int>(kHostile.size()) + 2), kNone,
+         config(hostileAccounts(), static_cast<int>(kHostile.size()) + 2,
+                {{kGeForce, static_cast<int>(kHostile.size()) + 2}}),
+         kNone,
          Seats{{"seat0", "alice"}, {"seat" + std::to_string(kHostile.size() + 1), "bob"}}, hostileLines(written)},
+        // LightDM would wait for a seat logind never makes: a workplace given a
+        // hub but no graphics card, or one beyond the workplaces.
+        {"a workplace without a graphics card", config({{1, "alice", ""}, {2, "bob", ""}}, 2, {{kHub, 2}}), kStale,
+         Seats{{"seat0", "alice"}},
+         {"Automatic login of workplace 2 skipped: it has no graphics card that logind accepts, so seat1 never comes",
+          written}},
+        {"a workplace with a graphics card logind refuses",
+         config({{1, "alice", ""}, {2, "bob", ""}}, 2, {{kVirtualCard, 2}}), kNone, Seats{{"seat0", "alice"}},
+         {"Automatic login of workplace 2 skipped: it has no graphics card that logind accepts, so seat1 never comes",
+          written}},
+        {"workplaces 1, 2 and 4", config({{1, "alice", ""}, {2, "bob", ""}, {4, "jdoe", "CORP"}}, 2, {{kGeForce, 2}}),
+         kNone, Seats{{"seat0", "alice"}, {"seat1", "bob"}},
+         {"Automatic login of workplace 4 skipped: the workplaces end at 2, as there is no workplace 3", written}},
     };
     const std::string ownFile = dropIns + "/50-own.conf";
     const std::string ownText = "[Seat:*]\ngreeter-hide-users=false\n";

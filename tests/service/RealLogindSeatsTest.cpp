@@ -40,11 +40,14 @@ const std::string kHub = kUsb1 + "/1-3";
 const std::string kKeyboard = kHub + "/1-3.1";
 const std::string kKeyboardInput = kKeyboard + "/1-3.1:1.0/0003:413C:2113.0004/input/input8";
 const std::string kKeyboardKeysInput = kKeyboard + "/1-3.1:1.1/0003:413C:2113.0005/input/input9";
-const std::string kMouseInput = kHub + "/1-3.2/1-3.2:1.0/0003:046D:C05A.0006/input/input10";
+const std::string kMouse = kHub + "/1-3.2";
+const std::string kMouseInput = kMouse + "/1-3.2:1.0/0003:046D:C05A.0006/input/input10";
 const std::string kInnerHub = kHub + "/1-3.4";
-const std::string kInnerKeyboardInput = kInnerHub + "/1-3.4.1/1-3.4.1:1.0/0003:046D:C31C.0007/input/input11";
-const std::string kInnerKeyboardKeysInput = kInnerHub + "/1-3.4.1/1-3.4.1:1.1/0003:046D:C31C.0008/input/input12";
-const std::string kInnerMouseInput = kInnerHub + "/1-3.4.3/1-3.4.3:1.0/0003:045E:00CB.0009/input/input13";
+const std::string kInnerKeyboard = kInnerHub + "/1-3.4.1";
+const std::string kInnerKeyboardInput = kInnerKeyboard + "/1-3.4.1:1.0/0003:046D:C31C.0007/input/input11";
+const std::string kInnerKeyboardKeysInput = kInnerKeyboard + "/1-3.4.1:1.1/0003:046D:C31C.0008/input/input12";
+const std::string kInnerMouse = kInnerHub + "/1-3.4.3";
+const std::string kInnerMouseInput = kInnerMouse + "/1-3.4.3:1.0/0003:045E:00CB.0009/input/input13";
 const std::string kGamepad = kUsb1 + "/1-4";
 const std::string kGamepadInput = kGamepad + "/1-4:1.0/input/input95";
 const std::string kGamepadEvent = kGamepadInput + "/event95";
@@ -58,13 +61,18 @@ const std::map<std::string, std::string>& idForSeat() {
         {kRender1, "drm-pci-0000_01_00_0"},
         {kHdmiAudio, "sound-pci-0000_01_00_1"},
         {kHub, "usb-pci-0000_00_14_0-usb-0_3"},
+        {kKeyboard, "usb-pci-0000_00_14_0-usb-0_3_1"},
+        {kMouse, "usb-pci-0000_00_14_0-usb-0_3_2"},
         {kInnerHub, "usb-pci-0000_00_14_0-usb-0_3_4"},
+        {kInnerKeyboard, "usb-pci-0000_00_14_0-usb-0_3_4_1"},
+        {kInnerMouse, "usb-pci-0000_00_14_0-usb-0_3_4_3"},
         {kKeyboardInput, "input-pci-0000_00_14_0-usb-0_3_1_1_0"},
         {kKeyboardKeysInput, "input-pci-0000_00_14_0-usb-0_3_1_1_1"},
         {kMouseInput, "input-pci-0000_00_14_0-usb-0_3_2_1_0"},
         {kInnerKeyboardInput, "input-pci-0000_00_14_0-usb-0_3_4_1_1_0"},
         {kInnerKeyboardKeysInput, "input-pci-0000_00_14_0-usb-0_3_4_1_1_1"},
         {kInnerMouseInput, "input-pci-0000_00_14_0-usb-0_3_4_3_1_0"},
+        {kGamepad, "usb-pci-0000_00_14_0-usb-0_4"},
         {kGamepadInput, "input-pci-0000_00_14_0-usb-0_4_1_0"},
         {kGamepadEvent, "input-pci-0000_00_14_0-usb-0_4_1_0"},
         {kUsb3Hub, "usb-pci-0000_00_14_0-usb-0_2"},
@@ -109,11 +117,13 @@ const std::string kLacksIdForSeat = "System.Error.ENODEV: Device '" + kVirtualKe
                                     "' lacks 'ID_FOR_SEAT' udev property.";
 
 std::vector<Attach> hubOnSeat(const std::string& seat, bool inner) {
-    std::vector<Attach> calls{{seat, kHub, ""}, {seat, kKeyboardInput, ""}, {seat, kKeyboardKeysInput, ""},
-                              {seat, kMouseInput, ""}};
+    // Debian's rules tag keyboards and mice (USB class 00) as well as hubs.
+    std::vector<Attach> calls{{seat, kHub, ""},      {seat, kKeyboard, ""},   {seat, kKeyboardInput, ""},
+                              {seat, kKeyboardKeysInput, ""}, {seat, kMouse, ""}, {seat, kMouseInput, ""}};
     if (inner) {
-        calls.insert(calls.end(), {{seat, kInnerHub, ""}, {seat, kInnerKeyboardInput, ""},
-                                   {seat, kInnerKeyboardKeysInput, ""}, {seat, kInnerMouseInput, ""}});
+        calls.insert(calls.end(), {{seat, kInnerHub, ""}, {seat, kInnerKeyboard, ""}, {seat, kInnerKeyboardInput, ""},
+                                   {seat, kInnerKeyboardKeysInput, ""}, {seat, kInnerMouse, ""},
+                                   {seat, kInnerMouseInput, ""}});
     }
     return calls;
 }
@@ -169,10 +179,11 @@ const std::vector<Row>& rows() {
                 2, {1, 2}),
          // Within a seat: cards, render nodes, then the rest in byte order.
          joined({{{"seat0", kCard0, ""}, {"seat1", kCard1, ""}, {"seat1", kRender1, ""}, {"seat1", kHdmiAudio, ""}},
-                 hubOnSeat("seat1", true), {{"seat1", kGamepadInput, ""}, {"seat1", kGamepadEvent, ""}}}),
+                 hubOnSeat("seat1", true),
+                 {{"seat1", kGamepad, ""}, {"seat1", kGamepadInput, ""}, {"seat1", kGamepadEvent, ""}}}),
          {"seat0", "seat1"},
-         merged({{{kCard1, "seat1"}, {kRender1, "seat1"}, {kHdmiAudio, "seat1"}, {kGamepadInput, "seat1"},
-                  {kGamepadEvent, "seat1"}},
+         merged({{{kCard1, "seat1"}, {kRender1, "seat1"}, {kHdmiAudio, "seat1"}, {kGamepad, "seat1"},
+                  {kGamepadInput, "seat1"}, {kGamepadEvent, "seat1"}},
                  hubDevices("seat1", true)})},
         // A keyboard a program made through uinput has no ID_FOR_SEAT:
         // logind refuses it, the service logs that and goes on.

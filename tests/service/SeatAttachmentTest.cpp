@@ -99,16 +99,16 @@ std::vector<RecordedCall> seatCalls(StandinControl& logind) {
 // workplace 2, the USB 3 hub for workplace 3, the receiver for workplace 1.
 const std::string kThreeSeats =
     config({device(kCard1, "2"), device(kHub, "2"), device(kUsb3Hub, "4"), device(kReceiver, "1")}, 3);
-// The USB devices of keyboards and mice lack the "seat" tag, which logind
-// wants, so they are not sent (they go with their hub); their input devices
-// carry it.
+// Debian's seat rules tag the USB devices of class 00 (keyboards and mice)
+// as well as hubs, so they are sent with their hub, each before its input
+// devices, which carry the tag too.
 std::vector<RecordedCall> hubCalls(const std::string& seat) {
-    return {attach(seat, kHub), attach(seat, kKeyboardInput), attach(seat, kKeyboardKeysInput),
-            attach(seat, kMouseInput)};
+    return {attach(seat, kHub), attach(seat, kKeyboard), attach(seat, kKeyboardInput),
+            attach(seat, kKeyboardKeysInput), attach(seat, kMouse), attach(seat, kMouseInput)};
 }
 std::vector<RecordedCall> innerHubCalls(const std::string& seat) {
-    return {attach(seat, kInnerHub), attach(seat, kInnerKeyboardInput), attach(seat, kInnerKeyboardKeysInput),
-            attach(seat, kInnerMouseInput)};
+    return {attach(seat, kInnerHub), attach(seat, kInnerKeyboard), attach(seat, kInnerKeyboardInput),
+            attach(seat, kInnerKeyboardKeysInput), attach(seat, kInnerMouse), attach(seat, kInnerMouseInput)};
 }
 std::vector<RecordedCall> joined(std::vector<std::vector<RecordedCall>> parts) {
     std::vector<RecordedCall> all;
@@ -200,7 +200,7 @@ TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
          true, {kFlush, attach("seat0", kCard0), attach("seat1", kCard1), attach("seat1", kKeyboardInput)}},
         {"a keyboard below a device that is no hub",
          config({device(kReceiver, "2"), device(kReceiverKeyboardInterface, "4")}, 3), true,
-         {kFlush, attach("seat0", kCard1), attach("seat0", kCard0),
+         {kFlush, attach("seat0", kCard1), attach("seat0", kCard0), attach("seat1", kReceiver),
           attach("seat1", kReceiver + "/1-1:1.1/0003:046D:C52B.0002/input/input6"),
           attach("seat1", kReceiver + "/1-1:1.2/0003:046D:C52B.0003/input/input7"),
           attach("seat2", kReceiverKeyboardInput)}},

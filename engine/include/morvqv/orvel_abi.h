@@ -95,7 +95,7 @@ struct ORVEL_DEVICE {
     uint32_t LastActivityTick;
     ORVEL_DEVICE* Parent;
     uint32_t Address;
-    uint32_t Reserved2;
+    uint32_t Flags; /* ORVEL_DEVICE_FLAG_ bits */
     char* DevNode;
     union {
         ORVEL_HUB_PART Hub;
@@ -106,6 +106,11 @@ struct ORVEL_DEVICE {
         uint8_t Raw[32];
     } u;
 };
+
+/* Bit of ORVEL_DEVICE.Flags: logind can't give the input device a seat of its
+ * own (udev gave it no ID_FOR_SEAT, as a device a program made through uinput
+ * lies on no bus), so it stays with workplace 1 whatever its mask says. */
+#define ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0 0x1u
 
 #define ORVEL_TEXT_FIELD_SIZE 256
 
@@ -198,7 +203,7 @@ ORVEL_ABI_CHECK(offsetof(ORVEL_DEVICE, StationsMask) == 64);
 ORVEL_ABI_CHECK(offsetof(ORVEL_DEVICE, LastActivityTick) == 68);
 ORVEL_ABI_CHECK(offsetof(ORVEL_DEVICE, Parent) == 72);
 ORVEL_ABI_CHECK(offsetof(ORVEL_DEVICE, Address) == 80);
-ORVEL_ABI_CHECK(offsetof(ORVEL_DEVICE, Reserved2) == 84);
+ORVEL_ABI_CHECK(offsetof(ORVEL_DEVICE, Flags) == 84);
 ORVEL_ABI_CHECK(offsetof(ORVEL_DEVICE, DevNode) == 88);
 ORVEL_ABI_CHECK(offsetof(ORVEL_DEVICE, u) == 96);
 

@@ -518,6 +518,29 @@ TEST_F(WorkplacesEndToEnd, SoundCardsAndAGamepadPluggedInGoToTheSeatOfTheirWorkp
                                                "seat1 " + kGamepad.toStdString() + " false"}));
 }
 
+// A keyboard a program made through uinput lies on no bus: logind would keep
+// it on seat0, so a drop on another workplace is refused with that reason.
+TEST_F(WorkplacesEndToEnd, AKeyboardAProgramMadeStaysWithWorkplaceOne) {
+    const QString path = QStringLiteral("/sys/devices/virtual/input/input99/event99");
+    machine->addFixture("virtual-keyboard.umockdev");
+    DevIfcPtr keyboard;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            keyboard = deviceAt(path);
+            return keyboard && !shownIn(keyboard).isEmpty();
+        },
+        60000));
+    EXPECT_EQ(shownIn(keyboard), QList<int>{1});
+    const Drop drop = drag(container(2), 1, {keyboard});
+    EXPECT_FALSE(drop.entered);
+    EXPECT_FALSE(drop.dropped);
+    EXPECT_EQ(drop.errors, QStringList{refusal(keyboard) + "\n" + keyboard->name() +
+                                       " lies on no bus, as devices that programs make do, so the system can't give "
+                                       "it to another workplace: it stays with workplace 1."});
+    EXPECT_EQ(shownIn(keyboard), QList<int>{1});
+    EXPECT_EQ(keyboard->orvelDevice()->StationsMask, 1u);
+}
+
 TEST_F(WorkplacesEndToEnd, AHotPluggedHubAppearsMovesWithItsDevicesAndGoes) {
     window->show();
     // Without a start record workplaces 1 and 2 show; hubs are shared with

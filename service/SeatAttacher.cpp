@@ -27,6 +27,9 @@ constexpr const char* kWatchedSubsystems[] = {"usb", "drm", "graphics", "input",
 
 using Clock = SeatAttacher::Clock;
 
+// How long the flush that drops a failed attachment's seats may take.
+constexpr auto kFlushAfterAFailure = std::chrono::seconds(5);
+
 // What is left of the time until the deadline, as a bus call's timeout;
 // raises once nothing is left. A deadline of max leaves sd-bus's own.
 std::chrono::microseconds timeLeft(Clock::time_point deadline) {
@@ -112,8 +115,9 @@ void SeatAttacher::attachDevices(const std::function<void()>& request, Clock::ti
             LoginCtl::instance().attachDevices(calls, deadline);
         } catch (const std::exception& e) {
             // Whatever logind took is dropped again: a half-made set of
-            // seats is worse than none.
-            flushIgnoringFailure(deadline == Clock::time_point::max() ? deadline : Clock::now() + std::chrono::seconds(5));
+            // seats is worse than none. The deadline may be over by now.
+            flushIgnoringFailure(deadline == Clock::time_point::max() ? deadline
+                                                                      : Clock::now() + kFlushAfterAFailure);
             throwServiceError(std::string("Attach devices error: ") + e.what());
         }
     }

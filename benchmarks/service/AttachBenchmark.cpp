@@ -1,0 +1,267 @@
+// How soon the seats are attached once a shutdown is announced: from
+// logind's PrepareForShutdown(true) to its answer to the last AttachDevice,
+// with Debian's own systemd-logind (in its covered namespace) over the
+// umockdev beds given, for a shutdown started elsewhere. The floor is a bare
+// client holding the same delay lock that, at the same notice, sends the same
+// FlushDevices and AttachDevice calls (the service's, as the bus showed them)
+// to the same logind, as fast as the bus takes them. Each round also times
+// the service's own `reboot` call, the attachment included. Run by hand, as
+// root:
+//
+//   tests/harness/with-private-bus.sh --umockdev BED... --
+//       build-bench/benchmarks/service/service_attach_benchmark [--morvsvc PATH] ROUNDS BED...
+//
+// (one command line; --morvsvc measures another build's service, an older
+// one say). The beds are the sample PC's (tests/fixtures/sample-pc.umockdev) or the
+// parts of a machine the fixtures' generator wrote (make_testbeds.py
+// --scale N FOLDER). Every round starts logind anew; each prints its
+// figures and the load average, and the medians end the run.
+
+#include <fcntl.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BenchmarkProcesses.hpp"
+#include "BusMonitor.hpp"
+#include "Harness.hpp"
+
+using namespace orvel::test;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* kLogind = "org.freedesktop.login1";
+constexpr const char* kPath = "/org/freedesktop/login1";
+constexpr const char* kManager = "org.freedesktop.login1.Manager";
+
+// Behind PCIe root port `number` of the row starting at device `first`, as the generator places them.
+std::string behindRootPort(int first, int number, int bus) {
+    char path[96];
+    std::snprintf(path, sizeof path, "/sys/devices/pci0000:00/0000:00:%02x.%d/0000:%02x:00.0", first + (number - 1) / 8,
+                  (number - 1) % 8, bus);
+    return path;
+}
+
+// The sample PC's second card and its hub on workplace 2, as an
+// administrator would; a scale machine's further cards and controllers
+// spread over workplaces 2 to 4 (paths of cards or controllers a smaller
+// machine lacks cover nothing).
+std::string settings() {
+    std::string devices = R"({"Path":"/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.0","StationsMask":2},)"
+                          R"({"Path":"/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3","StationsMask":2})";
+    const auto add = [&](const std::string& path, int n) {
+        devices += R"(,{"Path":")" + path + R"(","StationsMask":)" + std::to_string(1 << (1 + (n - 1) % 3)) + "}";
+    };
+    for (int n = 1; n <= 16; ++n) add(behindRootPort(0x03, n, 0x10 + n), n);
+    for (int n = 1; n <= 16; ++n) add(behindRootPort(0x08, n, 0x40 + n), n);
+    return R"({"Devices":[)" + devices +
+           R"(],"Terminals":[{"index":1},{"index":2},{"index":3},{"index":4}],"MaxTerminals":4,"ServiceEnabled":1})";
+}
+
+double loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double load = 0;
+    in >> load;
+    return load;
+}
+
+struct Measure {
+    double seconds = -1;  // notice to the last AttachDevice answer
+    std::size_t attached = 0;
+    std::vector<std::pair<std::string, std::string>> calls;  // (seat, path), in order
+};
+
+Measure measure(BusMonitor& monitor) {
+    Measure m;
+    const auto calls = monitor.calls();
+    const auto notice = std::find_if(calls.begin(), calls.end(), [](const AnsweredCall& c) {
+        return c.member == "PrepareForShutdown" && c.args == "true";
+    });
+    if (notice == calls.end()) return m;
+    Clock::time_point last = notice->seenAt;
+    for (const auto& call : calls) {
+        if (call.member != "AttachDevice") continue;
+        ++m.attached;
+        last = std::max(last, call.answerSeenAt);
+        const auto space = call.args.find(' ');
+        m.calls.emplace_back(call.args.substr(0, space),
+                             call.args.substr(space + 1, call.args.rfind(' ') - space - 1));
+    }
+    m.seconds = std::chrono::duration<double>(last - notice->seenAt).count();
+    return m;
+}
+
+// logind started anew lists the machine's devices before it takes calls: a
+// call answered says it is done, so that no round counts that work.
+void settle(RealLogind& logind) {
+    logind.reset();
+    sd_bus* bus = nullptr;
+    sd_bus_open_system(&bus);
+    sd_bus_call_method(bus, kLogind, kPath, kManager, "ListSeats", nullptr, nullptr, "");
+    sd_bus_flush_close_unref(bus);
+}
+
+void rebootFromElsewhere() {
+    sd_bus* bus = nullptr;
+    sd_bus_open_system(&bus);
+    sd_bus_call_method(bus, kLogind, kPath, kManager, "Reboot", nullptr, nullptr, "b", 0);
+    sd_bus_flush_close_unref(bus);
+}
+
+std::string morvsvcBinary = MORVSVC_BINARY;
+
+Measure serviceRound(RealLogind& logind) {
+    settle(logind);
+    const std::string folder = std::getenv("MORVSVC_CONFIG_DIR");
+    std::ofstream(folder + "/morvqv_settings.json") << settings();
+    std::ofstream(folder + "/seat_info_updated") << "1";
+    ChildProcess service({morvsvcBinary});
+    if (!orvel::bench::waitUntilServing(service)) {
+        std::fprintf(stderr, "the service did not start: %s\n", service.output().c_str());
+        std::exit(1);
+    }
+    BusMonitor monitor({kLogind, "org.freedesktop.systemd1"}, kManager);
+    rebootFromElsewhere();
+    service.wait(120s);
+    monitor.waitFor("PrepareForShutdown", "false", 120s);
+    return measure(monitor);
+}
+
+// The service's own reboot: how long its `reboot` call takes to answer,
+// the attachment included.
+double rebootCallRound(RealLogind& logind) {
+    settle(logind);
+    const std::string folder = std::getenv("MORVSVC_CONFIG_DIR");
+    std::ofstream(folder + "/morvqv_settings.json") << settings();
+    std::ofstream(folder + "/seat_info_updated") << "1";
+    ChildProcess service({morvsvcBinary});
+    if (!orvel::bench::waitUntilServing(service)) {
+        std::fprintf(stderr, "the service did not start: %s\n", service.output().c_str());
+        std::exit(1);
+    }
+    BusMonitor monitor({kLogind, "org.freedesktop.systemd1"}, kManager);
+    sd_bus* bus = nullptr;
+    sd_bus_open_system(&bus);
+    sd_bus_message* call = nullptr;
+    sd_bus_message_new_method_call(bus, &call, com::tavolab::kServiceBusName, com::tavolab::kServiceObjectPath,
+                                   com::tavolab::kServiceInterfaceName, "reboot");
+    const auto start = Clock::now();
+    sd_bus_call(bus, call, 120 * 1000 * 1000, nullptr, nullptr);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    sd_bus_message_unref(call);
+    sd_bus_flush_close_unref(bus);
+    service.wait(120s);
+    monitor.waitFor("PrepareForShutdown", "false", 120s);
+    return seconds;
+}
+
+// The bare client: its lock, the notice, then the calls as fast as the bus
+// takes them (the bus daemon keeps at most 128 unanswered per connection).
+Measure floorRound(RealLogind& logind, const std::vector<std::pair<std::string, std::string>>& calls) {
+    settle(logind);
+    sd_bus* bus = nullptr;
+    sd_bus_new(&bus);
+    sd_bus_set_address(bus, std::getenv("DBUS_SYSTEM_BUS_ADDRESS"));
+    sd_bus_set_bus_client(bus, 1);
+    sd_bus_negotiate_fds(bus, 1);
+    sd_bus_start(bus);
+    sd_bus_message* reply = nullptr;
+    sd_bus_call_method(bus, kLogind, kPath, kManager, "Inhibit", nullptr, &reply, "ssss", "shutdown", "floor",
+                       "benchmark", "delay");
+    int received = -1;
+    sd_bus_message_read(reply, "h", &received);
+    const int lock = fcntl(received, F_DUPFD_CLOEXEC, 3);
+    sd_bus_message_unref(reply);
+    bool noticed = false;
+    sd_bus_slot* match = nullptr;
+    sd_bus_match_signal(
+        bus, &match, kLogind, kPath, kManager, "PrepareForShutdown",
+        [](sd_bus_message*, void* flag, sd_bus_error*) {
+            *static_cast<bool*>(flag) = true;
+            return 0;
+        },
+        &noticed);
+
+    BusMonitor monitor({kLogind, "org.freedesktop.systemd1"}, kManager);
+    rebootFromElsewhere();
+    while (!noticed) {
+        if (sd_bus_process(bus, nullptr) == 0) sd_bus_wait(bus, UINT64_MAX);
+    }
+    sd_bus_call_method(bus, kLogind, kPath, kManager, "FlushDevices", nullptr, nullptr, "b", 0);
+    std::size_t sent = 0;
+    std::size_t answered = 0;
+    const auto count = [](sd_bus_message*, void* n, sd_bus_error*) {
+        ++*static_cast<std::size_t*>(n);
+        return 0;
+    };
+    while (answered < calls.size()) {
+        while (sent < calls.size() && sent - answered < 120) {
+            sd_bus_call_method_async(bus, nullptr, kLogind, kPath, kManager, "AttachDevice", count, &answered, "ssb",
+                                     calls[sent].first.c_str(), calls[sent].second.c_str(), 0);
+            ++sent;
+        }
+        if (sd_bus_process(bus, nullptr) == 0) sd_bus_wait(bus, UINT64_MAX);
+    }
+    close(lock);
+    monitor.waitFor("PrepareForShutdown", "false", 120s);
+    sd_bus_slot_unref(match);
+    sd_bus_flush_close_unref(bus);
+    return measure(monitor);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--morvsvc") {
+        morvsvcBinary = argv[2];
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s [--morvsvc PATH] ROUNDS BED...\n", argv[0]);
+        return 2;
+    }
+    const int rounds = std::atoi(argv[1]);
+    RealLogind logind(std::vector<std::string>(argv + 2, argv + argc));
+    std::vector<double> ours;
+    std::vector<double> floors;
+    std::vector<double> loads;
+    std::vector<double> rebootCalls;
+    std::size_t attached = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        const Measure service = serviceRound(logind);
+        const Measure bare = floorRound(logind, service.calls);
+        const double rebootCall = rebootCallRound(logind);
+        const double load = loadAverage();
+        std::printf("round %d: %zu attachments, service %.3f s, floor %.3f s, ratio %.2f, reboot call %.3f s, "
+                    "load %.1f\n",
+                    round, service.attached, service.seconds, bare.seconds, service.seconds / bare.seconds, rebootCall,
+                    load);
+        std::fflush(stdout);
+        ours.push_back(service.seconds);
+        floors.push_back(bare.seconds);
+        rebootCalls.push_back(rebootCall);
+        loads.push_back(load);
+        attached = service.attached;
+    }
+    std::printf("median of %d rounds: %zu attachments, service %.3f s, floor %.3f s, ratio %.2f, reboot call %.3f s, "
+                "load %.1f\n",
+                rounds, attached, median(ours), median(floors), median(ours) / median(floors), median(rebootCalls),
+                median(loads));
+    return 0;
+}

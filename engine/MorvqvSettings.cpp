@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string_view>
 #include <thread>
+#include <chrono>
+#include <cstdlib>
 
 #include "ConfigJson.hpp"
 #include "DeviceList.hpp"
@@ -218,6 +220,43 @@ std::string MorvqvSettings::startService(bool reboot) { return switchService(1, 
 
 std::string MorvqvSettings::stopService(bool reboot) { return switchService(0, reboot); }
 
+namespace {
+
+// What a `reboot` call waits for: the service's bound, unless the
+// environment gives another (in milliseconds), which tests do.
+std::chrono::microseconds rebootAnswerBound() {
+    static const std::chrono::microseconds bound = [] {
+        const char* text = std::getenv("ORVEL_REBOOT_ANSWER_MS");
+        char* end = nullptr;
+        const unsigned long long ms = text != nullptr ? std::strtoull(text, &end, 10) : 0;
+        if (text == nullptr || *text == '\0' || *end != '\0' || ms == 0 || ms > 3600000) {
+            return std::chrono::microseconds(com::tavolab::kRebootAnswerBound);
+        }
+        return std::chrono::microseconds(std::chrono::milliseconds(ms));
+    }();
+    return bound;
+}
+
+// No answer came, as opposed to an error answer: the call may have been
+// served all the same.
+bool isNoAnswer(const sdbus::Error& error) {
+    const std::string& name = error.getName();
+    for (const char* kind : {"NoReply", "Timeout", "TimedOut", "ETIMEDOUT", "Disconnected"}) {
+        if (name.find(kind) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The service's name has no owner: it has left the bus.
+bool isServiceGone(const sdbus::Error& error) {
+    const std::string& name = error.getName();
+    return name == "org.freedesktop.DBus.Error.ServiceUnknown" || name == "org.freedesktop.DBus.Error.NameHasNoOwner";
+}
+
+}  // namespace
+
 std::string MorvqvSettings::switchService(std::uint32_t enabled, bool reboot) {
     const std::uint32_t previous = ServiceEnabled_;
     ServiceEnabled_ = enabled;
@@ -225,17 +264,57 @@ std::string MorvqvSettings::switchService(std::uint32_t enabled, bool reboot) {
         ServiceEnabled_ = previous;
         return kSettingsSaveError;
     }
-    if (reboot) {
-        try {
-            proxy_->reboot();
-        } catch (const std::exception& error) {
-            // The caller reports the mode as unchanged, so the stored one must be too.
-            ServiceEnabled_ = previous;
-            save();
-            return error.what();
-        }
+    if (!reboot) {
+        return "";
     }
-    return "";
+    try {
+        proxy_->setCallTimeout(rebootAnswerBound());
+        proxy_->reboot();
+        proxy_->setCallTimeout(std::chrono::microseconds(0));
+        return "";
+    } catch (const sdbus::Error& error) {
+        proxy_->setCallTimeout(std::chrono::microseconds(0));
+        if (isNoAnswer(error)) {
+            // The service may be attaching still, or have asked for the
+            // reboot already: undoing the switch now would have the shutdown
+            // flush every seat. Nothing is stored; what the service did decides.
+            return askWhatTheServiceDid(enabled, error.what());
+        }
+        // The service refused: the caller reports the mode as unchanged, so
+        // the stored one must be too.
+        ServiceEnabled_ = previous;
+        save();
+        return error.what();
+    } catch (const std::exception& error) {
+        proxy_->setCallTimeout(std::chrono::microseconds(0));
+        ServiceEnabled_ = previous;
+        save();
+        return error.what();
+    }
+}
+
+std::string MorvqvSettings::askWhatTheServiceDid(std::uint32_t enabled, const std::string& noAnswer) {
+    try {
+        // Served after the reboot call, which the service answers first. The
+        // flag goes only once the seats are attached and logind took the
+        // reboot; the service may be gone right after, so that answer decides.
+        if (!proxy_->seat_info_updated()) {
+            ServiceEnabled_ = enabled;
+            return "";
+        }
+        // No reboot was asked for, and the service runs on: the mode stays as
+        // stored, which the switch's save made it unless someone saved since.
+        if (const auto stored = parseConfigText(proxy_->read_config())) {
+            ServiceEnabled_ = jsonUnsignedOr(*stored, "ServiceEnabled", 0);
+        }
+        return "The service did not answer in time (" + noAnswer + ") and has not asked for the reboot";
+    } catch (const sdbus::Error& error) {
+        if (isServiceGone(error)) {
+            // It leaves the bus only when a shutdown is under way.
+            return "";
+        }
+        return "The service did not answer in time (" + noAnswer + "), nor said what it did: " + error.what();
+    }
 }
 
 std::uint32_t MorvqvSettings::getStationsMask(const ORVEL_DEVICE* device, const std::string& followedPath) const {

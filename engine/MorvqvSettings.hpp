@@ -40,8 +40,9 @@ public:
     bool parseFromJson(const boost::json::value& value, unsigned maxTerms);
     // Takes the edits back from the engine's lists and stores the configuration.
     bool save();
-    // Switch the multiseat mode; empty text on success. A failed switch leaves
-    // the mode as it was.
+    // Switch the multiseat mode; empty text on success. A switch the service
+    // refused leaves the mode as it was; one whose reboot got no answer in
+    // time is left as the service stored it.
     std::string startService(bool reboot);
     std::string stopService(bool reboot);
 
@@ -74,6 +75,10 @@ private:
     ~MorvqvSettings() = default;
 
     std::string switchService(std::uint32_t enabled, bool reboot);
+    // After a `reboot` call got no answer in time: the service's stored mode
+    // and flag say whether it asked for the reboot. Stores nothing; empty
+    // text when the reboot is under way.
+    std::string askWhatTheServiceDid(std::uint32_t enabled, const std::string& noAnswer);
     void readTerminals(const boost::json::value& value);
 
     std::map<std::string, std::uint32_t> stationMasks_;

@@ -253,8 +253,16 @@ bool OqvEngine::enableServices(bool enable, bool reboot) {
         return false;
     }
     MorvqvSettings* settings = MorvqvSettings::instance();
+    const std::uint8_t shown = OqvStatus.ServiceEnabled;
     const std::string error = enable ? settings->startService(reboot) : settings->stopService(reboot);
     if (!error.empty()) {
+        // A reboot that got no answer in time and was not asked for leaves
+        // the mode as the service stored it: the window shows that mode, with
+        // the reboot it still needs.
+        OqvStatus.ServiceEnabled = static_cast<std::uint8_t>(settings->serviceEnabled());
+        if (OqvStatus.ServiceEnabled != shown) {
+            OqvStatus.RebootPending = 1;
+        }
         return false;
     }
     // The control program shows the mode from these bytes: they follow the

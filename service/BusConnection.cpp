@@ -157,12 +157,13 @@ void BusConnection::withBus(const std::function<void(sd_bus* bus)>& use) {
 
 void BusConnection::call(const char* destination, const char* path, const char* interface, const char* member,
                          const std::function<void(sd_bus_message* call)>& append,
-                         const std::function<void(sd_bus_message* reply)>& read) {
+                         const std::function<void(sd_bus_message* reply)>& read,
+                         std::chrono::microseconds timeout) {
     withBus([&](sd_bus* bus) {
         const MessageRef call = newCall(bus, destination, path, interface, member, append);
         sd_bus_error error = SD_BUS_ERROR_NULL;
         sd_bus_message* rawReply = nullptr;
-        const int r = sd_bus_call(bus, call.get(), 0, &error, &rawReply);
+        const int r = sd_bus_call(bus, call.get(), static_cast<std::uint64_t>(timeout.count()), &error, &rawReply);
         const MessageRef reply(rawReply, sd_bus_message_unref);
         if (r < 0) {
             const sdbus::Error failure = sd_bus_error_is_set(&error)
@@ -227,6 +228,7 @@ void BusConnection::enterEventLoop() {
             turnChanged_.wait(turn, [this] { return callersWaiting_ == 0; });
         }
         if (leaving_.exchange(false)) {
+            answerWhatCameIn();
             return;
         }
         int r = 0;
@@ -251,6 +253,18 @@ void BusConnection::enterEventLoop() {
             wait();
         }
     }
+}
+
+void BusConnection::answerWhatCameIn() {
+    // A client that asked just before the loop ends (what a reboot did, say,
+    // once the shutdown that follows it ends the service) hears the answer
+    // instead of that the service went without one. Bounded, so that a
+    // flood of calls can't hold the end off.
+    constexpr int kMessagesAnsweredAtTheEnd = 64;
+    std::lock_guard<std::recursive_mutex> bus(busMutex_);
+    for (int i = 0; i < kMessagesAnsweredAtTheEnd && sd_bus_process(bus_, nullptr) > 0; ++i) {
+    }
+    sd_bus_flush(bus_);
 }
 
 bool BusConnection::runQuietWork() {

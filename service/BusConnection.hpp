@@ -69,22 +69,25 @@ public:
 
     NameRequest requestName(const std::string& name);
 
-    // Runs the loop in the calling thread until leaveEventLoop(); raises
-    // sdbus::Error when the connection breaks.
+    // Runs the loop in the calling thread until leaveEventLoop(), after
+    // which it still answers the calls that had come in (a few at most);
+    // raises sdbus::Error when the connection breaks.
     void enterEventLoop();
     // From any thread, also before the loop was entered.
     void leaveEventLoop();
 
     // A synchronous method call from any thread: `append` adds the
     // arguments, `read` takes the reply's. An error reply raises sdbus::Error
-    // with its name and message.
+    // with its name and message; so does no reply within `timeout` (zero is
+    // sd-bus's default, 25 s).
     void call(const char* destination, const char* path, const char* interface, const char* member,
               const std::function<void(sd_bus_message* call)>& append,
-              const std::function<void(sd_bus_message* reply)>& read = {});
+              const std::function<void(sd_bus_message* reply)>& read = {},
+              std::chrono::microseconds timeout = std::chrono::microseconds(0));
 
-    // In the loop's thread only (a handler or reply of this connection):
-    // sends the call and hands its reply (or error reply, see errorOf) to
-    // `replied` once; dropping the slot first drops the call unanswered.
+    // Sends the call and hands its reply (or error reply, see errorOf) to
+    // `replied` once, in the loop's thread; dropping the slot first drops the
+    // call unanswered. From any thread.
     BusSlot callAsync(const char* destination, const char* path, const char* interface, const char* member,
                       const std::function<void(sd_bus_message* call)>& append, Handler replied,
                       std::chrono::microseconds timeout);
@@ -108,6 +111,8 @@ private:
     // Waits for the bus or for a wake-up, at most until sd-bus's next timeout.
     void wait();
     void wake();
+    // Handles the messages that came in before the loop ends, up to a few.
+    void answerWhatCameIn();
     // Runs quietWork_; a failure of its own is logged, never let out of the loop.
     bool runQuietWork();
 

@@ -94,6 +94,16 @@ void CallMessage::replyEmpty() const {
     reply([](sd_bus_message*) {});
 }
 
+void CallMessage::replyBool(bool value) const {
+    reply([&](sd_bus_message* m) {
+        const int on = value ? 1 : 0;
+        const int r = sd_bus_message_append_basic(m, 'b', &on);
+        if (r < 0) {
+            throw std::runtime_error(std::strerror(-r));
+        }
+    });
+}
+
 void CallMessage::replyString(const std::string& text) const {
     reply([&](sd_bus_message* m) {
         const int r = sd_bus_message_append_basic(m, 's', text.c_str());

@@ -45,6 +45,7 @@ public:
     // end the service.
     void replyEmpty() const;
     void replyString(const std::string& text) const;
+    void replyBool(bool value) const;
     void replyBytes(const std::vector<std::uint8_t>& bytes) const;
     void replyError(const sdbus::Error& error) const;
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <thread>
 
@@ -168,15 +169,16 @@ void LoginCtl::logForged(const char* member, const std::string& sender, const ch
     lastForgedLogged_ = now;
 }
 
-void LoginCtl::callManager(const char* member, const std::function<void(sd_bus_message* call)>& appendArguments) {
-    connection().call(kLogindName, kLogindPath, kManagerInterface, member, appendArguments);
+void LoginCtl::callManager(const char* member, const std::function<void(sd_bus_message* call)>& appendArguments,
+                           std::chrono::microseconds timeout) {
+    connection().call(kLogindName, kLogindPath, kManagerInterface, member, appendArguments, {}, timeout);
 }
 
-void LoginCtl::flushDevices() {
+void LoginCtl::flushDevices(std::chrono::microseconds timeout) {
     connect();
     logLine(LOG_INFO, "LoginCtl: Flushing devices");
-    callManager("FlushDevices", [](sd_bus_message* call) { checkMessage(sd_bus_message_append(call, "b", 0)); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    callManager(
+        "FlushDevices", [](sd_bus_message* call) { checkMessage(sd_bus_message_append(call, "b", 0)); }, timeout);
 }
 
 int LoginCtl::inhibit(const std::string& what, const std::string& who, const std::string& why,
@@ -219,10 +221,86 @@ void LoginCtl::attachDevice(const std::string& seat, const std::string& path) {
     }
 }
 
-void LoginCtl::reboot() {
+void LoginCtl::attachDevices(const std::vector<SeatDevice>& devices, Clock::time_point deadline) {
+    BusConnection& bus = connection();
+    // Shared with the reply handlers, which run in the client's thread and
+    // may still be on their way when a deadline ends the wait.
+    struct Progress {
+        std::mutex mutex;
+        std::condition_variable answered;
+        std::size_t answers = 0;
+    };
+    const auto progress = std::make_shared<Progress>();
+    std::vector<BusSlot> pending;
+    pending.reserve(devices.size());
+    std::size_t sent = 0;
+    std::unique_lock<std::mutex> lock(progress->mutex);
+    while (progress->answers < devices.size()) {
+        while (sent < devices.size() && sent - progress->answers < kAttachmentsInFlight) {
+            const SeatDevice& device = devices[sent];
+            lock.unlock();
+            logLine(LOG_INFO, "Attaching device '%s' to seat '%s'", device.path.c_str(), device.seat.c_str());
+            // sd-bus's own timeout a little behind the deadline, so that the
+            // deadline decides and every answer counts as logind's.
+            const auto timeout = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::max(deadline - Clock::now(), Clock::duration::zero()) + std::chrono::seconds(1));
+            pending.push_back(bus.callAsync(
+                kLogindName, kLogindPath, kManagerInterface, "AttachDevice",
+                [&](sd_bus_message* call) {
+                    checkMessage(sd_bus_message_append(call, "ssb", device.seat.c_str(), device.path.c_str(), 0));
+                },
+                [progress, seat = device.seat, path = device.path](sd_bus_message* reply) {
+                    if (const auto refusal = errorOf(reply)) {
+                        logLine(LOG_ERR, "Can't attach device '%s' to seat '%s': %s", path.c_str(), seat.c_str(),
+                                refusal->what());
+                    }
+                    {
+                        std::lock_guard<std::mutex> guard(progress->mutex);
+                        ++progress->answers;
+                    }
+                    progress->answered.notify_all();
+                },
+                timeout));
+            lock.lock();
+            ++sent;
+        }
+        const bool moved = progress->answered.wait_until(lock, deadline, [&] {
+            return progress->answers == devices.size() ||
+                   (sent < devices.size() && sent - progress->answers < kAttachmentsInFlight);
+        });
+        if (!moved) {
+            const std::size_t unanswered = devices.size() - progress->answers;
+            lock.unlock();
+            // The slots go with `pending`: answers that come later are dropped.
+            throw sdbus::createError(ETIMEDOUT, "logind did not answer " + std::to_string(unanswered) + " of " +
+                                                    std::to_string(devices.size()) + " attachments in time");
+        }
+    }
+}
+
+void LoginCtl::reboot(std::chrono::microseconds timeout) {
     connect();
     logLine(LOG_INFO, "LoginCtl: Rebooting system");
-    callManager("Reboot", [](sd_bus_message* call) { checkMessage(sd_bus_message_append(call, "b", 0)); });
+    callManager(
+        "Reboot", [](sd_bus_message* call) { checkMessage(sd_bus_message_append(call, "b", 0)); }, timeout);
+}
+
+std::optional<std::chrono::microseconds> LoginCtl::inhibitDelayMax() {
+    std::call_once(delayAsked_, [this] {
+        try {
+            std::uint64_t delay = 0;
+            connection().call(
+                kLogindName, kLogindPath, "org.freedesktop.DBus.Properties", "Get",
+                [](sd_bus_message* call) {
+                    checkMessage(sd_bus_message_append(call, "ss", kManagerInterface, "InhibitDelayMaxUSec"));
+                },
+                [&](sd_bus_message* reply) { checkMessage(sd_bus_message_read(reply, "v", "t", &delay)); });
+            inhibitDelayMax_ = std::chrono::microseconds(delay);
+        } catch (const std::exception& e) {
+            logLine(LOG_INFO, "LoginCtl: logind's InhibitDelayMaxUSec unknown: %s", e.what());
+        }
+    });
+    return inhibitDelayMax_;
 }
 
 }  // namespace com::tavolab

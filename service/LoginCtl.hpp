@@ -4,8 +4,10 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <boost/signals2/signal.hpp>
 
@@ -24,15 +26,35 @@ public:
     void connect();
     void disconnect();
 
-    // Drops every earlier device-to-seat assignment, then waits 100 ms so
-    // that logind has settled before devices are attached again.
-    void flushDevices();
+    using Clock = std::chrono::steady_clock;
+    struct SeatDevice {
+        std::string seat;
+        std::string path;
+    };
+
+    // Drops every earlier device-to-seat assignment. logind handles its
+    // calls one after the other, so an attachment sent after the answer
+    // finds the flush done: no pause follows. A zero timeout is sd-bus's.
+    void flushDevices(std::chrono::microseconds timeout = std::chrono::microseconds(0));
     // Returns the descriptor of an inhibitor lock; the caller owns it.
     int inhibit(const std::string& what, const std::string& who, const std::string& why, const std::string& mode);
     // A refusal is logged as an error with logind's reason and swallowed,
     // so one bad device does not stop the others.
     void attachDevice(const std::string& seat, const std::string& path);
-    void reboot();
+    // Attaches the devices in their order, each as attachDevice does, but
+    // sends the calls without waiting for each answer (logind takes them in
+    // the order sent): at most kAttachmentsInFlight unanswered at a time,
+    // below the bus daemon's limit of pending replies per connection.
+    // Returns once logind has answered every one; raises sdbus::Error when
+    // the deadline comes first, or when a call can't be sent.
+    void attachDevices(const std::vector<SeatDevice>& devices, Clock::time_point deadline);
+    void reboot(std::chrono::microseconds timeout = std::chrono::microseconds(0));
+    // logind's InhibitDelayMaxUSec: how long it waits for a delay lock
+    // before a shutdown goes on. Asked once, at the first call; nothing
+    // when logind does not tell.
+    std::optional<std::chrono::microseconds> inhibitDelayMax();
+
+    static constexpr std::size_t kAttachmentsInFlight = 64;
 
     // Carries the argument of every PrepareForShutdown that logind sent, in
     // the client's thread. Anyone on the bus can send a signal straight to
@@ -52,7 +74,8 @@ private:
     ~LoginCtl();
 
     BusConnection& connection();
-    void callManager(const char* member, const std::function<void(sd_bus_message* call)>& append);
+    void callManager(const char* member, const std::function<void(sd_bus_message* call)>& append,
+                     std::chrono::microseconds timeout = std::chrono::microseconds(0));
     void onShutdownSignal(sd_bus_message* signal);
     void onOwnerChanged(sd_bus_message* signal);
     // Logs a dropped forged signal, at most one a second: a flood of them
@@ -65,6 +88,8 @@ private:
     BusSlot ownerMatch_;
     std::thread loopThread_;
     std::atomic<bool> lost_{false};
+    std::once_flag delayAsked_;
+    std::optional<std::chrono::microseconds> inhibitDelayMax_;
     // The unique name that owns logind's name: asked once, then followed
     // through the bus daemon's NameOwnerChanged, so that a signal costs no
     // round trip, whatever a flood of forged ones.

@@ -45,6 +45,8 @@ void MorvSvc_adaptor::registerAdaptor() {
                                 SD_BUS_RESULT("ay", file_data), &dispatch<&MorvSvc_adaptor::read_file>, kAnyone),
         SD_BUS_METHOD_WITH_ARGS("remove_path", SD_BUS_ARGS("s", path, "b", interactive), SD_BUS_NO_RESULT,
                                 &dispatch<&MorvSvc_adaptor::remove_path>, kAnyone),
+        SD_BUS_METHOD_WITH_ARGS("seat_info_updated", SD_BUS_NO_ARGS, SD_BUS_RESULT("b", updated),
+                                &dispatch<&MorvSvc_adaptor::seat_info_updated>, kAnyone),
         SD_BUS_VTABLE_END,
     };
     registration_ = connection_.addObject(objectPath_.c_str(), INTERFACE_NAME, vtable, this);

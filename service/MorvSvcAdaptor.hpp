@@ -40,6 +40,7 @@ private:
     virtual void write_file(sd_bus_message* call) = 0;
     virtual void read_file(sd_bus_message* call) = 0;
     virtual void remove_path(sd_bus_message* call) = 0;
+    virtual void seat_info_updated(sd_bus_message* call) = 0;
 
     template <void (MorvSvc_adaptor::*Operation)(sd_bus_message*)>
     static int dispatch(sd_bus_message* call, void* adaptor, sd_bus_error* error);

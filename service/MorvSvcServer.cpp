@@ -26,6 +26,10 @@ MorvSvcServer::MorvSvcServer(BusConnection& connection, std::string objectPath)
     logind.connect();
     delayLock_.reset(logind.inhibit("shutdown", "Morvsvc", "Saving workplaces settings", "delay"));
     logLine(LOG_INFO, "InhibitShutdow result=%d", delayLock_.get());
+    // Asked now, so that a shutdown does not wait for it.
+    logind.inhibitDelayMax();
+    attacher_.planAhead();
+    attacher_.watchDevices();
 
     // Under the gate: a notification may arrive, and reach the handler in
     // logind's thread, before the handle is stored.
@@ -73,7 +77,7 @@ void MorvSvcServer::onPrepareForShutdown(bool start) {
         return;
     }
     shutdownGate_->started = true;
-    shutdownWorker_ = std::thread([this] { finishShutdown(); });
+    shutdownWorker_ = std::thread([this, noticed = std::chrono::steady_clock::now()] { finishShutdown(noticed); });
 }
 
 void MorvSvcServer::onLogindLost() {
@@ -83,12 +87,26 @@ void MorvSvcServer::onLogindLost() {
     connection_.leaveEventLoop();
 }
 
-void MorvSvcServer::finishShutdown() {
-    try {
-        attacher_.attachDevices();
-    } catch (const std::exception& e) {
-        // The shutdown goes on regardless; the flag file stays for the next start.
-        logLine(LOG_ERR, "Attaching devices before shutdown failed: %s", e.what());
+void MorvSvcServer::finishShutdown(std::chrono::steady_clock::time_point noticed) {
+    if (shutdownGate_->rebootRequested) {
+        logLine(LOG_INFO, "The seats were attached before the reboot was asked for");
+    } else {
+        try {
+            // Bounded, so that a logind that stopped answering can't keep
+            // the service, and with it the shutdown, waiting for good.
+            attacher_.attachDevices({}, noticed + kShutdownAttachBound);
+        } catch (const std::exception& e) {
+            // The shutdown goes on regardless; the flag file stays for the next start.
+            logLine(LOG_ERR, "Attaching devices before shutdown failed: %s", e.what());
+        }
+        const auto took = std::chrono::steady_clock::now() - noticed;
+        const auto delay = LoginCtl::instance().inhibitDelayMax();
+        if (delay && took > *delay) {
+            // logind has gone on with the shutdown meanwhile; the service was
+            // kept running by its unit's stop order, which only systemd keeps.
+            logLine(LOG_WARNING, "The attachment ended %.2f s after the shutdown notice, past logind's delay of %.2f s",
+                    std::chrono::duration<double>(took).count(), std::chrono::duration<double>(*delay).count());
+        }
     }
     shutdownConnection_.disconnect();
     logLine(LOG_INFO, "Leaving event loop");
@@ -188,14 +206,25 @@ void MorvSvcServer::save_config(sd_bus_message* call) {
         return Checked{false, [this, config](const CallMessage& m) {
                            config_.saveConfig(std::string(config));
                            m.replyEmpty();
+                           // After the answer: the caller does not wait for
+                           // the devices to be listed.
+                           attacher_.planAhead();
                        }};
     });
 }
 
 void MorvSvcServer::read_config(sd_bus_message* call) {
+    serveReading(call, [this](const CallMessage& message) { message.replyString(config_.readConfig()); });
+}
+
+void MorvSvcServer::seat_info_updated(sd_bus_message* call) {
+    serveReading(call, [this](const CallMessage& message) { message.replyBool(config_.isSeatInfoUpdated()); });
+}
+
+void MorvSvcServer::serveReading(sd_bus_message* call, std::function<void(const CallMessage&)> reply) {
     auto message = std::make_shared<CallMessage>(call);
-    const auto answer = [this, message] {
-        answerFailures(*message, [&] { message->replyString(config_.readConfig()); });
+    const auto answer = [message, reply = std::move(reply)] {
+        answerFailures(*message, [&] { reply(*message); });
     };
     authorizer_.checkPrivileged(message->sender(), [this, message, answer](const sdbus::Error* failure,
                                                                           const CallerAuthorizer::Caller& caller) {
@@ -212,8 +241,23 @@ void MorvSvcServer::read_config(sd_bus_message* call) {
 void MorvSvcServer::reboot(sd_bus_message* call) {
     serveChecked(call, Interaction::Fixed, [this](CallMessage&) {
         return Checked{false, [this](const CallMessage& m) {
-                           // logind's own errors reach the caller under their own names.
-                           attacher_.attachDevices([] { LoginCtl::instance().reboot(); });
+                           // Answered within a bound whatever the size of the
+                           // PC, so that the caller can tell an answer from
+                           // none. logind's own errors reach the caller under
+                           // their own names.
+                           const auto deadline = std::chrono::steady_clock::now() + kRebootWorkBound;
+                           attacher_.attachDevices(
+                               [this, deadline] {
+                                   const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+                                       deadline - std::chrono::steady_clock::now());
+                                   if (left.count() <= 0) {
+                                       throwServiceError("Attach devices error: the attachment took longer than " +
+                                                         std::to_string(kRebootWorkBound.count()) + " s");
+                                   }
+                                   LoginCtl::instance().reboot(left);
+                                   shutdownGate_->rebootRequested = true;
+                               },
+                               deadline);
                            m.replyEmpty();
                        }};
     });

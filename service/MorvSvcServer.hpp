@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,11 @@ public:
     MorvSvcServer(const MorvSvcServer&) = delete;
     MorvSvcServer& operator=(const MorvSvcServer&) = delete;
 
+    // The longest a shutdown pass waits for logind; the unit's TimeoutStopSec
+    // is longer, so that systemd, stopping the service at a shutdown, lets
+    // it finish its attachment.
+    static constexpr std::chrono::seconds kShutdownAttachBound{60};
+
 private:
     // Every method but read_config answers once its caller is authorized,
     // which for callers that need polkit is after the method returns;
@@ -50,6 +56,11 @@ private:
     void write_file(sd_bus_message* call) override;
     void read_file(sd_bus_message* call) override;
     void remove_path(sd_bus_message* call) override;
+    // Anyone may ask, as for read_config, and is answered in the same way.
+    void seat_info_updated(sd_bus_message* call) override;
+    // Answers a call that reads only: root and the admin group at once,
+    // anyone else in their turn.
+    void serveReading(sd_bus_message* call, std::function<void(const CallMessage&)> answer);
 
     // Runs in the logind client's thread. The work itself goes to a thread
     // of its own: the logind thread must stay free to deliver the replies
@@ -58,7 +69,7 @@ private:
     // Runs in the logind client's thread when its connection broke.
     void onLogindLost();
     // Attaches the devices, releases the delay lock once and ends the loop.
-    void finishShutdown();
+    void finishShutdown(std::chrono::steady_clock::time_point noticed);
     // What a method does once its caller may: answers the call (the views
     // into the call's arguments stay valid until it has).
     using Work = std::function<void(const CallMessage&)>;
@@ -89,6 +100,12 @@ private:
         bool objectGone = false;
         bool started = false;
         std::atomic<bool> lostLogind{false};
+        // Set once logind took the reboot this service asked for, with the
+        // seats attached: the shutdown pass that follows attaches nothing
+        // again. A save that comes in between (a client that knew no better
+        // than to undo its switch, say) then waits for the next shutdown
+        // instead of undoing the seats of this one.
+        std::atomic<bool> rebootRequested{false};
     };
 
     BusConnection& connection_;

@@ -1,13 +1,15 @@
 #include "SeatAttacher.hpp"
 
 #include <libudev.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
-#include <chrono>
+#include <cstring>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include "ConfigStore.hpp"
-#include "LoginCtl.hpp"
 #include "ServiceError.hpp"
 #include "ServiceLog.hpp"
 #include "ServiceSettings.hpp"
@@ -21,14 +23,36 @@ namespace {
 // hidraw nodes that udev's seat rules tag. Listed so that a configured USB
 // interface, which covers none of the USB devices, still brings its device.
 constexpr const char kSeatTaggedSubsystems[] = "input sound hidraw";
+constexpr const char* kWatchedSubsystems[] = {"usb", "drm", "graphics", "input", "sound", "hidraw"};
 
-void flushIgnoringFailure() {
+using Clock = SeatAttacher::Clock;
+
+// What is left of the time until the deadline, as a bus call's timeout;
+// raises once nothing is left. A deadline of max leaves sd-bus's own.
+std::chrono::microseconds timeLeft(Clock::time_point deadline) {
+    if (deadline == Clock::time_point::max()) {
+        return std::chrono::microseconds(0);
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+        throw sdbus::createError(ETIMEDOUT, "logind's answers took longer than the time given");
+    }
+    return left;
+}
+
+void flushIgnoringFailure(Clock::time_point deadline) {
     try {
-        LoginCtl::instance().flushDevices();
+        LoginCtl::instance().flushDevices(timeLeft(deadline));
     } catch (const std::exception&) {
         // A failed flush leaves logind's older assignments; attaching goes on.
     }
 }
+
+struct UdevUnref {
+    void operator()(udev* u) const { udev_unref(u); }
+    void operator()(udev_monitor* m) const { udev_monitor_unref(m); }
+    void operator()(udev_device* d) const { udev_device_unref(d); }
+};
 
 }  // namespace
 
@@ -37,7 +61,30 @@ SeatAttacher::SeatAttacher(ConfigStore& config)
       autoLogin_(ServiceSettings::current().lightdmDropInDir,
                  UserDatabase(ServiceSettings::current().passwdFile, ServiceSettings::current().loginDefs)) {}
 
-void SeatAttacher::attachDevices(const std::function<void()>& request) {
+SeatAttacher::~SeatAttacher() {
+    if (watcher_.joinable()) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(stopWatching_.get(), &one, sizeof one);
+        watcher_.join();
+    }
+}
+
+void SeatAttacher::planAhead() {
+    std::lock_guard<std::mutex> guard(config_.mutex());
+    plan(config_.readSettingsFile());
+}
+
+void SeatAttacher::plan(const std::string& settingsText) {
+    plannedText_ = settingsText;
+    planned_ = true;
+    settingsUsable_ = loadWorkplaceSettings(settingsText, settings_);
+    seatDeviceLists_.clear();
+    if (settingsUsable_ && settings_.serviceEnabled != 0 && settings_.maxTerminals > 0) {
+        buildSeatDeviceLists();
+    }
+}
+
+void SeatAttacher::attachDevices(const std::function<void()>& request, Clock::time_point deadline) {
     std::lock_guard<std::mutex> guard(config_.mutex());
     if (!config_.isSeatInfoUpdated()) {
         if (request) {
@@ -45,26 +92,29 @@ void SeatAttacher::attachDevices(const std::function<void()>& request) {
         }
         return;
     }
-    // Read before flushing: flushing first and then finding the settings
+    // The text is read again, which costs little: only a text that differs
+    // from the planned one (changed by other means than a save) is planned
+    // again here, at the cost of listing the devices now.
+    const std::string text = config_.readSettingsFile();
+    if (!planned_ || text != plannedText_ || !settingsUsable_) {
+        plan(text);
+    }
+    // Checked before flushing: flushing first and then finding the settings
     // unreadable would leave every seat empty.
-    if (!loadWorkplaceSettings(config_.readSettingsFile(), settings_)) {
+    if (!settingsUsable_) {
         logLine(LOG_ERR, "tpl attachDevices:Can't take over the workplaces settings");
         throwServiceError("Attach devices error: can't take over the workplaces settings");
     }
-    flushIgnoringFailure();
-    // Without a workplace there is no seat to give anything to.
-    if (settings_.serviceEnabled != 0 && settings_.maxTerminals > 0) {
-        buildSeatDeviceLists();
-        for (std::size_t i = 1; i < seatDeviceLists_.size(); ++i) {
-            if (seatDeviceLists_[i].empty()) {
-                continue;
-            }
-            try {
-                attachSeat(i);
-            } catch (const std::exception& e) {
-                flushIgnoringFailure();
-                throwServiceError(std::string("Attach devices error: ") + e.what());
-            }
+    flushIgnoringFailure(deadline);
+    const std::vector<LoginCtl::SeatDevice> calls = attachments();
+    if (!calls.empty()) {
+        try {
+            LoginCtl::instance().attachDevices(calls, deadline);
+        } catch (const std::exception& e) {
+            // Whatever logind took is dropped again: a half-made set of
+            // seats is worse than none.
+            flushIgnoringFailure(deadline == Clock::time_point::max() ? deadline : Clock::now() + std::chrono::seconds(5));
+            throwServiceError(std::string("Attach devices error: ") + e.what());
         }
     }
     autoLogin_.update(settings_.accounts, settings_.serviceEnabled != 0);
@@ -74,17 +124,23 @@ void SeatAttacher::attachDevices(const std::function<void()>& request) {
     config_.setSeatInfoUpdated(false);
 }
 
-void SeatAttacher::attachSeat(std::size_t index) {
-    const std::string seat = "seat" + std::to_string(index - 1);
-    logLine(LOG_INFO, "tpl attachDevices:Attaching devices to seat '%s'", seat.c_str());
-    for (const auto& path : seatDeviceLists_[index]) {
-        if (seat == "seat0" && path.find("/drm/card") == std::string::npos) {
-            logLine(LOG_INFO, "tpl attachDevices:seat %s skiping '%s'", seat.c_str(), path.c_str());
-        } else {
-            LoginCtl::instance().attachDevice(seat, path);
+std::vector<LoginCtl::SeatDevice> SeatAttacher::attachments() const {
+    std::vector<LoginCtl::SeatDevice> calls;
+    for (std::size_t i = 1; i < seatDeviceLists_.size(); ++i) {
+        if (seatDeviceLists_[i].empty()) {
+            continue;
+        }
+        const std::string seat = "seat" + std::to_string(i - 1);
+        logLine(LOG_INFO, "tpl attachDevices:Attaching devices to seat '%s'", seat.c_str());
+        for (const auto& path : seatDeviceLists_[i]) {
+            if (seat == "seat0" && path.find("/drm/card") == std::string::npos) {
+                logLine(LOG_INFO, "tpl attachDevices:seat %s skiping '%s'", seat.c_str(), path.c_str());
+            } else {
+                calls.push_back({seat, path});
+            }
         }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return calls;
 }
 
 void SeatAttacher::buildSeatDeviceLists() {
@@ -109,6 +165,61 @@ void SeatAttacher::assignDeviceToSeat(udev_device* device) {
         return;
     }
     seatDeviceLists_[index].push_back(path);
+}
+
+void SeatAttacher::watchDevices() {
+    stopWatching_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!stopWatching_.valid()) {
+        logLine(LOG_WARNING, "Can't follow udev: %s; the seats are listed at each save only", std::strerror(errno));
+        return;
+    }
+    watcher_ = std::thread([this] { watchLoop(); });
+}
+
+void SeatAttacher::watchLoop() {
+    std::unique_ptr<udev, UdevUnref> context(udev_new());
+    std::unique_ptr<udev_monitor, UdevUnref> monitor(
+        context ? udev_monitor_new_from_netlink(context.get(), "udev") : nullptr);
+    if (!monitor) {
+        logLine(LOG_WARNING, "Can't follow udev; the seats are listed at each save only");
+        return;
+    }
+    for (const char* subsystem : kWatchedSubsystems) {
+        udev_monitor_filter_add_match_subsystem_devtype(monitor.get(), subsystem, nullptr);
+    }
+    if (udev_monitor_enable_receiving(monitor.get()) < 0) {
+        logLine(LOG_WARNING, "Can't follow udev; the seats are listed at each save only");
+        return;
+    }
+    const int monitorFd = udev_monitor_get_fd(monitor.get());
+    for (;;) {
+        pollfd fds[2] = {{monitorFd, POLLIN, 0}, {stopWatching_.get(), POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            logLine(LOG_WARNING, "Can't follow udev: %s", std::strerror(errno));
+            return;
+        }
+        if (fds[1].revents != 0) {
+            return;
+        }
+        // A burst of events (a hub with its devices) makes one new plan.
+        bool seatChange = false;
+        while (std::unique_ptr<udev_device, UdevUnref> device{udev_monitor_receive_device(monitor.get())}) {
+            const char* action = udev_device_get_action(device.get());
+            if (action != nullptr && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0)) {
+                seatChange = true;
+            }
+        }
+        if (seatChange) {
+            try {
+                planAhead();
+            } catch (const std::exception& e) {
+                logLine(LOG_WARNING, "Can't list the seats' devices: %s", e.what());
+            }
+        }
+    }
 }
 
 }  // namespace com::tavolab

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "AutoLogin.hpp"
+#include "LoginCtl.hpp"
 #include "SeatAssignment.hpp"
+#include "UniqueFd.hpp"
 
 struct udev_device;
 
@@ -16,28 +22,60 @@ class ConfigStore;
 // `reboot` method in the main thread and on logind's shutdown notification
 // in another; the configuration store's lock keeps the two, and save_config,
 // apart for the whole pass.
+//
+// The seat lists are made ahead (planAhead): at start, after each save and
+// after udev adds or removes a seat device, so that a pass, which runs while
+// logind holds a shutdown back for at most a few seconds, only flushes and
+// attaches.
 class SeatAttacher {
 public:
-    explicit SeatAttacher(ConfigStore& config);
+    using Clock = std::chrono::steady_clock;
 
-    // Raises the service error when the settings can't be taken over or a
-    // seat fails; the flag file then stays for the next attempt. `request`,
-    // when given, runs after the attachment (also when there was nothing to
-    // attach) under the same lock, and the flag file goes only once it has
-    // succeeded too: a reboot that logind refused leaves the seats to be
-    // attached at the next shutdown. Once the seats are attached, LightDM's
-    // drop-in gets the workplaces' automatic login.
-    void attachDevices(const std::function<void()>& request = {});
+    explicit SeatAttacher(ConfigStore& config);
+    ~SeatAttacher();
+
+    // Reads the settings and lists the devices into the seat lists now.
+    // Takes the store's lock.
+    void planAhead();
+    // Plans again whenever udev adds or removes a device of the subsystems
+    // seats are made of, in a thread of its own, until destruction.
+    void watchDevices();
+
+    // Raises the service error when the settings can't be taken over, a
+    // seat fails, or logind has not answered by the deadline; the flag file
+    // then stays for the next attempt. `request`, when given, runs after the
+    // attachment (also when there was nothing to attach) under the same
+    // lock, and the flag file goes only once it has succeeded too: a reboot
+    // that logind refused leaves the seats to be attached at the next
+    // shutdown. Once the seats are attached, LightDM's drop-in gets the
+    // workplaces' automatic login.
+    void attachDevices(const std::function<void()>& request = {}, Clock::time_point deadline = Clock::time_point::max());
+
+    SeatAttacher(const SeatAttacher&) = delete;
+    SeatAttacher& operator=(const SeatAttacher&) = delete;
 
 private:
+    // With the store's lock held.
+    void plan(const std::string& settingsText);
     void buildSeatDeviceLists();
     void assignDeviceToSeat(udev_device* device);
-    void attachSeat(std::size_t index);
+    // The calls of every seat in attach order; logs each seat and each
+    // device that seat0 skips.
+    std::vector<LoginCtl::SeatDevice> attachments() const;
+    void watchLoop();
 
     ConfigStore& config_;
     AutoLogin autoLogin_;
+    // The plan, under the store's lock: the text it was made from, whether
+    // that text could be taken over, and what it gave.
+    std::string plannedText_;
+    bool planned_ = false;
+    bool settingsUsable_ = false;
     WorkplaceSettings settings_;
     SeatDeviceLists seatDeviceLists_;
+
+    UniqueFd stopWatching_;
+    std::thread watcher_;
 };
 
 }  // namespace com::tavolab

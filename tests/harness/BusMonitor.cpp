@@ -96,13 +96,15 @@ void BusMonitor::run() {
 void BusMonitor::take(sd_bus_message* message) {
     std::uint8_t type = 0;
     sd_bus_message_get_type(message, &type);
+    const auto now = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lock(mutex_);
+    const std::size_t seen = ++messagesSeen_;
     const std::string destination = text(sd_bus_message_get_destination(message));
     if (type == SD_BUS_MESSAGE_METHOD_CALL &&
         std::find(destinations_.begin(), destinations_.end(), destination) != destinations_.end()) {
         std::uint64_t serial = 0;
         sd_bus_message_get_cookie(message, &serial);
-        calls_.push_back({text(sd_bus_message_get_member(message)), argumentsOf(message), "", false});
+        calls_.push_back({text(sd_bus_message_get_member(message)), argumentsOf(message), "", false, seen, 0, now, {}});
         pending_.push_back({text(sd_bus_message_get_sender(message)), serial, calls_.size() - 1});
     } else if (type == SD_BUS_MESSAGE_METHOD_RETURN || type == SD_BUS_MESSAGE_METHOD_ERROR) {
         std::uint64_t serial = 0;
@@ -112,6 +114,8 @@ void BusMonitor::take(sd_bus_message* message) {
             if (it->serial != serial || it->caller != caller) continue;
             AnsweredCall& call = calls_[it->index];
             call.answered = true;
+            call.answerSeen = seen;
+            call.answerSeenAt = now;
             if (type == SD_BUS_MESSAGE_METHOD_ERROR) {
                 const sd_bus_error* error = sd_bus_message_get_error(message);
                 call.answer = text(error ? error->name : nullptr) + ": " + text(error ? error->message : nullptr);
@@ -120,7 +124,8 @@ void BusMonitor::take(sd_bus_message* message) {
             return;
         }
     } else if (type == SD_BUS_MESSAGE_SIGNAL && text(sd_bus_message_get_interface(message)) == signalInterface_) {
-        calls_.push_back({text(sd_bus_message_get_member(message)), argumentsOf(message), "signal", true});
+        calls_.push_back(
+            {text(sd_bus_message_get_member(message)), argumentsOf(message), "signal", true, seen, seen, now, now});
     }
 }
 

@@ -22,6 +22,12 @@ struct AnsweredCall {
     std::string args;    // the basic arguments, space-separated; booleans as true/false
     std::string answer;  // "" for a reply, else "ErrorName: message"; "signal" for a signal it sent
     bool answered = false;
+    // Where the bus passed the call (or signal) and its answer among every
+    // message the monitor saw, and when the monitor saw them.
+    std::size_t seen = 0;
+    std::size_t answerSeen = 0;
+    std::chrono::steady_clock::time_point seenAt{};
+    std::chrono::steady_clock::time_point answerSeenAt{};
     bool operator==(const AnsweredCall& o) const { return member == o.member && args == o.args && answer == o.answer; }
 };
 inline std::ostream& operator<<(std::ostream& os, const AnsweredCall& c) {
@@ -59,6 +65,7 @@ private:
     };
     std::vector<Pending> pending_;
     std::vector<AnsweredCall> calls_;
+    std::size_t messagesSeen_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

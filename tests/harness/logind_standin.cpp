@@ -12,10 +12,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <libudev.h>
+
 #include <sdbus-c++/sdbus-c++.h>
 #include <systemd/sd-bus.h>
 
@@ -377,12 +379,25 @@ int main(int argc, char** argv) {
             reboots.emplace_back([&watch] { finishReboot(watch); });
         });
     object->registerSignal("PrepareForShutdown").onInterface(kManager).withParameters<bool>("start");
+    object->registerProperty("InhibitDelayMaxUSec").onInterface(kManager).withGetter([] {
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(kInhibitDelayMax).count());
+    });
 
     recorder.registerControl(*object);
     object->registerMethod("EmitPrepareForShutdown").onInterface(orvel::test::kStandinControlInterface)
         .withInputParamNames("start").implementedAs([&](bool start) {
             recorder.note("PrepareForShutdown", boolText(start));
             obj->emitSignal("PrepareForShutdown").onInterface(kManager).withArguments(start);
+        });
+    // The notice, and then the stand-in stops itself (SIGSTOP) before it
+    // reads anything else: whatever the service sends it after the notice
+    // waits, unanswered, until the test continues the process. The call's
+    // own answer comes then too.
+    object->registerMethod("EmitPrepareForShutdownAndStop").onInterface(orvel::test::kStandinControlInterface)
+        .implementedAs([&] {
+            recorder.note("PrepareForShutdown", "true");
+            obj->emitSignal("PrepareForShutdown").onInterface(kManager).withArguments(true);
+            raise(SIGSTOP);
         });
     object->registerMethod("FinishShutdown").onInterface(orvel::test::kStandinControlInterface).implementedAs([&] {
         recorder.note("PrepareForShutdown", "false");

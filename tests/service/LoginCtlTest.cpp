@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <thread>
 
 #include <sdbus-c++/Error.h>
 
+#include "BusMonitor.hpp"
 #include "Harness.hpp"
 #include "LoginCtl.hpp"
 #include "ServiceLog.hpp"
@@ -43,11 +46,60 @@ TEST_F(LoginCtlTest, RepeatedConnectMakesOneProxy) {
     EXPECT_EQ(control().calls("FlushDevices").size(), 1u);
 }
 
-TEST_F(LoginCtlTest, FlushDevicesReturnsNoSoonerThanAHundredMillisecondsAfterTheReply) {
-    const auto start = std::chrono::steady_clock::now();
-    LoginCtl::instance().flushDevices();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
-    EXPECT_EQ(control().calls(), (std::vector<RecordedCall>{{"FlushDevices", "false"}}));
+// The attachments go out without waiting for each answer, at most
+// kAttachmentsInFlight unanswered: with logind stopped, the bus carries that
+// many and no more. Once it runs again every one is answered, in the order
+// sent, and the one it refuses is told apart from the rest.
+TEST_F(LoginCtlTest, AttachmentsGoOutAheadOfTheirAnswersAndKeepTheirOrder) {
+    LoginCtl::instance().connect();
+    std::vector<LoginCtl::SeatDevice> devices;
+    for (int i = 0; i < 100; ++i) {
+        devices.push_back({"seat1", "/sys/devices/pci0000:00/usb1/1-" + std::to_string(i)});
+    }
+    devices[50].path = "/sys/devices/../x";  // logind refuses a path that is not normalized
+    BusMonitor monitor({"org.freedesktop.login1"}, "org.freedesktop.login1.Manager");
+    logind_->process().signal(SIGSTOP);
+    StderrCapture capture;
+    std::thread attaching([&] {
+        LoginCtl::instance().attachDevices(devices, std::chrono::steady_clock::now() + std::chrono::minutes(5));
+    });
+    bool windowFull = false;
+    for (int i = 0; i < 3000 && !windowFull; ++i) {
+        windowFull = monitor.calls("AttachDevice").size() >= LoginCtl::kAttachmentsInFlight;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(windowFull);
+    EXPECT_EQ(monitor.calls("AttachDevice").size(), LoginCtl::kAttachmentsInFlight);
+    logind_->process().signal(SIGCONT);
+    attaching.join();
+
+    std::vector<RecordedCall> expected;
+    for (const auto& device : devices) {
+        expected.push_back({"AttachDevice", device.seat + " " + device.path + " false"});
+    }
+    EXPECT_EQ(control().calls(), expected);
+    const auto lines = serviceLogLines(capture.text());
+    EXPECT_EQ(countLines(lines, "Can't attach device '/sys/devices/../x' to seat 'seat1': "
+                                "[org.freedesktop.DBus.Error.InvalidArgs] Path /sys/devices/../x is not normalized"),
+              1u)
+        << capture.text();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("Can't attach device", 0) == 0; }),
+              1);
+}
+
+// A logind that answers nothing can't hold the attachment past its deadline.
+TEST_F(LoginCtlTest, AttachmentsUnansweredByTheDeadlineRaise) {
+    LoginCtl::instance().connect();
+    logind_->process().signal(SIGSTOP);
+    const auto deadline = std::chrono::steady_clock::now() + 300ms;
+    EXPECT_THROW(LoginCtl::instance().attachDevices({{"seat1", "/sys/devices/x"}, {"seat1", "/sys/devices/y"}}, deadline),
+                 sdbus::Error);
+    EXPECT_GE(std::chrono::steady_clock::now(), deadline);
+    logind_->process().signal(SIGCONT);
+    // The dropped calls' late answers reach nobody; the client goes on.
+    LoginCtl::instance().attachDevice("seat1", "/sys/devices/z");
+    EXPECT_EQ(control().calls("AttachDevice").back(), (RecordedCall{"AttachDevice", "seat1 /sys/devices/z false"}));
 }
 
 TEST_F(LoginCtlTest, AttachDeviceSendsSeatPathAndNoInteraction) {

@@ -330,6 +330,15 @@ TEST(SeatAttachment, RebootAndShutdownNotificationTogetherAttachOnce) {
     }
 }
 
+// Whether the process's main thread waits on a lock (a futex), as the
+// service's does while a save waits for the pass that holds the settings.
+bool mainThreadWaitsOnALock(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/wchan");
+    std::string where;
+    std::getline(in, where);
+    return where.find("futex") != std::string::npos;
+}
+
 // A save that comes in while a pass attaches the older settings waits for
 // it, and its flag survives the pass: the new settings are attached next time.
 TEST(SeatAttachment, ASaveDuringAnAttachmentIsLeftForTheNextPass) {
@@ -339,19 +348,59 @@ TEST(SeatAttachment, ASaveDuringAnAttachmentIsLeftForTheNextPass) {
     ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
     const std::string newer = config({device(kCard1, "2")}, 2);
 
-    logind.control().emitPrepareForShutdown(true);
-    // The pass takes at least 100 ms of flush and 3 x 200 ms of seats.
-    ASSERT_TRUE(service.process().waitForOutput("tpl attachDevices:Attaching devices to seat 'seat0'"));
-    try {
-        com::tavolab::MorvSvcProxy client;
-        client.save_config(newer);
-    } catch (const sdbus::Error& e) {
-        FAIL() << e.what();
+    // logind stops right after its notice: the pass waits for its flush.
+    std::thread notice([] {
+        auto connection = sdbus::createSystemBusConnection();
+        auto proxy = sdbus::createProxy(*connection, "org.freedesktop.login1", "/org/freedesktop/login1");
+        proxy->callMethod("EmitPrepareForShutdownAndStop").onInterface("com.tavolab.test.Standin").withTimeout(120s);
+    });
+    ASSERT_TRUE(service.process().waitForOutput("LoginCtl: Flushing devices", 60s)) << service.process().output();
+    std::thread save([&] {
+        try {
+            com::tavolab::MorvSvcProxy client;
+            client.save_config(newer);
+        } catch (const sdbus::Error& e) {
+            ADD_FAILURE() << e.what();
+        }
+    });
+    bool waiting = false;
+    for (int i = 0; i < 6000 && !waiting; ++i) {
+        waiting = mainThreadWaitsOnALock(processOwning(com::tavolab::kServiceBusName));
+        std::this_thread::sleep_for(10ms);
     }
+    EXPECT_TRUE(waiting) << "the save never waited for the pass";
+    logind.process().signal(SIGCONT);
+    notice.join();
+    save.join();
     ASSERT_EQ(service.process().wait(), 0) << service.process().output();
     EXPECT_EQ(seatCalls(logind.control()), kThreeSeatCalls);
     EXPECT_EQ(readWholeFile(settingsPath()), newer);
     EXPECT_TRUE(fs::exists(flagPath()));
+}
+
+// systemd stops the service during a shutdown while its attachment still
+// waits for logind: the service leaves its loop at SIGTERM, but ends only once
+// every seat is attached and the lock released.
+TEST(SeatAttachment, StoppedDuringItsAttachmentTheServiceEndsOnlyOnceItIsDone) {
+    storeConfig(kThreeSeats, true);
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    std::thread notice([] {
+        auto connection = sdbus::createSystemBusConnection();
+        auto proxy = sdbus::createProxy(*connection, "org.freedesktop.login1", "/org/freedesktop/login1");
+        proxy->callMethod("EmitPrepareForShutdownAndStop").onInterface("com.tavolab.test.Standin").withTimeout(120s);
+    });
+    ASSERT_TRUE(service.process().waitForOutput("LoginCtl: Flushing devices", 60s)) << service.process().output();
+    service.process().signal(SIGTERM);
+    ASSERT_TRUE(service.process().waitForOutput("Out of event loop", 60s)) << service.process().output();
+    EXPECT_TRUE(service.process().running());
+    logind.process().signal(SIGCONT);
+    notice.join();
+    ASSERT_EQ(service.process().wait(60s), 0) << service.process().output();
+    EXPECT_EQ(seatCalls(logind.control()), kThreeSeatCalls);
+    EXPECT_FALSE(fs::exists(flagPath()));
+    EXPECT_EQ(waitForReleases(logind.control(), 1), 1u);
 }
 
 // The seats are attached, but the reboot does not come: the flag stays, so

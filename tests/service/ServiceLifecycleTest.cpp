@@ -75,6 +75,7 @@ TEST(ServiceLifecycle, StartsInOrderTakesOneDelayLockAndPublishesTheInterface) {
         "write_file in file_name s in interactive b in file_data ay",
         "read_file in file_name s in interactive b out file_data ay",
         "remove_path in path s in interactive b",
+        "seat_info_updated out updated b",
     };
     EXPECT_EQ(introspectedMethods(xml), expectedMethods) << xml;
 }

@@ -106,7 +106,12 @@ ServiceErrorText removePath(const std::string& path, bool interactive) {
 }
 
 ServiceErrorText reboot() {
-    return runCalls(false, [](MorvSvcProxy& proxy, bool) { proxy.reboot(); });
+    return runCalls(false, [](MorvSvcProxy& proxy, bool) {
+        // The service attaches the seats first, within a bound of its own
+        // that may pass the bus library's default.
+        proxy.setCallTimeout(com::tavolab::kRebootAnswerBound);
+        proxy.reboot();
+    });
 }
 
 ServiceErrorText createFile(const std::string& path, bool interactive, int mode) {

@@ -91,6 +91,10 @@ private:
         record("remove_path", path + "," + flag(interactive));
         result.returnResults();
     }
+    bool seat_info_updated() override {
+        record("seat_info_updated", "");
+        return false;
+    }
 
     std::mutex mutex_;
     std::vector<std::string> calls_;

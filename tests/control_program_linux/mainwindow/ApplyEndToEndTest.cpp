@@ -5,6 +5,7 @@
 // administrator declines. One case per process: a reboot ends the service.
 
 #include "SamplePcWithService.h"
+#include "BusMonitor.hpp"
 #include "support/ModalAnswers.h"
 #include "support/WorkplaceModel.h"
 #include "support/SamplePcPaths.h"
@@ -14,7 +15,11 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -107,6 +112,68 @@ TEST_F(ApplyEndToEnd, DevicesMovedToWorkplace2AreAppliedAndTheSwitchWithRebootAt
         {"Reboot", "false"},
     };
     EXPECT_EQ(seatCalls(), expected);
+}
+
+// logind stopped while the service works on the switch's reboot: the
+// service's answer comes after the engine's bound (short here), once the
+// engine has asked the service what it did, and logind runs again. A slow
+// answer is no refusal: nothing stored changes, and the window says what
+// came of it.
+class LateRebootAnswer {
+public:
+    explicit LateRebootAnswer(orvel::test::LogindStandin& logind) : logind_(logind) {
+        setenv("ORVEL_REBOOT_ANSWER_MS", "300", 1);
+        logind_.process().signal(SIGSTOP);
+        continued_ = std::thread([this] {
+            orvel::test::BusMonitor monitor({"com.tavolab.morvsvc"}, "com.tavolab.MorvSvc");
+            for (int i = 0; i < 12000 && monitor.calls("seat_info_updated").empty(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            asked_ = !monitor.calls("seat_info_updated").empty();
+            logind_.process().signal(SIGCONT);
+        });
+    }
+    ~LateRebootAnswer() {
+        if (continued_.joinable())
+            continued_.join();
+    }
+    // Whether the engine asked before logind ran again.
+    bool engineAsked() {
+        continued_.join();
+        return asked_;
+    }
+
+private:
+    orvel::test::LogindStandin& logind_;
+    std::thread continued_;
+    std::atomic<bool> asked_{false};
+};
+
+TEST_F(ApplyEndToEnd, ARebootAnsweredLateThatLogindTookEndsTheProgramAndKeepsTheMode) {
+    LateRebootAnswer late(service->logind());
+    ModalAnswers answers({Stand(QMessageBox::Yes)});
+    button("startAfterReboot")->click();
+    EXPECT_TRUE(late.engineAsked());
+    EXPECT_EQ(answers.titles(), QStringList{"How to perform operation?"});
+    EXPECT_TRUE(window->reallyQuit);
+    EXPECT_EQ(QJsonDocument::fromJson(storedConfigText())["ServiceEnabled"].toInt(), 1);
+    EXPECT_EQ(OrvelqvLibSingleton::getInstance()->OqvStatus()->ServiceEnabled, 1);
+    EXPECT_EQ(service->logind().control().calls("Reboot").size(), 1u);
+}
+
+TEST_F(ApplyEndToEnd, ARebootAnsweredLateThatLogindRefusedSaysSoAndKeepsTheStoredMode) {
+    service->logind().control().failCall("Reboot", "org.freedesktop.login1.OperationInProgress", "busy");
+    LateRebootAnswer late(service->logind());
+    ModalAnswers answers({Stand(QMessageBox::Yes), Stand(QMessageBox::Close)});
+    button("startAfterReboot")->click();
+    EXPECT_TRUE(late.engineAsked());
+    ASSERT_EQ(answers.titles().size(), 2);
+    EXPECT_EQ(answers.seen()[0].title, "How to perform operation?");
+    EXPECT_EQ(answers.seen()[1].text, "Can't start ORVEL Multiseat Service\nError code=-1");
+    EXPECT_FALSE(window->reallyQuit);
+    // Stored as the switch saved it, not undone: the seats follow at the next reboot.
+    EXPECT_EQ(QJsonDocument::fromJson(storedConfigText())["ServiceEnabled"].toInt(), 1);
+    EXPECT_EQ(OrvelqvLibSingleton::getInstance()->OqvStatus()->ServiceEnabled, 1);
+    EXPECT_TRUE(button("startAfterReboot")->isChecked());
 }
 
 // With the service gone nothing can be stored: the error is shown, Apply

@@ -1,0 +1,94 @@
+// A shutdown started elsewhere on a machine of 500 engine records (the
+// fixtures' generated scale bed), with Debian's own systemd-logind: the
+// service's seats are made in the time logind holds the shutdown back. Every
+// AttachDevice has its answer before logind has systemd start the reboot.
+
+#include <gtest/gtest.h>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BusMonitor.hpp"
+#include "Harness.hpp"
+#include "ServiceTestSupport.hpp"
+
+using namespace orvel::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kManager = "org.freedesktop.login1.Manager";
+constexpr int kCards = 8;        // the bed's graphics cards beyond the sample PC's
+constexpr int kControllers = 4;  // its USB controllers beyond the sample PC's
+
+std::vector<std::string> beds() {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(SCALE_BED_DIR)) {
+        if (entry.path().extension() == ".umockdev") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Behind PCIe root port `number` of the row starting at device `first`, as the generator places them.
+std::string behindRootPort(int first, int number, int bus) {
+    char path[96];
+    std::snprintf(path, sizeof path, "/sys/devices/pci0000:00/0000:00:%02x.%d/0000:%02x:00.0", first + (number - 1) / 8,
+                  (number - 1) % 8, bus);
+    return path;
+}
+
+// The further cards and controllers spread over workplaces 2 to 4.
+std::string settings() {
+    std::string devices;
+    const auto add = [&](const std::string& path, int n) {
+        devices += (devices.empty() ? "" : ",") + std::string(R"({"Path":")") + path + R"(","StationsMask":)" +
+                   std::to_string(1 << (1 + (n - 1) % 3)) + "}";
+    };
+    for (int n = 1; n <= kCards; ++n) add(behindRootPort(0x03, n, 0x10 + n), n);
+    for (int n = 1; n <= kControllers; ++n) add(behindRootPort(0x08, n, 0x40 + n), n);
+    return R"({"Devices":[)" + devices +
+           R"(],"Terminals":[{"index":1},{"index":2},{"index":3},{"index":4}],"MaxTerminals":4,"ServiceEnabled":1})";
+}
+
+}  // namespace
+
+TEST(RealLogindScale, EveryAttachmentIsAnsweredBeforeTheRebootGoesOn) {
+    const std::vector<std::string> files = beds();
+    ASSERT_FALSE(files.empty());
+    RealLogind logind(files);
+    const std::string folder = std::getenv("MORVSVC_CONFIG_DIR");
+    std::ofstream(folder + "/morvqv_settings.json") << settings();
+    std::ofstream(folder + "/seat_info_updated") << "1";
+
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing(60s)) << service.process().output();
+    BusMonitor monitor({"org.freedesktop.login1", "org.freedesktop.systemd1"}, kManager);
+    {
+        auto connection = sdbus::createSystemBusConnection();
+        sdbus::createProxy(*connection, "org.freedesktop.login1", "/org/freedesktop/login1")
+            ->callMethod("Reboot").onInterface(kManager).withArguments(false);
+    }
+    ASSERT_EQ(service.process().wait(120s), 0) << service.process().output() << logind.log();
+    ASSERT_TRUE(monitor.waitFor("PrepareForShutdown", "false", 120s)) << "logind did not finish the reboot";
+
+    const auto calls = monitor.calls();
+    const auto started =
+        std::find_if(calls.begin(), calls.end(), [](const AnsweredCall& c) { return c.member == "StartUnit"; });
+    ASSERT_NE(started, calls.end()) << "logind never went on with the reboot";
+    const auto attached = monitor.calls("AttachDevice");
+    // Every card with its outputs and render node, every hub, keyboard and mouse.
+    EXPECT_GT(attached.size(), 300u);
+    for (const auto& call : attached) {
+        EXPECT_TRUE(call.answered && call.answerSeen < started->seen) << call << " answered after StartUnit";
+    }
+    for (const auto& call : attached) EXPECT_EQ(call.answer, "") << call;
+    EXPECT_FALSE(containsLine(service.logLines(), "past logind's delay")) << service.process().output();
+    EXPECT_EQ(logind.systemd().calls("StartUnit").size(), 1u);
+}

@@ -59,7 +59,7 @@ SESSION_COLOUR = (0x20, 0xC0, 0x40)
 GREETER_COLOUR = (0x20, 0x40, 0xA0)
 
 BOOT_BOUND = 20 * 60      # seconds: a boot that takes longer hangs
-STATE_BOUND = 10 * 60     # a unit, a session or a picture that never comes
+STATE_BOUND = 5 * 60      # a unit, a session or a picture that never comes
 REQUEST_BOUND = 5 * 60    # one request of the agent
 
 # The device kinds a workplace is made of, each of which the attachment gives
@@ -405,7 +405,7 @@ def wait_ready(machine, verdict, mode_on, what):
     listed = machine.wait_for(lambda: seats_with_sessions(machine, seats), STATE_BOUND, "sessions")
     verdict.check(listed, f"{what}: a session on each of {', '.join(seats)}",
                   "a session on each seat", sessions(machine))
-    return time.monotonic() - begun
+    return time.monotonic() - begun if listed else None
 
 
 def check_boot(machine, verdict, mode_on, label):
@@ -589,7 +589,8 @@ def boot_and_wait(machine, verdict, number, mode_on, since):
         start = f"{resets[0] - since:.0f} s after the request the PC reset; its agent ran {reached - resets[0]:.0f} s later"
     else:
         start = f"its agent ran {reached - since:.0f} s after power-on"
-    verdict.note(f"TIME boot {number}: {start} ({hello.split()[0]}), a session on every seat {ready:.0f} s after that")
+    sessions_text = f"a session on every seat {ready:.0f} s after that" if ready is not None else "no session on some seat"
+    verdict.note(f"TIME boot {number}: {start} ({hello.split()[0]}), {sessions_text}")
     return True
 
 

@@ -18,6 +18,8 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 orvel_require_root
+work=
+orvel_vm_cleanup() { [ -z "$work" ] || rm -rf "$work"; }
 trap 'orvel_hand_back; orvel_vm_cleanup' EXIT
 
 cases=("$@")
@@ -28,9 +30,6 @@ done
 
 ORVEL_PACKAGES+=(qemu-system-x86 qemu-utils mmdebstrap e2fsprogs)
 orvel_install_deps
-
-work=
-orvel_vm_cleanup() { [ -z "$work" ] || rm -rf "$work"; }
 
 # The package as the test command builds it.
 release=${ORVEL_RELEASE_BUILD_DIR:-$ORVEL_TOP/build-release}
@@ -60,5 +59,5 @@ for c in "${cases[@]}"; do
     --out "$run/case-$c" || status=1
 done
 echo "Verdicts, logs and screendumps: $run"
-cat "$run"/case-*/verdict.txt | grep -E ': (FAIL|PASSED|FAILED)' || true
+cat "$run"/case-*/verdict.txt 2>/dev/null | grep -E ': (FAIL|PASSED|FAILED)' || true
 exit "$status"

@@ -38,7 +38,7 @@ umount "$m/dev" "$m/proc"
 cp "$(ls "$m"/boot/vmlinuz-* | tail -n1)" "$out/vmlinuz"
 cp "$(ls "$m"/boot/initrd.img-* | tail -n1)" "$out/initrd.img"
 rm -f "$out/disk.img"
-mke2fs -q -t ext4 -L orvel-pc -d "$m" "$out/disk.img" 6G
+mke2fs -q -t ext4 -L orvel-pc -d "$m" "$out/disk.img" 6G >/dev/null
 umount "$m"
 '
 rm -rf "$out/upper" "$out/overlay-work" "$out/merged"

@@ -506,12 +506,18 @@ def check_boot(machine, verdict, mode_on, label):
             want = "greeter" if card == "vga" else "no session"
         seen = {}
 
+        def matches(kind):
+            return kind == want or (want == "no session" and kind != "session")
+
+        # A greeter and a session are each where a seat stays: either ends
+        # the wait; a black or half-drawn screen does not.
         def shows():
             kind, text = machine.screendump(card, label)
             seen["text"] = text
-            return kind == want or (want == "no session" and kind != "session")
+            seen["ok"] = matches(kind)
+            return seen["ok"] or kind in ("session", "greeter")
 
-        ok = machine.wait_for(shows, STATE_BOUND, f"{card}'s picture")
+        ok = machine.wait_for(shows, STATE_BOUND, f"{card}'s picture") and seen["ok"]
         png = machine.keep_picture(card, label)
         verdict.check(ok, f"card {card} ({seat if mode_on else 'seat0'}) shows {want}: {seen.get('text')}"
                       f" [{os.path.basename(png)}]", want, seen.get("text"))

@@ -408,8 +408,10 @@ def wait_ready(machine, verdict, mode_on, what):
     return time.monotonic() - begun if listed else None
 
 
-def check_boot(machine, verdict, mode_on, label):
-    """Every check of a PC after its reboot, for the multiseat mode on or off."""
+def check_boot(machine, verdict, mode_on, label, configured=True):
+    """Every check of a PC after its reboot, for the multiseat mode on or off;
+    `configured`: the workplaces were given their devices (turning the mode
+    off keeps them, for the engine to read back)."""
     seats = plan_seats(mode_on)
     accounts = ACCOUNTS_ON if mode_on else {}
     all_seats = ["seat0"] + sorted(seats)
@@ -528,14 +530,15 @@ def check_boot(machine, verdict, mode_on, label):
         f.write(out)
     wrong = []
     count = 0
-    workplaces = {seat: int(seat[4:]) + 1 for seat in seats}
+    stored = dict(SEATS_ON) if configured else {}
+    workplaces = {seat: int(seat[4:]) + 1 for seat in stored}
     for line in out.splitlines():
         m = re.match(r"DEVICE (\S+) mask=(\d+) path=(\S*)", line)
         if not m:
             continue
         count += 1
         kind, mask, path = m.group(1), int(m.group(2)), m.group(3)
-        seat = seat_of(path, seats)
+        seat = seat_of(path, stored)
         if seat != "seat0":
             ok = mask == 1 << (workplaces[seat] - 1)
         else:

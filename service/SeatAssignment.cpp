@@ -162,10 +162,39 @@ std::size_t seatIndexFromMask(std::uint32_t mask) {
     return bit + 1;
 }
 
+namespace {
+
+// The mask of a USB device's own interfaces (".../1-2/1-2:1.0" below
+// ".../1-2"), under which the engine keeps a keyboard or a mouse, when they
+// are stored and all agree. Without it the USB device of a keyboard given to
+// a workplace would stay on seat0, as the devices of the root hub above it do.
+bool maskOfOwnInterfaces(const ConfiguredDevices& configured, const std::string& path, std::uint32_t& mask) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return false;
+    }
+    const std::string interfaces = path + "/" + path.substr(slash + 1) + ":";
+    bool found = false;
+    for (auto it = configured.lower_bound(interfaces);
+         it != configured.end() && it->first.compare(0, interfaces.size(), interfaces) == 0; ++it) {
+        const auto own = static_cast<std::uint32_t>(it->second);
+        if (found && mask != own) {
+            return false;
+        }
+        mask = own;
+        found = true;
+    }
+    return found;
+}
+
+}  // namespace
+
 std::uint32_t effectiveStationMask(const WorkplaceSettings& settings, const std::string& path) {
     const std::string prefix = findConfiguredPath(settings.configuredDevices, path);
+    std::uint32_t interfacesMask = 0;
+    const bool byInterfaces = prefix != path && maskOfOwnInterfaces(settings.configuredDevices, path, interfacesMask);
     if (prefix.empty()) {
-        return 1;
+        return byInterfaces ? interfacesMask : 1;
     }
     const auto ownMask = static_cast<std::uint32_t>(settings.configuredDevices.at(prefix));
     // A DRM card or render node: the device of display outputs.
@@ -187,7 +216,7 @@ std::uint32_t effectiveStationMask(const WorkplaceSettings& settings, const std:
             return hubMask;
         }
     }
-    return ownMask;
+    return byInterfaces ? interfacesMask : ownMask;
 }
 
 std::size_t seatListIndex(const WorkplaceSettings& settings, const std::string& path) {

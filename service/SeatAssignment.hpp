@@ -70,7 +70,9 @@ std::size_t seatIndexFromMask(std::uint32_t mask);
 // workplaces: such a hub takes its whole subtree to its workplace, whatever a
 // file stored by an older drop or by hand says of a device in it. Otherwise,
 // and always for a display output, which the window keeps apart from its hub,
-// the mask of the device's covering path; 1 when no path covers it.
+// the mask of the device's covering path; 1 when no path covers it. A USB
+// device that is not stored itself goes with its own interfaces (as the
+// engine keeps keyboards and mice) when they are stored and agree.
 std::uint32_t effectiveStationMask(const WorkplaceSettings& settings, const std::string& path);
 
 // The list a device belongs to: the seat of its effective mask.

@@ -156,6 +156,9 @@ TEST(SeatAssignment, ADeviceBelowAHubOfOneWorkplaceCountsForThatHub) {
         {"/u/usb1/1-1/1-1:1.0", 2},              // its keyboard interface
         {"/u/usb2/2-2", 0},                      // hub of no workplace
         {"/u/usb2/2-2/2-2.1:1.0", 2},            // keyboard interface
+        {"/u/usb1/1-4/1-4:1.0", 2},              // keyboard interface on a port of the root hub
+        {"/u/usb1/1-5/1-5:1.0", 2},              // a receiver's keyboard interface
+        {"/u/usb1/1-5/1-5:1.1", 4},              // and its mouse interface
     };
     settings.usbHubs = {"/u/usb1", "/u/usb1/1-3", "/u/usb1/1-3/1-3.4", "/u/usb1/1-2", "/u/usb1/1-2/1-2.4",
                         "/u/usb2/2-2"};
@@ -176,6 +179,14 @@ TEST(SeatAssignment, ADeviceBelowAHubOfOneWorkplaceCountsForThatHub) {
         {3, "/u/usb1/1-2/1-2.4/1-2.4.1:1.0/input/input6", 2},
         {3, "/u/usb1/1-1/1-1:1.0/input/input3", 2},
         {3, "/u/usb1/1-30/1-30:1.0", 7},
+        // A USB device goes with its interfaces when they agree, unless a hub
+        // of one workplace above it decides.
+        {3, "/u/usb1/1-4", 2},
+        {3, "/u/usb1/1-5", 7},
+        {3, "/u/usb1/1-30", 7},
+        {3, "/u/usb1/1-1", 4},
+        {3, "/u/usb1/1-3/1-3.1", 2},
+        {4, "/u/usb1/1-4", 7},
         {3, "/u/usb2/2-2/2-2.1:1.0/input/input9", 0},
         {3, "/u/pci/drm/card0", 1},
         // Seven is no longer every workplace: the root hub takes its subtree.

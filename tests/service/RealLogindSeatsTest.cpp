@@ -155,24 +155,29 @@ const std::vector<Row>& rows() {
          {"seat0", "seat1"},
          merged({{{kCard1, "seat1"}, {kRender1, "seat1"}}, hubDevices("seat1", true)})},
         // Workplaces 1 and 2 only: nothing goes to workplace 4's seat, and
-        // the hub of both is shared by all, so the keyboard goes alone.
+        // the hub of both is shared by all, so the keyboard goes alone: its
+        // USB device follows its stored interface, and takes the keyboard's
+        // other interface along.
         {"a gap in the workplace entries",
          config({device(kGeForce, "2"), device(kHub, "3"), device(kKeyboard + "/1-3.1:1.0", "2"),
                  device(kUsb3Hub, "8")},
                 0, {1, 2, 4}),
-         {{"seat0", kCard0, ""}, {"seat1", kCard1, ""}, {"seat1", kRender1, ""}, {"seat1", kKeyboardInput, ""}},
+         {{"seat0", kCard0, ""}, {"seat1", kCard1, ""}, {"seat1", kRender1, ""}, {"seat1", kKeyboard, ""},
+          {"seat1", kKeyboardInput, ""}},
          {"seat0", "seat1"},
-         {{kCard1, "seat1"}, {kRender1, "seat1"}, {kKeyboardInput, "seat1"}}},
+         {{kCard1, "seat1"}, {kRender1, "seat1"}, {kKeyboard, "seat1"}, {kKeyboardInput, "seat1"},
+          {kKeyboardKeysInput, "seat1"}}},
         // Three workplaces share the hub; a keyboard on it goes to 2, the
         // mouse of the hub below it to 3.
         {"a hub shared by every workplace",
          config({device(kGeForce, "2"), device(kHub, "7"), device(kKeyboard + "/1-3.1:1.0", "2"),
                  device(kInnerHub + "/1-3.4.3/1-3.4.3:1.0", "4")},
                 3, {1, 2, 3}),
-         {{"seat0", kCard0, ""}, {"seat1", kCard1, ""}, {"seat1", kRender1, ""}, {"seat1", kKeyboardInput, ""},
-          {"seat2", kInnerMouseInput, ""}},
+         {{"seat0", kCard0, ""}, {"seat1", kCard1, ""}, {"seat1", kRender1, ""}, {"seat1", kKeyboard, ""},
+          {"seat1", kKeyboardInput, ""}, {"seat2", kInnerMouse, ""}, {"seat2", kInnerMouseInput, ""}},
          {"seat0", "seat1"},
-         {{kCard1, "seat1"}, {kRender1, "seat1"}, {kKeyboardInput, "seat1"}, {kInnerMouseInput, "seat2"}}},
+         {{kCard1, "seat1"}, {kRender1, "seat1"}, {kKeyboard, "seat1"}, {kKeyboardInput, "seat1"},
+          {kKeyboardKeysInput, "seat1"}, {kInnerMouse, "seat2"}, {kInnerMouseInput, "seat2"}}},
         {"sound cards and a gamepad on workplace 2",
          config({device(kGeForce, "2"), device(kHdmiAudio, "2"), device(kOnboardAudio, "1"), device(kGamepad, "2"),
                  device(kHub, "2")},

@@ -159,9 +159,11 @@ TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
          joined({{kFlush, attach("seat0", kCard0), attach("seat1", kCard1)}, hubCalls("seat1"),
                  innerHubCalls("seat1")})},
         // As the engine stores a keyboard assigned on its own: its USB
-        // interface, which covers its input device and nothing else.
+        // interface, which covers its input device; the USB device follows
+        // its only stored interface.
         {"a keyboard assigned alone", config({device(kReceiverKeyboardInterface, "2")}, 2), true,
-         {kFlush, attach("seat0", kCard1), attach("seat0", kCard0), attach("seat1", kReceiverKeyboardInput)}},
+         {kFlush, attach("seat0", kCard1), attach("seat0", kCard0), attach("seat1", kReceiver),
+          attach("seat1", kReceiverKeyboardInput)}},
         // Files stored by an older drop or by hand: the window shows what is
         // below a hub of one workplace in that workplace.
         {"a keyboard stored below a hub of one workplace",
@@ -185,8 +187,8 @@ TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
         {"fewer workplace entries than MaxTerminals",
          config({device(kHub, "31"), device(kKeyboard + "/1-3.1:1.0", "2"), device(kUsb3Hub, "16")}, 5, {1, 2}),
          true,
-         {kFlush, attach("seat0", kCard1), attach("seat0", kCard0), attach("seat1", kKeyboardInput),
-          attach("seat4", kUsb3Hub)}},
+         {kFlush, attach("seat0", kCard1), attach("seat0", kCard0), attach("seat1", kKeyboard),
+          attach("seat1", kKeyboardInput), attach("seat4", kUsb3Hub)}},
         {"MaxTerminals 0 with three workplace entries",
          config({device(kCard1, "2"), device(kHub, "4")}, 0, {1, 2, 3}), true,
          joined({{kFlush, attach("seat0", kCard0), attach("seat1", kCard1)}, hubCalls("seat2"),
@@ -197,7 +199,9 @@ TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
         {"a gap in the workplace entries",
          config({device(kCard1, "2"), device(kHub, "3"), device(kKeyboard + "/1-3.1:1.0", "2"), device(kUsb3Hub, "8")},
                 0, {1, 2, 4}),
-         true, {kFlush, attach("seat0", kCard0), attach("seat1", kCard1), attach("seat1", kKeyboardInput)}},
+         true,
+         {kFlush, attach("seat0", kCard0), attach("seat1", kCard1), attach("seat1", kKeyboard),
+          attach("seat1", kKeyboardInput)}},
         {"a keyboard below a device that is no hub",
          config({device(kReceiver, "2"), device(kReceiverKeyboardInterface, "4")}, 3), true,
          {kFlush, attach("seat0", kCard1), attach("seat0", kCard0), attach("seat1", kReceiver),

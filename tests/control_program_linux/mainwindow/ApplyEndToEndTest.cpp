@@ -107,7 +107,9 @@ TEST_F(ApplyEndToEnd, DevicesMovedToWorkplace2AreAppliedAndTheSwitchWithRebootAt
         attach("seat0", QStringLiteral("/sys/devices/pci0000:00/0000:00:02.0/drm/card0")),
         attach("seat1", kGeForce + QStringLiteral("/drm/card1")),
         attach("seat1", kGeForce + QStringLiteral("/drm/renderD129")),
-        // The keyboard assigned alone reaches its seat through its input device.
+        // The keyboard assigned alone reaches its seat through its USB
+        // device, which follows its stored interface, and its input device.
+        attach("seat1", QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3/1-3.1")),
         attach("seat1", kDellKeyboard.left(kDellKeyboard.indexOf(QStringLiteral("/event")))),
         {"Reboot", "false"},
     };

@@ -513,7 +513,9 @@ TEST_F(WorkplacesEndToEnd, SoundCardsAndAGamepadPluggedInGoToTheSeatOfTheirWorkp
             seat1.push_back(call.args);
     }
     const QString gamepadInput = kGamepad.left(kGamepad.lastIndexOf(QStringLiteral("/event")));
+    // The gamepad's USB device follows its stored interface.
     EXPECT_EQ(seat1, (std::vector<std::string>{"seat1 " + kHdmiAudio.toStdString() + " false",
+                                               "seat1 /sys/devices/pci0000:00/0000:00:14.0/usb1/1-4 false",
                                                "seat1 " + gamepadInput.toStdString() + " false",
                                                "seat1 " + kGamepad.toStdString() + " false"}));
 }

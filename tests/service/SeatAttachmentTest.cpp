@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include <sdbus-c++/sdbus-c++.h>
@@ -359,14 +361,28 @@ TEST(SeatAttachment, ASaveDuringAnAttachmentIsLeftForTheNextPass) {
         proxy->callMethod("EmitPrepareForShutdownAndStop").onInterface("com.tavolab.test.Standin").withTimeout(120s);
     });
     ASSERT_TRUE(service.process().waitForOutput("LoginCtl: Flushing devices", 60s)) << service.process().output();
+    // The main thread looks at the service through bus connections of its
+    // own from here on: the save's connection is made first, so that
+    // ThreadSanitizer does not take a descriptor number one of them frees and
+    // the other takes for a race.
+    std::promise<void> connected;
     std::thread save([&] {
+        std::unique_ptr<com::tavolab::MorvSvcProxy> client;
         try {
-            com::tavolab::MorvSvcProxy client;
-            client.save_config(newer);
+            client = std::make_unique<com::tavolab::MorvSvcProxy>();
+        } catch (const sdbus::Error& e) {
+            ADD_FAILURE() << e.what();
+        }
+        connected.set_value();
+        try {
+            if (client) {
+                client->save_config(newer);
+            }
         } catch (const sdbus::Error& e) {
             ADD_FAILURE() << e.what();
         }
     });
+    connected.get_future().wait();
     bool waiting = false;
     for (int i = 0; i < 6000 && !waiting; ++i) {
         waiting = mainThreadWaitsOnALock(processOwning(com::tavolab::kServiceBusName));

@@ -16,6 +16,7 @@
 #include "ConfigJson.hpp"
 #include "DeviceList.hpp"
 #include "OqvExports.hpp"
+#include "morvsvc/SoundCardKeys.hpp"
 
 namespace json = boost::json;
 
@@ -322,10 +323,15 @@ std::uint32_t MorvqvSettings::getStationsMask(const ORVEL_DEVICE* device, const 
     if (path.empty()) {
         return 1;
     }
-    for (const std::string* stored : {&path, &followedPath}) {
-        if (const auto found = stationMasks_.find(*stored); found != stationMasks_.end()) {
-            return found->second;
-        }
+    auto found = stationMasks_.find(path);
+    if (found == stationMasks_.end()) {
+        found = com::tavolab::findRenumberedSoundCard(stationMasks_, path);
+    }
+    if (found == stationMasks_.end()) {
+        found = stationMasks_.find(followedPath);
+    }
+    if (found != stationMasks_.end()) {
+        return found->second;
     }
     return isClass(device, UUID_DEVINTERFACE_USB_HUB) ? lowBitsMask(maxTerminalNo()) : 1;
 }
@@ -337,6 +343,16 @@ bool MorvqvSettings::setStationsMask(const ORVEL_DEVICE* device, std::uint32_t m
     std::string path = canonicalPath(device);
     if (path.empty()) {
         return false;
+    }
+    // The card's key from a boot that numbered it otherwise would stand for
+    // it again at the next renumbering, with what it held then.
+    if (const std::size_t number = com::tavolab::soundCardNumberStart(path)) {
+        const std::string_view parent = std::string_view(path).substr(0, number);
+        for (auto it = stationMasks_.lower_bound(std::string(parent));
+             it != stationMasks_.end() && std::string_view(it->first).substr(0, number) == parent;) {
+            const bool stale = it->first != path && com::tavolab::soundCardNumberStart(it->first) == number;
+            it = stale ? stationMasks_.erase(it) : std::next(it);
+        }
     }
     stationMasks_[std::move(path)] = mask;
     return true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "JsonText.hpp"
+#include "morvsvc/SoundCardKeys.hpp"
 
 namespace com::tavolab {
 namespace {
@@ -136,7 +137,11 @@ std::string findConfiguredPath(const ConfiguredDevices& configured, const std::s
     // that ends right before a "/".
     std::size_t end = path.size();
     while (true) {
-        auto found = configured.find(path.substr(0, end));
+        const std::string candidate = path.substr(0, end);
+        auto found = configured.find(candidate);
+        if (found == configured.end()) {
+            found = findRenumberedSoundCard(configured, candidate);
+        }
         if (found != configured.end()) {
             return found->first;
         }

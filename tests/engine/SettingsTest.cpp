@@ -251,6 +251,50 @@ TEST_F(Settings, ASoundCardWithoutAMaskOfItsOwnTakesTheOneOfTheDeviceItGoesWith)
     }
 }
 
+// ALSA numbers its cards anew at every boot: a card stored as card1 is the
+// same card as card0 under the same PCI function or USB interface.
+TEST_F(Settings, ASoundCardKeepsItsWorkplaceUnderAnotherNumber) {
+    const std::string hda = "/sys/devices/pci0000:00/0000:00:1b.0/sound/card";
+    const std::string gpu = "/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.0";
+    const std::string hdmi = "/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.1/sound/card";
+    const struct {
+        const char* what;
+        std::string devices;
+        std::string path;
+        std::string followed;
+        std::uint32_t mask;
+    } cases[] = {
+        {"same number", R"({"Path":")" + hda + R"(1","StationsMask":2})", hda + "1", "", 2},
+        {"another number", R"({"Path":")" + hda + R"(1","StationsMask":2})", hda + "0", "", 2},
+        {"a number of two digits", R"({"Path":")" + hda + R"(1","StationsMask":4})", hda + "10", "", 4},
+        {"another parent", R"({"Path":"/sys/devices/pci0000:00/0000:00:1b.1/sound/card1","StationsMask":2})",
+         hda + "0", "", 1},
+        {"its own number before another", R"({"Path":")" + hda + R"(1","StationsMask":2},{"Path":")" + hda +
+                                               R"(0","StationsMask":4})",
+         hda + "0", "", 4},
+        {"two other numbers", R"({"Path":")" + hda + R"(1","StationsMask":2},{"Path":")" + hda +
+                                    R"(2","StationsMask":4})",
+         hda + "0", "", 1},
+        {"its own key before the graphics card's",
+         R"({"Path":")" + gpu + R"(","StationsMask":2},{"Path":")" + hdmi + R"(1","StationsMask":4})", hdmi + "0",
+         gpu, 4},
+    };
+    for (const auto& c : cases) {
+        load(R"({"MaxTerminals":3,"Devices":[)" + c.devices + "]}");
+        Record card(UUID_DEVINTERFACE_AUDIO_RENDER, c.path.c_str());
+        EXPECT_EQ(settings.getStationsMask(card.device, c.followed), c.mask) << c.what;
+    }
+
+    // A save keeps the card under the number it has now, and only there, so a
+    // later renumbering cannot bring back what the old key held.
+    load(R"({"MaxTerminals":3,"Devices":[{"Path":")" + hda + R"(1","StationsMask":2},{"Path":")" + hda +
+         R"(2","StationsMask":4},{"Path":")" + hdmi + R"(1","StationsMask":4}]})");
+    Record card(UUID_DEVINTERFACE_AUDIO_CAPTURE, (hda + "0").c_str());
+    EXPECT_TRUE(settings.setStationsMask(card.device, 2));
+    EXPECT_EQ(settings.stationMasks(),
+              (std::map<std::string, std::uint32_t>{{hda + "0", 2}, {hdmi + "1", 4}}));
+}
+
 TEST_F(Settings, HubDefaultWithThirtyTwoWorkplacesIsEveryBit) {
     load(R"({"MaxTerminals":32})");
     Record hub(UUID_DEVINTERFACE_USB_HUB, "/usb2");

@@ -125,6 +125,46 @@ TEST(SeatAssignment, AConfiguredPathCoversItsSubtreeOnlyUpToASlash) {
     }
 }
 
+// ALSA numbers its cards anew at every boot; the PCI function or USB
+// interface above a card keeps its path.
+TEST(SeatAssignment, AStoredSoundCardCoversItUnderAnotherNumber) {
+    const std::string hda = "/sys/devices/pci0000:00/0000:00:1b.0";
+    const std::string usb = "/sys/devices/pci0000:00/0000:00:04.0/usb1/1-1/1-1.3/1-1.3:1.0";
+    const std::string twice = "/sys/devices/pci0000:00/0000:00:1f.3";
+    const ConfiguredDevices configured{{hda + "/sound/card0", 2},
+                                       {usb + "/sound/card1", 4},
+                                       {twice + "/sound/card2", 2},
+                                       {twice + "/sound/card3", 4}};
+    struct Case {
+        std::string path;
+        std::string covering;
+    };
+    const Case cases[] = {
+        {hda + "/sound/card0", hda + "/sound/card0"},
+        {hda + "/sound/card1", hda + "/sound/card0"},
+        {hda + "/sound/card1/pcmC1D0p", hda + "/sound/card0"},
+        {hda + "/sound/card1/controlC1", hda + "/sound/card0"},
+        {usb + "/sound/card0", usb + "/sound/card1"},
+        {usb + "/sound/card12/pcmC12D0c", usb + "/sound/card1"},
+        // Not a card, or another parent's card.
+        {hda + "/sound/cards", ""},
+        {hda + "/sound/card", ""},
+        {hda + "/sound", ""},
+        {"/sys/devices/pci0000:00/0000:00:1b.1/sound/card0", ""},
+        // Two stored numbers under one parent: which one meant the card is not known.
+        {twice + "/sound/card0", ""},
+        {twice + "/sound/card3", twice + "/sound/card3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(findConfiguredPath(configured, c.path), c.covering);
+    }
+    WorkplaceSettings settings;
+    settings.configuredDevices = configured;
+    settings.maxTerminals = 3;
+    EXPECT_EQ(seatListIndex(settings, usb + "/sound/card0/pcmC0D0p"), 3u);
+}
+
 TEST(SeatAssignment, TheLowestMaskBitChoosesTheSeat) {
     const std::pair<std::uint32_t, std::size_t> cases[] = {
         {0, 0}, {1, 1}, {2, 2}, {6, 2}, {0xffffffffu, 1}, {0x80000000u, 32}};

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,19 +120,26 @@ void rebootFromElsewhere() {
 
 std::string morvsvcBinary = MORVSVC_BINARY;
 
-Measure serviceRound(RealLogind& logind) {
+// The service on a settled logind, with the workplaces stored and the flag
+// that a shutdown acts on them set.
+std::unique_ptr<ChildProcess> startService(RealLogind& logind) {
     settle(logind);
     const std::string folder = std::getenv("MORVSVC_CONFIG_DIR");
     std::ofstream(folder + "/morvqv_settings.json") << settings();
     std::ofstream(folder + "/seat_info_updated") << "1";
-    ChildProcess service({morvsvcBinary});
-    if (!orvel::bench::waitUntilServing(service)) {
-        std::fprintf(stderr, "the service did not start: %s\n", service.output().c_str());
+    auto service = std::make_unique<ChildProcess>(std::vector<std::string>{morvsvcBinary});
+    if (!orvel::bench::waitUntilServing(*service)) {
+        std::fprintf(stderr, "the service did not start: %s\n", service->output().c_str());
         std::exit(1);
     }
+    return service;
+}
+
+Measure serviceRound(RealLogind& logind) {
+    const auto service = startService(logind);
     BusMonitor monitor({kLogind, "org.freedesktop.systemd1"}, kManager);
     rebootFromElsewhere();
-    service.wait(120s);
+    service->wait(120s);
     monitor.waitFor("PrepareForShutdown", "false", 120s);
     return measure(monitor);
 }
@@ -139,15 +147,7 @@ Measure serviceRound(RealLogind& logind) {
 // The service's own reboot: how long its `reboot` call takes to answer,
 // the attachment included.
 double rebootCallRound(RealLogind& logind) {
-    settle(logind);
-    const std::string folder = std::getenv("MORVSVC_CONFIG_DIR");
-    std::ofstream(folder + "/morvqv_settings.json") << settings();
-    std::ofstream(folder + "/seat_info_updated") << "1";
-    ChildProcess service({morvsvcBinary});
-    if (!orvel::bench::waitUntilServing(service)) {
-        std::fprintf(stderr, "the service did not start: %s\n", service.output().c_str());
-        std::exit(1);
-    }
+    const auto service = startService(logind);
     BusMonitor monitor({kLogind, "org.freedesktop.systemd1"}, kManager);
     sd_bus* bus = nullptr;
     sd_bus_open_system(&bus);
@@ -159,7 +159,7 @@ double rebootCallRound(RealLogind& logind) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     sd_bus_message_unref(call);
     sd_bus_flush_close_unref(bus);
-    service.wait(120s);
+    service->wait(120s);
     monitor.waitFor("PrepareForShutdown", "false", 120s);
     return seconds;
 }

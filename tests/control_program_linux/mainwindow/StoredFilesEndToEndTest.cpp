@@ -73,9 +73,12 @@ const std::map<std::string, QString>& storedFiles() {
         // Workplaces 1 and 2: none is shown after the first number that has none.
         {"AGapInTheEntries",
          file({device(kHub13, 3), device(kDellKeyboardStored, 2), device(kUsb3Hub, 8)}, 0, {1, 2, 4})},
-        // Workplaces 1 to 3, and 5 behind a gap.
+        // Workplaces 1 to 3, and 5 behind a gap; the GeForce gives
+        // workplace 2 a seat of its own (seat1, which logind makes only for
+        // a display).
         {"AnEntryBehindAGap",
-         file({device(kHub13, 7), device(kDellKeyboardStored, 2), device(kUsb3Hub, 4)}, 3, {5})},
+         file({device(kHub13, 7), device(kDellKeyboardStored, 2), device(kUsb3Hub, 4), device(kGeForce, 2)}, 3,
+              {5})},
         // No workplace 1: the default twelve.
         {"NoWorkplaceEntry", file({device(kHub13, 2), device(kUsb3Hub, 4)}, 0, {})},
     };
@@ -360,7 +363,9 @@ TEST(StoredFileRealLogind, LogindSeatsEachDeviceWhereTheWindowShowsIt) {
     for (const auto& seat : listed)
         logindSeats.insert(seat.get<0>());
     EXPECT_EQ(logindSeats, seats);
-    // The window counts the workplaces this logind has started.
+    // The window counts the workplaces this logind has started. Where that
+    // includes seat1, which a machine of one seat lacks, a window that read
+    // the machine's seats would count fewer.
     QStringList seatNames;
     for (const std::string& seat : logindSeats)
         seatNames << QString::fromStdString(seat);

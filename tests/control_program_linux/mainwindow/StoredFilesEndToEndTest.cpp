@@ -193,9 +193,11 @@ std::map<std::string, std::string> seatsAttachedAtShutdown(const std::set<std::s
 }
 
 // What an administrator sees of the workplaces and what the engine makes of
-// them, one line each: the count, the workplace views, and for every device
-// the views that show it (System block -1, shared fold 0) and the workplaces
-// the engine accepts it for on its own.
+// them, one line each: the count, the workplace views, for every device the
+// views that show it (System block -1, shared fold 0) and the workplaces the
+// engine accepts it for on its own, and every record of the engine with its
+// mask and hub, so that a device the engine lacks is told apart from one
+// only the window lacks.
 std::string whatTheProgramShows(const ControlForm& window) {
     std::ostringstream shown;
     shown << "workplaces " << Terminal::workplaceCount() << '\n';
@@ -221,6 +223,16 @@ std::string whatTheProgramShows(const ControlForm& window) {
     }
     for (const auto& [path, line] : devices)
         shown << path << ": " << line << '\n';
+    std::map<std::string, std::string> records;
+    for (const ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
+         record = record->Next) {
+        std::ostringstream line;
+        line << "mask " << record->StationsMask << ", below "
+             << (record->Parent && record->Parent->Path ? record->Parent->Path : "no hub");
+        records[DevIfc::deviceKeyOf(record).toStdString()] = line.str();
+    }
+    for (const auto& [key, line] : records)
+        shown << "engine " << key << ": " << line << '\n';
     return shown.str();
 }
 

@@ -73,9 +73,12 @@ const std::map<std::string, QString>& storedFiles() {
         // Workplaces 1 and 2: none is shown after the first number that has none.
         {"AGapInTheEntries",
          file({device(kHub13, 3), device(kDellKeyboardStored, 2), device(kUsb3Hub, 8)}, 0, {1, 2, 4})},
-        // Workplaces 1 to 3, and 5 behind a gap.
+        // Workplaces 1 to 3, and 5 behind a gap; the GeForce gives
+        // workplace 2 a seat of its own (seat1, which logind makes only for
+        // a display).
         {"AnEntryBehindAGap",
-         file({device(kHub13, 7), device(kDellKeyboardStored, 2), device(kUsb3Hub, 4)}, 3, {5})},
+         file({device(kHub13, 7), device(kDellKeyboardStored, 2), device(kUsb3Hub, 4), device(kGeForce, 2)}, 3,
+              {5})},
         // No workplace 1: the default twelve.
         {"NoWorkplaceEntry", file({device(kHub13, 2), device(kUsb3Hub, 4)}, 0, {})},
     };
@@ -190,9 +193,11 @@ std::map<std::string, std::string> seatsAttachedAtShutdown(const std::set<std::s
 }
 
 // What an administrator sees of the workplaces and what the engine makes of
-// them, one line each: the count, the workplace views, and for every device
-// the views that show it (System block -1, shared fold 0) and the workplaces
-// the engine accepts it for on its own.
+// them, one line each: the count, the workplace views, for every device the
+// views that show it (System block -1, shared fold 0) and the workplaces the
+// engine accepts it for on its own, and every record of the engine with its
+// mask and hub, so that a device the engine lacks is told apart from one
+// only the window lacks.
 std::string whatTheProgramShows(const ControlForm& window) {
     std::ostringstream shown;
     shown << "workplaces " << Terminal::workplaceCount() << '\n';
@@ -218,6 +223,16 @@ std::string whatTheProgramShows(const ControlForm& window) {
     }
     for (const auto& [path, line] : devices)
         shown << path << ": " << line << '\n';
+    std::map<std::string, std::string> records;
+    for (const ORVEL_DEVICE* record = OrvelqvLibSingleton::getInstance()->DeviceListFirst(); record;
+         record = record->Next) {
+        std::ostringstream line;
+        line << "mask " << record->StationsMask << ", below "
+             << (record->Parent && record->Parent->Path ? record->Parent->Path : "no hub");
+        records[DevIfc::deviceKeyOf(record).toStdString()] = line.str();
+    }
+    for (const auto& [key, line] : records)
+        shown << "engine " << key << ": " << line << '\n';
     return shown.str();
 }
 
@@ -360,7 +375,9 @@ TEST(StoredFileRealLogind, LogindSeatsEachDeviceWhereTheWindowShowsIt) {
     for (const auto& seat : listed)
         logindSeats.insert(seat.get<0>());
     EXPECT_EQ(logindSeats, seats);
-    // The window counts the workplaces this logind has started.
+    // The window counts the workplaces this logind has started. Where that
+    // includes seat1, which a machine of one seat lacks, a window that read
+    // the machine's seats would count fewer.
     QStringList seatNames;
     for (const std::string& seat : logindSeats)
         seatNames << QString::fromStdString(seat);

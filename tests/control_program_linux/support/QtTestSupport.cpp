@@ -1,6 +1,7 @@
 #include "support/QtTestSupport.h"
 
 #include "foundation/brand/Resources.h"
+#include "foundation/widgets/FontConfigWarmUp.h"
 
 #include <QApplication>
 
@@ -19,6 +20,12 @@ void ensureQtApplication() {
     static char name[] = "orvelctl_test";
     static char marker[] = "--restarted-by-test";
     static char* argv[] = {name, marker, nullptr};
+    // fontconfig is set up before anything starts the engine, as the program
+    // does: umockdev's preload mixes up the fstatfs calls of two threads, so
+    // the font folders' calls of the window's first text, beside the engine's
+    // first pass, make udev refuse whichever device the pass was reading,
+    // and the window lacks it.
+    FontConfigWarmUp().wait();
     new QApplication(argc, argv);
     // As in the program: only quit() ends it, not the close of a message box
     // that happens to be the last window shown.

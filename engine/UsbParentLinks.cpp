@@ -1,6 +1,8 @@
 #include "UsbParentLinks.hpp"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "DeviceList.hpp"
 #include "OqvExports.hpp"
@@ -30,25 +32,29 @@ void relinkUsbParents(ORVEL_DEVICE* list, const ORVEL_DEVICE* removedBatch) {
             }
         }
     }
+    // Hubs by Path, the earlier of two with one Path kept: each record then
+    // looks up the Paths above its own instead of walking the whole list,
+    // which made a poll of thousands of records cost their square.
+    std::unordered_map<std::string_view, ORVEL_DEVICE*> hubs;
+    for (ORVEL_DEVICE* hub = list; hub; hub = hub->Next) {
+        if (hub->Path && isClass(hub, UUID_DEVINTERFACE_USB_HUB)) {
+            hubs.emplace(hub->Path, hub);
+        }
+    }
     for (ORVEL_DEVICE* record = list; record; record = record->Next) {
         if (!record->Path || !std::strstr(record->Path, "/usb")) {
             continue;
         }
-        ORVEL_DEVICE* nearest = nullptr;
-        std::size_t nearestLength = pathLength(record->Parent);
-        for (ORVEL_DEVICE* hub = list; hub; hub = hub->Next) {
-            if (hub == record || !hub->Path || !isClass(hub, UUID_DEVINTERFACE_USB_HUB)) {
-                continue;
+        const std::string_view path(record->Path);
+        const std::size_t parentLength = pathLength(record->Parent);
+        // The nearest hub first: the longest Path the record's continues with "/".
+        for (std::size_t end = path.rfind('/'); end != std::string_view::npos && end > parentLength;
+             end = path.rfind('/', end - 1)) {
+            const auto found = hubs.find(path.substr(0, end));
+            if (found != hubs.end()) {
+                record->Parent = found->second;
+                break;
             }
-            const std::size_t length = std::strlen(hub->Path);
-            if (length > nearestLength && std::strncmp(hub->Path, record->Path, length) == 0 &&
-                record->Path[length] == '/') {
-                nearest = hub;
-                nearestLength = length;
-            }
-        }
-        if (nearest) {
-            record->Parent = nearest;
         }
     }
 }

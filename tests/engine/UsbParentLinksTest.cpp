@@ -88,3 +88,14 @@ TEST_F(UsbParentLinks, RemovedHubIsForgottenAndTakenAgainWhenItComesBack) {
     relinkUsbParents(chain({mouse.get()}), root.get());
     EXPECT_EQ(mouse->Parent, nullptr);
 }
+
+TEST_F(UsbParentLinks, OfTwoHubsWithOnePathTheEarlierInTheListIsTheParent) {
+    Record twin = record(kUsb1 + "/1-1/1-1.4", UUID_DEVINTERFACE_USB_HUB);
+    relinkUsbParents(chain({root.get(), subHub.get(), mouse.get(), twin.get()}), nullptr);
+    EXPECT_EQ(mouse->Parent, subHub.get());
+    relinkUsbParents(chain({root.get(), twin.get(), mouse.get(), subHub.get()}), nullptr);
+    EXPECT_EQ(mouse->Parent, subHub.get()) << "a Parent as near as the other hub is kept";
+    mouse->Parent = nullptr;
+    relinkUsbParents(chain({root.get(), twin.get(), mouse.get(), subHub.get()}), nullptr);
+    EXPECT_EQ(mouse->Parent, twin.get());
+}

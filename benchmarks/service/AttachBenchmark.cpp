@@ -33,6 +33,7 @@
 #include "BenchmarkProcesses.hpp"
 #include "BusMonitor.hpp"
 #include "Harness.hpp"
+#include "ScaleBedSettings.hpp"
 
 using namespace orvel::test;
 using namespace std::chrono_literals;
@@ -44,28 +45,12 @@ constexpr const char* kLogind = "org.freedesktop.login1";
 constexpr const char* kPath = "/org/freedesktop/login1";
 constexpr const char* kManager = "org.freedesktop.login1.Manager";
 
-// Behind PCIe root port `number` of the row starting at device `first`, as the generator places them.
-std::string behindRootPort(int first, int number, int bus) {
-    char path[96];
-    std::snprintf(path, sizeof path, "/sys/devices/pci0000:00/0000:00:%02x.%d/0000:%02x:00.0", first + (number - 1) / 8,
-                  (number - 1) % 8, bus);
-    return path;
-}
-
 // The sample PC's second card and its hub on workplace 2, as an
 // administrator would; a scale machine's further cards and controllers
-// spread over workplaces 2 to 4 (paths of cards or controllers a smaller
-// machine lacks cover nothing).
+// spread over workplaces 2 to 4.
 std::string settings() {
-    std::string devices = R"({"Path":"/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.0","StationsMask":2},)"
-                          R"({"Path":"/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3","StationsMask":2})";
-    const auto add = [&](const std::string& path, int n) {
-        devices += R"(,{"Path":")" + path + R"(","StationsMask":)" + std::to_string(1 << (1 + (n - 1) % 3)) + "}";
-    };
-    for (int n = 1; n <= 16; ++n) add(behindRootPort(0x03, n, 0x10 + n), n);
-    for (int n = 1; n <= 16; ++n) add(behindRootPort(0x08, n, 0x40 + n), n);
-    return R"({"Devices":[)" + devices +
-           R"(],"Terminals":[{"index":1},{"index":2},{"index":3},{"index":4}],"MaxTerminals":4,"ServiceEnabled":1})";
+    return scaleBedSettings(16, 16, {R"({"Path":"/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.0","StationsMask":2})",
+                                     R"({"Path":"/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3","StationsMask":2})"});
 }
 
 double loadAverage() {

@@ -12,7 +12,6 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +19,7 @@
 
 #include "BusMonitor.hpp"
 #include "Harness.hpp"
+#include "ScaleBedSettings.hpp"
 #include "ServiceTestSupport.hpp"
 
 using namespace orvel::test;
@@ -40,27 +40,6 @@ std::vector<std::string> beds() {
     return files;
 }
 
-// Behind PCIe root port `number` of the row starting at device `first`, as the generator places them.
-std::string behindRootPort(int first, int number, int bus) {
-    char path[96];
-    std::snprintf(path, sizeof path, "/sys/devices/pci0000:00/0000:00:%02x.%d/0000:%02x:00.0", first + (number - 1) / 8,
-                  (number - 1) % 8, bus);
-    return path;
-}
-
-// The further cards and controllers spread over workplaces 2 to 4.
-std::string settings() {
-    std::string devices;
-    const auto add = [&](const std::string& path, int n) {
-        devices += (devices.empty() ? "" : ",") + std::string(R"({"Path":")") + path + R"(","StationsMask":)" +
-                   std::to_string(1 << (1 + (n - 1) % 3)) + "}";
-    };
-    for (int n = 1; n <= kCards; ++n) add(behindRootPort(0x03, n, 0x10 + n), n);
-    for (int n = 1; n <= kControllers; ++n) add(behindRootPort(0x08, n, 0x40 + n), n);
-    return R"({"Devices":[)" + devices +
-           R"(],"Terminals":[{"index":1},{"index":2},{"index":3},{"index":4}],"MaxTerminals":4,"ServiceEnabled":1})";
-}
-
 }  // namespace
 
 TEST(RealLogindScale, EveryAttachmentIsAnsweredBeforeTheRebootGoesOn) {
@@ -68,7 +47,7 @@ TEST(RealLogindScale, EveryAttachmentIsAnsweredBeforeTheRebootGoesOn) {
     ASSERT_FALSE(files.empty());
     RealLogind logind(files);
     const std::string folder = std::getenv("MORVSVC_CONFIG_DIR");
-    std::ofstream(folder + "/morvqv_settings.json") << settings();
+    std::ofstream(folder + "/morvqv_settings.json") << scaleBedSettings(kCards, kControllers);
     std::ofstream(folder + "/seat_info_updated") << "1";
 
     ServiceProcess service;

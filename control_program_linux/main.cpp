@@ -50,8 +50,8 @@ int runMainWindow(QApplication& app, const EndingSignals& ending) {
         trace("Post Show ControlForm");
     }
     // The way to the site must be known by the time a support request is
-    // sent: without it every request is refused. The race for it starts once
-    // the window is up, far within its own time-out.
+    // sent: without it every request is refused. The race for it starts soon
+    // after the window is up, far within its own time-out.
     SupportModule::startConnectionRaceAfterFirstPaint(&window);
     trace("Pre app->exec()");
     // The window handle exists only once the window was shown.

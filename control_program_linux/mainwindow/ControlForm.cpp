@@ -67,7 +67,9 @@ QString ControlForm::helpFileURL() {
 }
 
 ControlForm::ControlForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::ControlForm>()) {
-    SomeGuiUtils::preloadPictures(DevLayoutTables::firstWindowPictures());
+    // The logo first: the splash screen shows it before anything else.
+    const QString logo = QStringLiteral(":/images/appLogo.png");
+    SomeGuiUtils::preloadPictures(QStringList{logo} + DevLayoutTables::firstWindowPictures());
     imageZoom = DevImage::defaultZoom();
     connections = new InicateConnections(this);
     menuIndicationTimer = new QTimer(this);
@@ -82,6 +84,7 @@ ControlForm::ControlForm(QWidget* parent) : QWidget(parent), ui(std::make_unique
     setUpdatesEnabled(false);
 
     ui->setupUi(this);
+    ui->logoLabel->setPixmap(SomeGuiUtils::picture(logo));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     // Only Workplaces and About are offered; the settings pages stay alive
     // hidden, because their widgets keep state other parts read.

@@ -37,8 +37,13 @@ Loaded load() {
     return {resolved(), QString()};
 }
 
-// Starts the race at the first paint of the window it watches, in the next
-// turn of the event loop, so that the frame reaches the screen first.
+// Loading the module and starting the race (Qt Network, its threads, a
+// connection per address) would compete with the window's first device and
+// activity polls; a second later the window has settled, and a request sent
+// sooner starts a race of its own.
+constexpr int kRaceDelayAfterFirstPaintMs = 1000;
+
+// Starts the race a while after the first paint of the window it watches.
 class FirstPaintWatcher : public QObject {
 public:
     explicit FirstPaintWatcher(QWidget* window) : QObject(window) { window->installEventFilter(this); }
@@ -46,7 +51,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(kRaceDelayAfterFirstPaintMs, this, [this] {
                 startRace();
                 deleteLater();
             });

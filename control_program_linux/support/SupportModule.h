@@ -27,8 +27,8 @@ namespace SupportModule {
 // module cannot be loaded. *error, when given, then says why.
 const SupportEntries* entries(QString* error = nullptr);
 
-// Starts the race for the way to the site once the window has been painted
-// (at once when it is not shown): it waits for nothing of the first frame.
+// Starts the race for the way to the site a second after the window's first
+// paint (at once when it is not shown): it delays nothing of the first frame.
 void startConnectionRaceAfterFirstPaint(QWidget* window);
 
 }  // namespace SupportModule

@@ -4,24 +4,28 @@
 #include <QDir>
 #include <QHash>
 #include <QImage>
+#include <QThreadPool>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace {
 
-// Pictures read ahead on a thread of their own. QImage may be read on any
-// thread; only turning one into a pixmap must happen on the window's.
+// Pictures read ahead on another thread. QImage may be read on any thread;
+// only turning one into a pixmap must happen on the window's. The reading
+// is a task of Qt's global thread pool: Qt splits the conversion of a large
+// picture across that pool unless it already runs on it, and the few
+// pictures of the first window are not worth starting a thread for each
+// processor.
 struct Preload {
     std::mutex lock;
     std::condition_variable ready;
     QStringList pending;
     QHash<QString, QImage> done;
     std::atomic<bool> stop{false};
-    std::thread thread;
+    bool started = false;
+    bool running = false;
 
     void run(QStringList paths) {
         for (const QString& path : paths) {
@@ -40,6 +44,7 @@ struct Preload {
         }
         const std::lock_guard<std::mutex> guard(lock);
         pending.clear();
+        running = false;
         ready.notify_all();
     }
 
@@ -58,8 +63,8 @@ struct Preload {
 
     void finish() {
         stop = true;
-        if (thread.joinable())
-            thread.join();
+        std::unique_lock<std::mutex> guard(lock);
+        ready.wait(guard, [&] { return !running; });
     }
 
     // Where the application outlives main (the tests keep theirs), the
@@ -88,18 +93,19 @@ namespace SomeGuiUtils {
 
 void preloadPictures(const QStringList& paths) {
     Preload& state = preload();
-    if (state.thread.joinable() || !QCoreApplication::instance())
+    if (state.started || !QCoreApplication::instance())
         return;
+    state.started = true;
     QStringList keys;
     for (const QString& path : paths)
         keys.append(pictureKey(path));
-    state.pending = keys;
-    try {
-        state.thread = std::thread([&state, keys] { state.run(keys); });
-    } catch (const std::system_error&) {
-        state.pending.clear();
-        return;
+    {
+        const std::lock_guard<std::mutex> guard(state.lock);
+        state.pending = keys;
+        state.running = true;
     }
+    // Queued, when the pool has no thread to spare, until one is free.
+    QThreadPool::globalInstance()->start([&state, keys] { state.run(keys); });
     qAddPostRoutine(finishPreload);
 }
 

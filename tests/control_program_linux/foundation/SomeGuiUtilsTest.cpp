@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 namespace {
@@ -143,30 +141,19 @@ TEST_F(SomeGuiUtilsTest, UnloadStubSpeaksOnlyForUnloadArguments) {
     }
 }
 
-// Threads of Qt's global pool now in the process.
-int pooledThreads() {
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
-        count += name == "Thread (pooled)";
-    }
-    return count;
-}
-
 // Pictures read ahead on another thread are handed over as the same pixels a
 // plain read gives, whatever form of the name is asked for; one that cannot
 // be read is a null picture, not a wait; each is read once. Large pictures
 // are converted whole on that thread, not split across a thread of Qt's pool
 // for each processor.
 TEST_F(SomeGuiUtilsTest, PicturesReadAheadAreThoseReadOnDemand) {
-    const int pooledBefore = pooledThreads();
+    const int pooledBefore = threadsNamed("Thread (pooled)");
     SomeGuiUtils::preloadPictures({QStringLiteral(":/images/keyboard/keyboard.png"),
                                    QStringLiteral(":/images/TERMINAL_STATE_OK"),
                                    QStringLiteral(":/images/monitor/monitor_4cell.png"),
                                    QStringLiteral(":/images/ui/no_such_picture.png")});
     EXPECT_FALSE(SomeGuiUtils::picture(QStringLiteral(":/images/monitor/monitor_4cell.png")).isNull());
-    EXPECT_LE(pooledThreads() - pooledBefore, 1);
+    EXPECT_LE(threadsNamed("Thread (pooled)") - pooledBefore, 1);
     const struct {
         const char* asked;
         const char* plain;

@@ -18,12 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -65,22 +62,7 @@ inline void awaitNetworkThreadAtExit() {
     static const bool registered = [] {
         QSslSocket::supportsSsl();  // loads OpenSSL, which registers its clean-up
         std::atexit([] {
-            const auto networkThreadAlive = [] {
-                DIR* tasks = ::opendir("/proc/self/task");
-                bool alive = false;
-                while (const dirent* task = tasks ? ::readdir(tasks) : nullptr) {
-                    char comm[64] = {};
-                    const std::string path = std::string("/proc/self/task/") + task->d_name + "/comm";
-                    if (FILE* file = std::fopen(path.c_str(), "r")) {
-                        alive = alive || (std::fgets(comm, sizeof comm, file) && std::strncmp(comm, "QNetworkAccessM", 15) == 0);
-                        std::fclose(file);
-                    }
-                }
-                if (tasks)
-                    ::closedir(tasks);
-                return alive;
-            };
-            for (int i = 0; i < 500 && networkThreadAlive(); ++i)
+            for (int i = 0; i < 500 && threadsNamed("QNetworkAccessM") > 0; ++i)
                 ::usleep(10000);
         });
         return true;

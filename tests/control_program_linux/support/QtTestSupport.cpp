@@ -5,11 +5,27 @@
 
 #include <QApplication>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 namespace {
 
 QtMessageCapture* g_capture = nullptr;
 
 }  // namespace
+
+int threadsNamed(const char* name) {
+    int count = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator task("/proc/self/task", error), end; !error && task != end;
+         task.increment(error)) {
+        std::string comm;
+        std::getline(std::ifstream(task->path() / "comm"), comm);
+        count += comm == name;
+    }
+    return count;
+}
 
 void ensureQtApplication() {
     if (QCoreApplication::instance())

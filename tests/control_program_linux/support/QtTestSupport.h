@@ -13,6 +13,10 @@
 // $ORVEL_TEST_TMP/restarted-by-test.args and runs no tests.
 void ensureQtApplication();
 
+// How many threads of this process carry the name `name` (as /proc shows a
+// thread's name: its first 15 characters).
+int threadsNamed(const char* name);
+
 // Collects every message sent through Qt's message system while it lives.
 class QtMessageCapture {
 public:

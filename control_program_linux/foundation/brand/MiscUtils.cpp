@@ -133,8 +133,11 @@ bool selectLocale(QString language) {
     }
 
     currentLocaleStore() = language;
+    // Written only when it changes: every start would otherwise rewrite the
+    // settings file (a lock file, a synced copy and a rename).
     GuiDataStore::SettingsPtr settings = GuiDataStore::openSettings();
-    GuiDataStore::setValue(settings, QStringLiteral("locale"), language);
+    if (GuiDataStore::value(settings, QStringLiteral("locale"), QString()).toString() != language)
+        GuiDataStore::setValue(settings, QStringLiteral("locale"), language);
     return result;
 }
 

@@ -33,13 +33,15 @@ struct Preload {
                 break;
             QImage image(path);
             // The form a raster pixmap keeps, so that taking it over costs
-            // no conversion on the window's thread.
-            if (!image.isNull())
-                image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                      : QImage::Format_RGB32);
+            // no conversion on the window's thread; converted in place.
+            if (!image.isNull()) {
+                const QImage::Format format =
+                    image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+                image = std::move(image).convertToFormat(format);
+            }
             const std::lock_guard<std::mutex> guard(lock);
             pending.removeOne(path);
-            done.insert(path, image);
+            done.insert(path, std::move(image));
             ready.notify_all();
         }
         const std::lock_guard<std::mutex> guard(lock);

@@ -10,6 +10,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <string>
 
 namespace {
 
@@ -21,6 +26,16 @@ QString stored() {
 void store(const QString& language) {
     GuiDataStore::SettingsPtr settings = GuiDataStore::openSettings();
     GuiDataStore::setValue(settings, "locale", language);
+}
+
+// The file's inode and time of change: a rewrite changes one or the other.
+// Empty when the file is missing.
+std::string fileIdentity(const QString& path) {
+    struct stat st {};
+    if (stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return std::to_string(st.st_ino) + "@" + std::to_string(st.st_ctim.tv_sec) + "." +
+           std::to_string(st.st_ctim.tv_nsec);
 }
 
 QString hello() { return QCoreApplication::translate("LocaleTest", "Hello"); }
@@ -73,11 +88,16 @@ TEST(LocaleTest, FallbackOrderAndTheStoredChoice) {
     EXPECT_EQ(hello(), "Hello");
     EXPECT_EQ(QCoreApplication::translate("LocaleTest", "About $(BRANDUP)"), "About ORVEL Multiseat");
 
-    // Setting up the brand with languages selects the stored language.
+    // Setting up the brand with languages selects the stored language, as
+    // every start does, and leaves the settings file as it was.
     store("de");
+    const QString settingsFile = GuiDataStore::openSettings()->fileName();
+    const std::string before = fileIdentity(settingsFile);
+    ASSERT_FALSE(before.empty()) << settingsFile.toStdString();
     EXPECT_TRUE(Brand::init(true, nullptr));
     EXPECT_EQ(MiscUtils::currentLocale(), "de");
     EXPECT_EQ(hello(), "Hallo ORVEL Multiseat");
+    EXPECT_EQ(fileIdentity(settingsFile), before);
 }
 
 }  // namespace

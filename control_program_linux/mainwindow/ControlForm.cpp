@@ -14,7 +14,6 @@
 #include "model/DevEnumerator.h"
 #include "views/DevContainersLayout.h"
 #include "views/DevImage.h"
-#include "views/DevLayoutTables.h"
 #include "views/UsbTreeModel.h"
 #include "views/ViewOptions.h"
 
@@ -67,9 +66,6 @@ QString ControlForm::helpFileURL() {
 }
 
 ControlForm::ControlForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::ControlForm>()) {
-    // The logo first: the splash screen shows it before anything else.
-    const QString logo = QStringLiteral(":/images/appLogo.png");
-    SomeGuiUtils::preloadPictures(QStringList{logo} + DevLayoutTables::firstWindowPictures());
     imageZoom = DevImage::defaultZoom();
     connections = new InicateConnections(this);
     menuIndicationTimer = new QTimer(this);
@@ -84,7 +80,7 @@ ControlForm::ControlForm(QWidget* parent) : QWidget(parent), ui(std::make_unique
     setUpdatesEnabled(false);
 
     ui->setupUi(this);
-    ui->logoLabel->setPixmap(SomeGuiUtils::picture(logo));
+    ui->logoLabel->setPixmap(SomeGuiUtils::picture(QStringLiteral(":/images/appLogo.png")));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     // Only Workplaces and About are offered; the settings pages stay alive
     // hidden, because their widgets keep state other parts read.

@@ -8,9 +8,11 @@
 // colours, thick rounded strokes), so they stay legible at the 20 x 20 pixels
 // the buttons show them at.
 
+#include "foundation/widgets/StoredPixels.h"
 #include "picture_kit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
@@ -547,6 +549,21 @@ const PictureTable& pictures() {
     return table;
 }
 
+// Decoding the PNGs was most of what the pictures cost the program at start,
+// so each picture is also stored as the pixels a raster pixmap keeps; the
+// resource compiler packs them smaller than the PNGs.
+bool writePixels(const QImage& image, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const StoredPixelsHeader header{kStoredPixelsMagic, quint32(image.width()), quint32(image.height()),
+                                    quint32(image.width()) * 4};
+    file.write(reinterpret_cast<const char*>(&header), sizeof header);
+    for (int y = 0; y < image.height(); ++y)
+        file.write(reinterpret_cast<const char*>(image.constScanLine(y)), header.bytesPerLine);
+    return file.flush() && file.error() == QFileDevice::NoError;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -574,8 +591,13 @@ int main(int argc, char** argv) {
             it->second.draw(painter);
         }
         const QString path = out.filePath(name);
+        const QString pixels = out.filePath(QStringLiteral("pixels/") + name);
         if (!QDir().mkpath(QFileInfo(path).path()) || !image.save(path, "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        if (!QDir().mkpath(QFileInfo(pixels).path()) || !writePixels(image, pixels)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(pixels));
             return 1;
         }
     }

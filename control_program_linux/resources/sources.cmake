@@ -84,13 +84,17 @@ set(orvelctl_pictures
 
 add_executable(draw_pictures ${CMAKE_CURRENT_LIST_DIR}/draw_pictures.cpp ${CMAKE_CURRENT_LIST_DIR}/device_pictures.cpp)
 target_link_libraries(draw_pictures PRIVATE Qt5::Gui)
+target_include_directories(draw_pictures PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 
 set(pictures_dir ${CMAKE_CURRENT_BINARY_DIR}/pictures)
 set(picture_files)
 set(pictures_qrc "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n  <qresource prefix=\"/\">\n")
+# Beside each PNG, below pixels/, the same picture as the pixels a raster
+# pixmap keeps (foundation/widgets/StoredPixels.h): what the program itself
+# shows needs no decoding at start.
 foreach(picture ${orvelctl_pictures})
-  list(APPEND picture_files ${pictures_dir}/${picture})
-  string(APPEND pictures_qrc "    <file>${picture}</file>\n")
+  list(APPEND picture_files ${pictures_dir}/${picture} ${pictures_dir}/pixels/${picture})
+  string(APPEND pictures_qrc "    <file>${picture}</file>\n    <file>pixels/${picture}</file>\n")
 endforeach()
 string(APPEND pictures_qrc "  </qresource>\n</RCC>\n")
 # A sanitizer build runs the generator too: what fontconfig keeps until the
@@ -107,5 +111,7 @@ add_custom_command(OUTPUT ${picture_files}
   COMMENT "Drawing the control program's pictures"
   VERBATIM)
 file(CONFIGURE OUTPUT ${pictures_dir}/orvelctl_pictures.qrc CONTENT "${pictures_qrc}")
-qt5_add_resources(orvelctl_picture_sources ${pictures_dir}/orvelctl_pictures.qrc)
+# zstd: the stored pixels are read back at start, four times faster than
+# from zlib's default.
+qt5_add_resources(orvelctl_picture_sources ${pictures_dir}/orvelctl_pictures.qrc OPTIONS --compress-algo zstd)
 target_sources(orvelctl_core PRIVATE ${orvelctl_picture_sources})

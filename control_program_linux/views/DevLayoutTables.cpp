@@ -96,20 +96,4 @@ const QVector<int>& devImageSizes() { return kImageSizes; }
 
 const QStringList& hubLevelPictures() { return kHubLevelPictures; }
 
-QStringList firstWindowPictures() {
-    QStringList paths = {
-        QStringLiteral(":/images/ui/scroll_up.png"),    QStringLiteral(":/images/ui/scroll_down.png"),
-        QStringLiteral(":/images/ui/menu_burger.png"),  QStringLiteral(":/images/ui/help.png"),
-        QStringLiteral(":/images/ui/filling_form.png"), QStringLiteral(":/images/ui/triangl_close.png"),
-    };
-    paths += kStatePictures.values();
-    paths += {
-        QStringLiteral(":/images/monitor/monitor_4cell.png"),
-        QStringLiteral(":/images/monitor/monitor_4cell_notused.png"),
-        QStringLiteral(":/images/keyboard/keyboard.png"),
-        QStringLiteral(":/images/mouse/mouse.png"),
-    };
-    return paths;
-}
-
 }  // namespace DevLayoutTables

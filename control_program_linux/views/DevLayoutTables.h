@@ -41,9 +41,5 @@ const QMap<QUuid, int>& workplaceClassTable(int which);
 const QMap<int, QString>& workplaceStatePictures();
 const QVector<int>& devImageSizes();
 const QStringList& hubLevelPictures();
-// The pictures nearly every first window draws, in the order it needs them:
-// the views' own buttons and lamps, then the commonest devices. They are read
-// ahead while the window is being built.
-QStringList firstWindowPictures();
 
 }  // namespace DevLayoutTables

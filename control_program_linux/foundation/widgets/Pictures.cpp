@@ -1,83 +1,15 @@
 #include "foundation/widgets/SomeGuiUtils.h"
+#include "foundation/widgets/StoredPixels.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QImage>
-#include <QThreadPool>
+#include <QResource>
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <cstring>
+#include <memory>
 
 namespace {
-
-// Pictures read ahead on another thread. QImage may be read on any thread;
-// only turning one into a pixmap must happen on the window's. The reading
-// is a task of Qt's global thread pool: Qt splits the conversion of a large
-// picture across that pool unless it already runs on it, and the few
-// pictures of the first window are not worth starting a thread for each
-// processor.
-struct Preload {
-    std::mutex lock;
-    std::condition_variable ready;
-    QStringList pending;
-    QHash<QString, QImage> done;
-    std::atomic<bool> stop{false};
-    bool started = false;
-    bool running = false;
-
-    void run(QStringList paths) {
-        for (const QString& path : paths) {
-            if (stop)
-                break;
-            QImage image(path);
-            // The form a raster pixmap keeps, so that taking it over costs
-            // no conversion on the window's thread; converted in place.
-            if (!image.isNull()) {
-                const QImage::Format format =
-                    image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-                image = std::move(image).convertToFormat(format);
-            }
-            const std::lock_guard<std::mutex> guard(lock);
-            pending.removeOne(path);
-            done.insert(path, std::move(image));
-            ready.notify_all();
-        }
-        const std::lock_guard<std::mutex> guard(lock);
-        pending.clear();
-        running = false;
-        ready.notify_all();
-    }
-
-    // Takes the picture if it was named for reading ahead, waiting for it
-    // when it is still being read.
-    bool take(const QString& path, QImage* image) {
-        std::unique_lock<std::mutex> guard(lock);
-        ready.wait(guard, [&] { return !pending.contains(path); });
-        const auto it = done.find(path);
-        if (it == done.end())
-            return false;
-        *image = std::move(*it);
-        done.erase(it);
-        return true;
-    }
-
-    void finish() {
-        stop = true;
-        std::unique_lock<std::mutex> guard(lock);
-        ready.wait(guard, [&] { return !running; });
-    }
-
-    // Where the application outlives main (the tests keep theirs), the
-    // reading, long done, is waited for at exit.
-    ~Preload() { finish(); }
-};
-
-Preload& preload() {
-    static Preload instance;
-    return instance;
-}
 
 QString pictureKey(const QString& path) {
     // ":images/x", ":/images/x" and "://images/x" name the same picture.
@@ -85,30 +17,40 @@ QString pictureKey(const QString& path) {
                                              : path;
 }
 
-// Qt's image readers go with the application: a reading ahead still running
-// then is stopped and waited for first.
-void finishPreload() { preload().finish(); }
-
 }  // namespace
 
 namespace SomeGuiUtils {
 
-void preloadPictures(const QStringList& paths) {
-    Preload& state = preload();
-    if (state.started || !QCoreApplication::instance())
-        return;
-    state.started = true;
-    QStringList keys;
-    for (const QString& path : paths)
-        keys.append(pictureKey(path));
-    {
-        const std::lock_guard<std::mutex> guard(state.lock);
-        state.pending = keys;
-        state.running = true;
-    }
-    // Queued, when the pool has no thread to spare, until one is free.
-    QThreadPool::globalInstance()->start([&state, keys] { state.run(keys); });
-    qAddPostRoutine(finishPreload);
+// No image reader, no decoding, no conversion and no copy: the image keeps
+// the uncompressed bytes, and a pixmap made from it keeps that image. Fresh
+// pages are what start-up pays for most here.
+QImage storedPixels(const QString& path) {
+    const QString key = pictureKey(path);
+    if (!key.startsWith(QLatin1String(":/")))
+        return {};
+    const QResource resource(QStringLiteral(":/pixels") + key.mid(1));
+    if (!resource.isValid())
+        return {};
+    auto bytes = std::make_unique<QByteArray>(resource.uncompressedData());
+    StoredPixelsHeader header{};
+    if (size_t(bytes->size()) < sizeof header)
+        return {};
+    std::memcpy(&header, bytes->constData(), sizeof header);
+    if (header.magic != kStoredPixelsMagic || header.width == 0 || header.height == 0 || header.width > 16384 ||
+        header.height > 16384 || header.bytesPerLine != header.width * 4 ||
+        qint64(bytes->size()) != qint64(sizeof header) + qint64(header.bytesPerLine) * header.height)
+        return {};
+    const auto* pixels = reinterpret_cast<const uchar*>(bytes->constData()) + sizeof header;
+    const auto release = [](void* held) { delete static_cast<QByteArray*>(held); };
+    QImage image(pixels, int(header.width), int(header.height), int(header.bytesPerLine),
+                 QImage::Format_ARGB32_Premultiplied, release, bytes.get());
+    if (image.isNull())
+        return {};
+    bytes.release();
+    // Bytes read in place from the resource data may sit at any address.
+    if (quintptr(pixels) % alignof(quint32) != 0)
+        return image.copy();
+    return image;
 }
 
 QPixmap picture(const QString& path) {
@@ -116,8 +58,8 @@ QPixmap picture(const QString& path) {
     static QHash<QString, QPixmap> pictures;
     auto it = pictures.constFind(key);
     if (it == pictures.constEnd()) {
-        QImage image;
-        it = pictures.insert(key, preload().take(key, &image) ? QPixmap::fromImage(std::move(image)) : QPixmap(key));
+        QImage pixels = storedPixels(key);
+        it = pictures.insert(key, pixels.isNull() ? QPixmap(key) : QPixmap::fromImage(std::move(pixels)));
     }
     return *it;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -21,12 +22,12 @@ QSplashScreen* createSplashScreen(QWidget* parent, const QPixmap& picture, const
 QIcon pictureIcon(const QString& path);
 
 // A picture of the program's resources, read once per run and shared by
-// every caller.
+// every caller. Its stored pixels where it has them, else the file.
 QPixmap picture(const QString& path);
-// Starts reading the pictures on a thread of their own, in the order given,
-// while the window is being built; picture() then waits only for the one it
-// asks for, if at all. Once per run, with the application made.
-void preloadPictures(const QStringList& paths);
+// The pixels the picture generator stored beside a picture of the program's
+// resources, ready for a pixmap as they are; a null image where there are
+// none or they cannot be trusted.
+QImage storedPixels(const QString& path);
 
 // Gives every widget of the tree that has a tool tip and no What's This help
 // its tool tip as help; existing help is kept.

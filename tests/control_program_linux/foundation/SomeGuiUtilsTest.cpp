@@ -141,35 +141,4 @@ TEST_F(SomeGuiUtilsTest, UnloadStubSpeaksOnlyForUnloadArguments) {
     }
 }
 
-// Pictures read ahead on another thread are handed over as the same pixels a
-// plain read gives, whatever form of the name is asked for; one that cannot
-// be read is a null picture, not a wait; each is read once. Large pictures
-// are converted whole on that thread, not split across a thread of Qt's pool
-// for each processor.
-TEST_F(SomeGuiUtilsTest, PicturesReadAheadAreThoseReadOnDemand) {
-    const int pooledBefore = threadsNamed("Thread (pooled)");
-    SomeGuiUtils::preloadPictures({QStringLiteral(":/images/keyboard/keyboard.png"),
-                                   QStringLiteral(":/images/TERMINAL_STATE_OK"),
-                                   QStringLiteral(":/images/monitor/monitor_4cell.png"),
-                                   QStringLiteral(":/images/ui/no_such_picture.png")});
-    EXPECT_FALSE(SomeGuiUtils::picture(QStringLiteral(":/images/monitor/monitor_4cell.png")).isNull());
-    EXPECT_LE(threadsNamed("Thread (pooled)") - pooledBefore, 1);
-    const struct {
-        const char* asked;
-        const char* plain;
-    } cases[] = {
-        {":images/keyboard/keyboard.png", ":/images/keyboard/keyboard.png"},  // read ahead, other form
-        {"://images/TERMINAL_STATE_OK", ":/images/TERMINAL_STATE_OK"},        // read ahead, no suffix
-        {":/images/mouse/mouse.png", ":/images/mouse/mouse.png"},             // not read ahead
-    };
-    for (const auto& c : cases) {
-        const QPixmap picture = SomeGuiUtils::picture(QString::fromLatin1(c.asked));
-        const QImage plain = QImage(QString::fromLatin1(c.plain)).convertToFormat(QImage::Format_ARGB32);
-        ASSERT_FALSE(plain.isNull()) << c.plain;
-        EXPECT_EQ(picture.toImage().convertToFormat(QImage::Format_ARGB32), plain) << c.asked;
-        EXPECT_EQ(SomeGuiUtils::picture(QString::fromLatin1(c.plain)).cacheKey(), picture.cacheKey()) << c.asked;
-    }
-    EXPECT_TRUE(SomeGuiUtils::picture(QStringLiteral(":images/ui/no_such_picture.png")).isNull());
-}
-
 }  // namespace

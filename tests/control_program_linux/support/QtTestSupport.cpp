@@ -4,6 +4,8 @@
 #include "foundation/widgets/FontConfigWarmUp.h"
 
 #include <QApplication>
+#include <QList>
+#include <QScreen>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 namespace {
 
 QtMessageCapture* g_capture = nullptr;
+QList<QScreen*>* g_offscreenScreens = nullptr;
 
 }  // namespace
 
@@ -43,6 +46,11 @@ void ensureQtApplication() {
     // and the window lacks it.
     FontConfigWarmUp().wait();
     new QApplication(argc, argv);
+    // Qt 5.15's offscreen platform never frees its screen, and at exit Qt's
+    // own statics drop the last pointers to it: kept here, the leak check
+    // reports only what the code under test loses.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        g_offscreenScreens = new QList<QScreen*>(QGuiApplication::screens());
     // As in the program: only quit() ends it, not the close of a message box
     // that happens to be the last window shown.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -1,15 +1,22 @@
 // The pictures the views load: each under every form of its path the code
-// uses, the signs of a size type as large as its base pictures, and the
-// icons made of them.
+// uses, the signs of a size type as large as its base pictures, the icons
+// made of them, and the pixels stored beside them.
 
 #include "foundation/widgets/SomeGuiUtils.h"
+#include "foundation/widgets/StoredPixels.h"
 #include "support/QtTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+#include <QFile>
 #include <QIcon>
 #include <QPixmap>
+#include <QProcess>
+#include <QResource>
 #include <QString>
+#include <QTemporaryDir>
+
 
 namespace {
 
@@ -88,6 +95,105 @@ TEST_F(PictureResourcesTest, APictureIconIsReadOnceForEveryFormOfItsPath) {
         EXPECT_EQ(icon.pixmap(picture.size()).toImage(), picture) << name;
     }
     EXPECT_TRUE(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/no_such_picture.png")).isNull());
+}
+
+// Every picture the generator draws is stored a second time as the pixels a
+// pixmap keeps. They must be the PNG's pixels exactly, and picture() must
+// hand them out under every form of the path, read once.
+TEST_F(PictureResourcesTest, StoredPixelsAreThePngsPixels) {
+    // Drawn by hand and read by Qt alone.
+    const QStringList withoutPixels = {QStringLiteral(":/images/sandclock.png")};
+    int stored = 0;
+    QDirIterator it(QStringLiteral(":/images"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QImage png = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(png.isNull()) << path.toStdString();
+        const QImage pixels = SomeGuiUtils::storedPixels(path);
+        if (withoutPixels.contains(path)) {
+            EXPECT_TRUE(pixels.isNull()) << path.toStdString();
+        } else {
+            ++stored;
+            EXPECT_EQ(pixels, png) << path.toStdString();
+        }
+        EXPECT_EQ(SomeGuiUtils::picture(path).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), png)
+            << path.toStdString();
+    }
+    EXPECT_GE(stored, 50);
+
+    const QString plain = QStringLiteral(":/images/TERMINAL_STATE_OK");
+    for (const char* other : {":images/TERMINAL_STATE_OK", "://images/TERMINAL_STATE_OK"}) {
+        const QString form = QString::fromLatin1(other);
+        EXPECT_EQ(SomeGuiUtils::storedPixels(form), SomeGuiUtils::storedPixels(plain)) << form.toStdString();
+        EXPECT_EQ(SomeGuiUtils::picture(form).cacheKey(), SomeGuiUtils::picture(plain).cacheKey())
+            << form.toStdString();
+    }
+    EXPECT_TRUE(SomeGuiUtils::storedPixels(QStringLiteral(":/images/ui/no_such_picture.png")).isNull());
+    EXPECT_TRUE(SomeGuiUtils::picture(QStringLiteral(":images/ui/no_such_picture.png")).isNull());
+}
+
+// Stored pixels that this build cannot trust are not shown: the picture is
+// read from its PNG instead. The fixture is a resource file of its own, made
+// by Qt's resource compiler: a red PNG beside stored pixels that are blue.
+TEST_F(PictureResourcesTest, StoredPixelsThatCannotBeTrustedGiveWayToThePng) {
+    static const quint32 blue = 0xff0000ff;
+    const auto bytes = [](StoredPixelsHeader header, int pixelCount) {
+        QByteArray data(reinterpret_cast<const char*>(&header), sizeof header);
+        for (int i = 0; i < pixelCount; ++i)
+            data.append(reinterpret_cast<const char*>(&blue), sizeof blue);
+        return data;
+    };
+    const struct {
+        const char* name;
+        QByteArray stored;
+        bool trusted;
+    } cases[] = {
+        {"good", bytes({kStoredPixelsMagic, 2, 1, 8}, 2), true},
+        {"other-byte-order", bytes({quint32(0x4f505831), 2, 1, 8}, 2), false},
+        {"short", bytes({kStoredPixelsMagic, 2, 2, 8}, 3), false},
+        {"long", bytes({kStoredPixelsMagic, 2, 1, 8}, 3), false},
+        {"padded-rows", bytes({kStoredPixelsMagic, 2, 1, 12}, 3), false},
+        {"no-width", bytes({kStoredPixelsMagic, 0, 1, 0}, 0), false},
+        {"header-cut", QByteArray("OPX1", 4), false},
+        {"empty", QByteArray(), false},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage red(2, 1, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("pixels/trust-test")));
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("trust-test")));
+    QString qrc = QStringLiteral("<RCC><qresource prefix=\"/\">\n");
+    for (const auto& c : cases) {
+        const QString png = QStringLiteral("trust-test/%1.png").arg(QLatin1String(c.name));
+        ASSERT_TRUE(red.save(folder.filePath(png), "PNG"));
+        QFile stored(folder.filePath(QStringLiteral("pixels/") + png));
+        ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+        ASSERT_EQ(stored.write(c.stored), c.stored.size());
+        stored.close();
+        qrc += QStringLiteral("<file>%1</file><file>pixels/%1</file>\n").arg(png);
+    }
+    qrc += QStringLiteral("</qresource></RCC>\n");
+    QFile qrcFile(folder.filePath(QStringLiteral("trust.qrc")));
+    ASSERT_TRUE(qrcFile.open(QIODevice::WriteOnly));
+    qrcFile.write(qrc.toUtf8());
+    qrcFile.close();
+    const QString rccFile = folder.filePath(QStringLiteral("trust.rcc"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral(RCC_PROGRAM), {QStringLiteral("--binary"), qrcFile.fileName(),
+                                                             QStringLiteral("-o"), rccFile}),
+              0);
+    ASSERT_TRUE(QResource::registerResource(rccFile));
+
+    QImage blueImage(2, 1, QImage::Format_ARGB32_Premultiplied);
+    blueImage.fill(QColor::fromRgba(blue));
+    for (const auto& c : cases) {
+        const QString path = QStringLiteral(":/trust-test/%1.png").arg(QLatin1String(c.name));
+        EXPECT_EQ(SomeGuiUtils::storedPixels(path).isNull(), !c.trusted) << c.name;
+        EXPECT_EQ(SomeGuiUtils::picture(path).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  c.trusted ? blueImage : red)
+            << c.name;
+    }
+    EXPECT_TRUE(QResource::unregisterResource(rccFile));
 }
 
 }  // namespace

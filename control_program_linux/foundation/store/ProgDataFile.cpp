@@ -81,6 +81,14 @@ std::vector<const google::protobuf::FieldDescriptor*> changedFields(const guipb:
     return fields;
 }
 
+// Whether `now` holds what `before` held: records alike, presence included,
+// serialize alike (the record has no maps). Most records are saved
+// unchanged, at every start among them, and this needs none of the schema's
+// reflection data, whose first use costs a start more than the whole save.
+bool sameRecord(const guipb::LocalDeactData& now, const guipb::LocalDeactData& before) {
+    return now.SerializeAsString() == before.SerializeAsString();
+}
+
 QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 std::string toUtf8(const QString& text) { return text.toUtf8().toStdString(); }
@@ -154,7 +162,7 @@ bool ProgDataFile::save() {
     // A record without fields is marked changed at every load. When no field
     // changed and the file was in good form, there is nothing to write: the
     // file is neither read again nor written at every construction.
-    if (loadedInGoodForm_ && changedFields(message_, loaded_).empty()) {
+    if (loadedInGoodForm_ && sameRecord(message_, loaded_)) {
         changed_ = false;
         return true;
     }

@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, TheFormHasTheWidgetsAndTextsOfItsDesign) {
             EXPECT_TRUE(widget->whatsThis().startsWith(QString::fromUtf8(w.whatsThis))) << widget->whatsThis().toStdString();
         }
     }
-    // The logo, read ahead with the window's pictures, is on the About page.
+    // The logo is on the About page.
     EXPECT_EQ(child<QLabel>(window, "logoLabel")->pixmap(Qt::ReturnByValue).size(), QSize(400, 180));
     // The title as the state display sets it.
     EXPECT_EQ(window.windowTitle(), " ORVEL Multiseat Control version x64 1.0.8 Demo");

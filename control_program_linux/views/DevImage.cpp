@@ -572,11 +572,13 @@ void DevImage::paintEvent(QPaintEvent* event) {
     const QRect area = contentsRect();
     const QSize size = area.size() * devicePixelRatioF();
     const QPixmap look = pixmap(Qt::ReturnByValue);
-    QPixmap shown = PictureLooks::scaled(look, size);
-    if (!shown.isNull() && !names_.isEmpty()) {
+    QPixmap shown;
+    if (names_.isEmpty() || !PictureLooks::isLook(look) || size.isEmpty()) {
+        shown = PictureLooks::scaled(look, size);
+    } else {
         // Written at the look's own size and scaled with it, as a picture
         // composed with its names would be: at the few pictures that have
-        // names, at each drawing.
+        // names, at each drawing. The shared scaled look would go unseen.
         shown = QPixmap::fromImage(
             withNames(look).toImage().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }

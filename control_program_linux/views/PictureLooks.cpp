@@ -79,6 +79,8 @@ QPixmap scaled(const QPixmap& composed, const QSize& size) {
     return shared;
 }
 
+bool isLook(const QPixmap& pixmap) { return !pixmap.isNull() && store().kept.contains(pixmap.cacheKey()); }
+
 int count() { return store().kept.size(); }
 
 }  // namespace PictureLooks

@@ -34,6 +34,9 @@ QPixmap picture(const Look& look, const std::function<QPixmap()>& compose);
 // null for a pixmap that is not a composed picture.
 QPixmap scaled(const QPixmap& composed, const QSize& size);
 
+// Whether the pixmap is a composed picture that is kept now.
+bool isLook(const QPixmap& pixmap);
+
 // How many looks are kept now (for tests): those shown, and at most as many
 // again that no picture shows any more.
 int count();

@@ -364,6 +364,16 @@ TEST_F(DevImageTest, ADisplayOutputShowsItsShortNameOnItsScreen) {
     EXPECT_NE(shown, look);
     EXPECT_EQ(blankedAround(shown), blankedAround(look));
 
+    // Each picture writes its own name, whichever picture was drawn before.
+    const DevIfcPtr secondOutput = device(UUID_DEVINTERFACE_DISPLAY_ADAPTER, QStringLiteral("Another"));
+    qobject_cast<DisplayIfc*>(secondOutput.data())->setSurfaceIndex(7);
+    const auto other = pictureOf(secondOutput);
+    ASSERT_EQ(other->pixmap(Qt::ReturnByValue).cacheKey(), picture->pixmap(Qt::ReturnByValue).cacheKey());
+    const QImage otherShown = other->grab().toImage();
+    EXPECT_NE(otherShown, shown);
+    EXPECT_EQ(picture->grab().toImage(), shown);
+    EXPECT_EQ(other->grab().toImage(), otherShown);
+
     const QImage dragged = picture->getDragImage().toImage();
     const QImage lookDragged = picture->pixmap(Qt::ReturnByValue)
                                    .scaled(picture->sizeHint(), Qt::IgnoreAspectRatio, Qt::FastTransformation)

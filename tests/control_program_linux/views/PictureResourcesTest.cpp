@@ -17,7 +17,6 @@
 #include <QString>
 #include <QTemporaryDir>
 
-
 namespace {
 
 const QSize kType0(120, 120);

@@ -13,4 +13,4 @@ protobuf_generate(
   PROTOS ${CMAKE_CURRENT_LIST_DIR}/sitepb.proto
   PROTOC_OUT_DIR ${CMAKE_CURRENT_BINARY_DIR})
 target_include_directories(orvelctl_core PUBLIC ${CMAKE_CURRENT_BINARY_DIR})
-target_link_libraries(orvelctl_core PUBLIC protobuf::libprotobuf)
+target_link_libraries(orvelctl_core PUBLIC protobuf::libprotobuf-lite)

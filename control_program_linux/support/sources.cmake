@@ -34,7 +34,7 @@ set_target_properties(orvelctl_support_objects PROPERTIES
 # The core's headers, not the core: its code is the program's (or the test's).
 target_include_directories(orvelctl_support_objects PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR})
 target_link_libraries(orvelctl_support_objects PUBLIC
-  Qt5::Widgets Qt5::Network morvqv_abi morvsvc_shm protobuf::libprotobuf OpenSSL::Crypto PkgConfig::LIBZIP)
+  Qt5::Widgets Qt5::Network morvqv_abi morvsvc_shm protobuf::libprotobuf-lite OpenSSL::Crypto PkgConfig::LIBZIP)
 
 # Its code calls the core's, which orvelctl exports to it.
 add_library(orvelctl_support MODULE)

@@ -17,7 +17,7 @@ packages=(
   # What the package's programs link against.
   libqt5widgets5 libqt5network5 libqt5svg5 libqt5dbus5 libsdbus-c++1
   libboost-filesystem1.81.0 libboost-log1.81.0 libboost-thread1.81.0
-  libboost-json1.81.0 libboost-program-options1.81.0 libprotobuf32
+  libboost-json1.81.0 libboost-program-options1.81.0 libprotobuf-lite32
   libzip4 libusb-1.0-0 libudev1 libssl3
 )
 key=$(printf '%s\n' "${packages[@]}" | sort | sha256sum | cut -c1-12)

@@ -1,15 +1,14 @@
 #include "foundation/store/ProgDataFile.h"
 
 #include <cstdlib>
-#include <vector>
+#include <string>
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QUuid>
 
-#include <google/protobuf/util/message_differencer.h>
-
 #include "foundation/store/GuiDataStore.h"
+#include "foundation/store/RecordFields.h"
 #include "foundation/log/GuiLog.h"
 #include "foundation/brand/MiscUtils.h"
 #include "foundation/service/MorvSvcGlobalMutexGuard.h"
@@ -66,25 +65,8 @@ QByteArray makeImage(const guipb::LocalDeactData& message) {
     return image;
 }
 
-// The fields in which `now` differs from `before`, presence included.
-std::vector<const google::protobuf::FieldDescriptor*> changedFields(const guipb::LocalDeactData& now,
-                                                                    const guipb::LocalDeactData& before) {
-    std::vector<const google::protobuf::FieldDescriptor*> fields;
-    const google::protobuf::Descriptor* descriptor = guipb::LocalDeactData::descriptor();
-    google::protobuf::util::MessageDifferencer differencer;
-    for (int i = 0; i < descriptor->field_count(); ++i) {
-        const std::vector<const google::protobuf::FieldDescriptor*> one{descriptor->field(i)};
-        if (!differencer.CompareWithFields(now, before, one, one)) {
-            fields.push_back(descriptor->field(i));
-        }
-    }
-    return fields;
-}
-
 // Whether `now` holds what `before` held: records alike, presence included,
-// serialize alike (the record has no maps). Most records are saved
-// unchanged, at every start among them, and this needs none of the schema's
-// reflection data, whose first use costs a start more than the whole save.
+// serialize alike (the record has no maps).
 bool sameRecord(const guipb::LocalDeactData& now, const guipb::LocalDeactData& before) {
     return now.SerializeAsString() == before.SerializeAsString();
 }
@@ -190,8 +172,13 @@ bool ProgDataFile::save() {
                                      << GuiDataStore::contextFilePath() << ".bad";
     }
     // Only the fields this record changed replace what the file holds now.
-    guipb::LocalDeactData mine = message_;
-    merged.GetReflection()->SwapFields(&merged, &mine, changedFields(message_, loaded_));
+    std::string wire;
+    if (!replaceChangedFields(merged.SerializeAsString(), message_.SerializeAsString(), loaded_.SerializeAsString(),
+                              wire) ||
+        !merged.ParseFromString(wire)) {
+        logSaveFailure(QStringLiteral("the record's changes could not be merged into the context file"));
+        return false;
+    }
 
     error = GuiDataStore::writeContextFile(makeImage(merged), &code);
     if (!error.isEmpty()) {

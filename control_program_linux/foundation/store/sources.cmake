@@ -4,4 +4,5 @@ target_sources(orvelctl_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DsLocalFolder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GuiDataStore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProgDataFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RecordFields.cpp
 )

@@ -10,6 +10,7 @@
 
 #include "foundation/brand/MiscUtils.h"
 #include "foundation/store/ProgDataFile.h"
+#include "foundation/store/RecordFields.h"
 #include "support/ScopedEnv.h"
 #include "foundation/brand/SiteUrl.h"
 
@@ -215,6 +216,72 @@ TEST(ProgDataFileThanks, MatchesByLanguage) {
     const QString indonesian = record.getThanksText("id");
     EXPECT_TRUE(indonesian.contains("Terima kasih kepada dealer kami")) << indonesian.toStdString();
     EXPECT_FALSE(indonesian.contains("%1"));
+}
+
+// What a save writes when another program saved the record meanwhile: the
+// file's record with the fields this one changed since it loaded.
+TEST(ProgDataFileMerge, OnlyTheFieldsThisRecordChangedReplaceTheFilesOwn) {
+    using Record = guipb::LocalDeactData;
+    const auto with = [](auto&& set) {
+        Record record;
+        set(record);
+        return record;
+    };
+    const auto names = [](std::initializer_list<const char*> list) {
+        return [list](Record& r) {
+            for (const char* name : list) {
+                r.add_terminal_names()->set_t_name(name);
+            }
+        };
+    };
+    struct Case {
+        const char* what;
+        Record file, now, loaded, expected;
+    };
+    const Case cases[] = {
+        {"another program's field stays beside ours", with([](Record& r) { r.set_log_mask(5); }),
+         with([](Record& r) { r.set_wiki_langs("de"); }), Record(),
+         with([](Record& r) { r.set_log_mask(5); r.set_wiki_langs("de"); })},
+        {"a field this record cleared goes",
+         with([](Record& r) { r.mutable_proxy_settings()->set_host("proxy"); r.set_log_mask(5); }), Record(),
+         with([](Record& r) { r.mutable_proxy_settings()->set_host("proxy"); }),
+         with([](Record& r) { r.set_log_mask(5); })},
+        {"a repeated field is replaced whole", with(names({"A", "C"})), with(names({"A", "B"})),
+         with(names({"A"})), with(names({"A", "B"}))},
+        {"a default value set is a change", Record(), with([](Record& r) { r.set_start_on_first_logon(false); }),
+         Record(), with([](Record& r) { r.set_start_on_first_logon(false); })},
+        {"an unchanged field keeps the file's value", with([](Record& r) { r.set_log_mask(2); }),
+         with([](Record& r) { r.set_log_mask(1); }), with([](Record& r) { r.set_log_mask(1); }),
+         with([](Record& r) { r.set_log_mask(2); })},
+        {"a nested message is one field",
+         with([](Record& r) { r.mutable_thanks_data()->add_items()->set_text("theirs"); }),
+         with([](Record& r) { r.mutable_thanks_data()->set_version(2); }),
+         with([](Record& r) { r.mutable_thanks_data()->set_version(1); }),
+         with([](Record& r) { r.mutable_thanks_data()->set_version(2); })},
+    };
+    for (const Case& c : cases) {
+        std::string merged;
+        ASSERT_TRUE(replaceChangedFields(c.file.SerializeAsString(), c.now.SerializeAsString(),
+                                         c.loaded.SerializeAsString(), merged))
+            << c.what;
+        Record parsed;
+        ASSERT_TRUE(parsed.ParseFromString(merged)) << c.what;
+        EXPECT_EQ(parsed.SerializeAsString(), c.expected.SerializeAsString()) << c.what;
+        EXPECT_EQ(parsed.has_start_on_first_logon(), c.expected.has_start_on_first_logon()) << c.what;
+    }
+
+    // Fields of other versions that the file holds are kept; bytes that are
+    // no message merge into nothing.
+    const std::string otherVersions("\x28\x07\xca\x01\x03" "abc", 8);
+    std::string merged;
+    ASSERT_TRUE(replaceChangedFields(otherVersions, with([](Record& r) { r.set_log_mask(1); }).SerializeAsString(),
+                                     std::string(), merged));
+    EXPECT_EQ(merged, std::string("\x28\x07", 2) + "\x90\x01\x01" + std::string("\xca\x01\x03" "abc", 6));
+    for (const std::string& damaged : {std::string("\xff\xff\xff", 3), std::string("\x0a\x05" "ab", 4),
+                                       std::string(1, '\0')}) {
+        EXPECT_FALSE(replaceChangedFields(damaged, std::string(), std::string(), merged));
+        EXPECT_FALSE(replaceChangedFields(std::string(), damaged, std::string(), merged));
+    }
 }
 
 }  // namespace

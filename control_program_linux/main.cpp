@@ -22,6 +22,8 @@
 #include <QTranslator>
 #include <QWindow>
 
+#include <malloc.h>
+
 #include <memory>
 
 namespace {
@@ -67,6 +69,12 @@ int runMainWindow(QApplication& app, const EndingSignals& ending) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The start makes and drops many buffers at the top of the heaps. With
+    // glibc's 128 KiB of padding the heaps grew in small steps and were given
+    // back in between, some 75 changes to the address space before the first
+    // paint, and every page given back was faulted in anew. A few MiB of
+    // padding keeps them; the pad is resident only once it is used.
+    mallopt(M_TOP_PAD, 4 << 20);
     FontConfigWarmUp fonts;
     initOrvelctlResources();
     addProgramPluginPaths();

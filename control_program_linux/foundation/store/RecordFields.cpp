@@ -32,6 +32,14 @@ bool splitFields(const std::string& wire, Fields& fields) {
     }
 }
 
+// A field's records, empty when the message lacks it: a present field has a
+// tag at least, so comparing these compares presence too.
+const std::string& recordsOf(const Fields& fields, std::uint32_t number) {
+    static const std::string absent;
+    const auto found = fields.find(number);
+    return found == fields.end() ? absent : found->second;
+}
+
 }  // namespace
 
 bool replaceChangedFields(const std::string& current, const std::string& now, const std::string& before,
@@ -47,16 +55,14 @@ bool replaceChangedFields(const std::string& current, const std::string& now, co
         }
     }
     for (const std::uint32_t number : numbers) {
-        const auto ours = mine.find(number);
-        const auto theirs = loaded.find(number);
-        const bool kept = ours != mine.end();
-        if (kept == (theirs != loaded.end()) && (!kept || ours->second == theirs->second)) {
+        const std::string& ours = recordsOf(mine, number);
+        if (ours == recordsOf(loaded, number)) {
             continue;
         }
-        if (kept) {
-            result[number] = ours->second;
-        } else {
+        if (ours.empty()) {
             result.erase(number);
+        } else {
+            result[number] = ours;
         }
     }
     merged.clear();

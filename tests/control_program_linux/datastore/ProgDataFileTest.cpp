@@ -271,7 +271,7 @@ TEST(ProgDataFileMerge, OnlyTheFieldsThisRecordChangedReplaceTheFilesOwn) {
     }
 
     // Fields of other versions that the file holds are kept; bytes that are
-    // no message merge into nothing.
+    // no message are refused.
     const std::string otherVersions("\x28\x07\xca\x01\x03" "abc", 8);
     std::string merged;
     ASSERT_TRUE(replaceChangedFields(otherVersions, with([](Record& r) { r.set_log_mask(1); }).SerializeAsString(),

@@ -86,6 +86,9 @@ public:
 
     // Settings.
     void readSettings();
+    // The interface style readSettings restores, set before the form is built
+    // so that its widgets are polished once, in that style.
+    static void applyStoredStyle();
     void writeSettings();
     void setOrvelLogo(bool on);
 

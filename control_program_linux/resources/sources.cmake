@@ -86,17 +86,49 @@ add_executable(draw_pictures ${CMAKE_CURRENT_LIST_DIR}/draw_pictures.cpp ${CMAKE
 target_link_libraries(draw_pictures PRIVATE Qt5::Gui)
 target_include_directories(draw_pictures PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 
+# What the first window shows on any machine: the splash screen's logo, the
+# form's buttons, the workplaces' states, and a monitor, keyboard and mouse.
+set(orvelctl_start_pictures
+  images/TERMINAL_STATE_NOTUSABLE
+  images/TERMINAL_STATE_OFF
+  images/TERMINAL_STATE_OK
+  images/TERMINAL_STATE_PARTIALLY_USABLE
+  images/appLogo.png
+  images/keyboard/keyboard.png
+  images/monitor/monitor_4cell.png
+  images/mouse/mouse.png
+  images/sign/detect_bar.png
+)
+foreach(picture ${orvelctl_pictures})
+  if(picture MATCHES "^images/ui/")
+    list(APPEND orvelctl_start_pictures ${picture})
+  endif()
+endforeach()
+
 set(pictures_dir ${CMAKE_CURRENT_BINARY_DIR}/pictures)
 set(picture_files)
-set(pictures_qrc "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n  <qresource prefix=\"/\">\n")
+set(qrc_head "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n  <qresource prefix=\"/\">\n")
+set(qrc_tail "  </qresource>\n</RCC>\n")
+set(pictures_qrc "${qrc_head}")
+set(start_pixels_qrc "${qrc_head}")
 # Beside each PNG, below pixels/, the same picture as the pixels a raster
 # pixmap keeps (foundation/widgets/StoredPixels.h): what the program itself
-# shows needs no decoding at start.
+# shows needs no decoding at start. The first window's pixels are stored
+# unpacked (1.6 MB more program): the image then keeps the program's own
+# mapped bytes, where unpacking them took some 4 ms of every start's
+# processor time, a third of it faulting in fresh pages. The others stay
+# packed: only some machines show them.
 foreach(picture ${orvelctl_pictures})
   list(APPEND picture_files ${pictures_dir}/${picture} ${pictures_dir}/pixels/${picture})
-  string(APPEND pictures_qrc "    <file>${picture}</file>\n    <file>pixels/${picture}</file>\n")
+  string(APPEND pictures_qrc "    <file>${picture}</file>\n")
+  if(picture IN_LIST orvelctl_start_pictures)
+    string(APPEND start_pixels_qrc "    <file>pixels/${picture}</file>\n")
+  else()
+    string(APPEND pictures_qrc "    <file>pixels/${picture}</file>\n")
+  endif()
 endforeach()
-string(APPEND pictures_qrc "  </qresource>\n</RCC>\n")
+string(APPEND pictures_qrc "${qrc_tail}")
+string(APPEND start_pixels_qrc "${qrc_tail}")
 # A sanitizer build runs the generator too: what fontconfig keeps until the
 # process ends is no leak of ours. Without XDG_RUNTIME_DIR, Qt makes
 # /tmp/runtime-<user> and leaves it there: the generator gets a runtime
@@ -111,7 +143,9 @@ add_custom_command(OUTPUT ${picture_files}
   COMMENT "Drawing the control program's pictures"
   VERBATIM)
 file(CONFIGURE OUTPUT ${pictures_dir}/orvelctl_pictures.qrc CONTENT "${pictures_qrc}")
-# zstd: the stored pixels are read back at start, four times faster than
-# from zlib's default.
+file(CONFIGURE OUTPUT ${pictures_dir}/orvelctl_start_pixels.qrc CONTENT "${start_pixels_qrc}")
+# zstd: the stored pixels are read back four times faster than from zlib's
+# default.
 qt5_add_resources(orvelctl_picture_sources ${pictures_dir}/orvelctl_pictures.qrc OPTIONS --compress-algo zstd)
+qt5_add_resources(orvelctl_picture_sources ${pictures_dir}/orvelctl_start_pixels.qrc OPTIONS --no-compress)
 target_sources(orvelctl_core PRIVATE ${orvelctl_picture_sources})

@@ -129,6 +129,18 @@ TEST_F(PictureResourcesTest, StoredPixelsAreThePngsPixels) {
     }
     EXPECT_TRUE(SomeGuiUtils::storedPixels(QStringLiteral(":/images/ui/no_such_picture.png")).isNull());
     EXPECT_TRUE(SomeGuiUtils::picture(QStringLiteral(":images/ui/no_such_picture.png")).isNull());
+
+    // What the first window shows is stored unpacked: the image keeps the
+    // program's own bytes, neither unpacked nor copied.
+    for (const char* path : {":/images/appLogo.png", ":/images/monitor/monitor_4cell.png", ":/images/ui/apply.png",
+                             ":/images/TERMINAL_STATE_OK"}) {
+        const QResource resource(QStringLiteral(":/pixels") + QString::fromLatin1(path + 1));
+        ASSERT_TRUE(resource.isValid()) << path;
+        EXPECT_EQ(resource.compressionAlgorithm(), QResource::NoCompression) << path;
+        EXPECT_EQ(SomeGuiUtils::storedPixels(QString::fromLatin1(path)).constBits(),
+                  resource.data() + sizeof(StoredPixelsHeader))
+            << path;
+    }
 }
 
 // Stored pixels that this build cannot trust are not shown: the picture is

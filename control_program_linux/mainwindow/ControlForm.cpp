@@ -79,7 +79,6 @@ ControlForm::ControlForm(QWidget* parent) : QWidget(parent), ui(std::make_unique
     const bool updatesWereEnabled = updatesEnabled();
     setUpdatesEnabled(false);
 
-    applyStoredStyle();
     ui->setupUi(this);
     ui->logoLabel->setPixmap(SomeGuiUtils::picture(QStringLiteral(":/images/appLogo.png")));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);

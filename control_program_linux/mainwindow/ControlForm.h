@@ -86,9 +86,6 @@ public:
 
     // Settings.
     void readSettings();
-    // The interface style readSettings restores, set before the form is built
-    // so that its widgets are polished once, in that style.
-    static void applyStoredStyle();
     void writeSettings();
     void setOrvelLogo(bool on);
 

@@ -10,7 +10,6 @@
 #include "foundation/brand/MyTranslator.h"
 #include "foundation/log/Bypass.h"
 #include "foundation/log/GuiLog.h"
-#include "foundation/store/GuiDataStore.h"
 #include "model/DevEnumerator.h"
 #include "foundation/engine/TerminalsCount.h"
 #include "views/DevContainer.h"
@@ -31,13 +30,6 @@
 namespace {
 
 void debugRecord(const QString& text) { GuiLog::Log(GuiLog::debug) << text; }
-
-bool applyStyle(const QString& name) {
-    QStyle* style = QStyleFactory::create(name);
-    if (style)
-        QApplication::setStyle(style);
-    return style;
-}
 
 // The pictures' zoom when nothing fits them to the screen.
 constexpr int kUsualZoom = 10;
@@ -209,27 +201,12 @@ int ControlForm::askSaveChanges(bool withCancel) {
     return answer == QMessageBox::No ? 0 : -1;
 }
 
-// The style readSettings selects: the stored name as the selector lists it,
-// else the selector's first, which is Qt's first.
-void ControlForm::applyStoredStyle() {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    GuiDataStore::SettingsPtr settings = GuiDataStore::openSettings();
-    const QString stored = GuiDataStore::value(settings, QStringLiteral("uiStyle"), QString()).toString();
-    const QStringList keys = QStyleFactory::keys();
-    const QString name = keys.contains(stored) ? stored : keys.value(0);
-    if (!name.isEmpty() && QApplication::style()->objectName().compare(name, Qt::CaseInsensitive) != 0)
-        applyStyle(name);
-}
-
 void ControlForm::slotStyleSelected(int) {
     const QString text = ui->interfaceStyleSelector->currentText();
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    // Setting a style polishes every widget again: the style the application
-    // already has (at start, see applyStoredStyle) is kept.
-    const bool current = QApplication::style()->objectName().compare(text, Qt::CaseInsensitive) == 0;
-    if (current || applyStyle(text)) {
+    if (QStyle* style = QStyleFactory::create(text)) {
+        QApplication::setStyle(style);
         ui->interfaceStyleSelector->setCurrentText(text);
         fitToScreen();
     }

@@ -64,23 +64,6 @@ void store(const QString& key, const QVariant& value) {
     GuiDataStore::setValue(settings, key, value);
 }
 
-// Counts the events of one type sent to the objects of one class.
-class EventCounter : public QObject {
-public:
-    EventCounter(QEvent::Type type, const char* className, int* count)
-        : type_(type), className_(className), count_(count) {}
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (event->type() == type_ && receiver->inherits(className_))
-            ++*count_;
-        return false;
-    }
-
-private:
-    QEvent::Type type_;
-    const char* className_;
-    int* count_;
-};
-
 bool waitFor(const std::function<bool()>& condition) {
     QElapsedTimer clock;
     clock.start();
@@ -192,43 +175,6 @@ TEST_F(SettingsTest, ClosingWritesTheWindowsKeysAndTheLogoBoxWritesAtOnce) {
     window = std::make_unique<ControlForm>(nullptr);
     EXPECT_EQ(widget<QTabWidget>("tabControl")->currentIndex(), 0);
     EXPECT_FALSE(widget<QCheckBox>("logoScreenOrvelCheckBox")->isChecked());
-}
-
-// The style readSettings restores is the application's before the form is
-// built: no widget of the form is polished a second time for it.
-TEST_F(SettingsTest, TheStoredStyleIsSetBeforeTheFormIsBuilt) {
-    const QStringList keys = QStyleFactory::keys();
-    ASSERT_GE(keys.size(), 2);
-    const QString first = keys.front();
-    const QString other = keys.back();
-    struct Case {
-        QString stored;
-        QString applied;
-    };
-    const Case cases[] = {
-        {QString(), first},
-        {other, other},
-        {other.toLower(), first},  // the selector matches names exactly
-        {QStringLiteral("NoSuchStyle"), first},
-    };
-    int styleChanges = 0;
-    // A new application style reaches every widget as a StyleChange: the
-    // form's selectors are among them once they are built.
-    EventCounter counter(QEvent::StyleChange, "QComboBox", &styleChanges);
-    qApp->installEventFilter(&counter);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored.toStdString());
-        QApplication::setStyle(c.applied == first ? other : first);
-        store("uiStyle", c.stored);
-        styleChanges = 0;
-        window = std::make_unique<ControlForm>(nullptr);
-        EXPECT_EQ(styleChanges, 0);
-        EXPECT_EQ(QApplication::style()->objectName(), c.applied.toLower());
-        EXPECT_EQ(widget<QComboBox>("interfaceStyleSelector")->currentText(), c.applied);
-        window.reset();
-    }
-    qApp->removeEventFilter(&counter);
-    QApplication::setStyle(first);
 }
 
 // Longer than a minute is no flash any more, and a huge number flashed for

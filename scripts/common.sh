@@ -39,6 +39,32 @@ orvel_hand_back() {
   find "$top" -xdev -uid 0 -exec chown -h "$SUDO_UID:${SUDO_GID:-$SUDO_UID}" {} + || true
 }
 
+# apt-get that waits up to half an hour for another apt (an unattended
+# upgrade, a second run of these scripts) instead of failing at once. dpkg's
+# lock waits through DPkg::Lock::Timeout; the lock of the package lists,
+# which `update` takes, does not (apt 2.6), so a run that found it held is
+# tried again.
+#   orvel_apt_get ARGS...   (as apt-get's)
+orvel_apt_get() {
+  local deadline=$((SECONDS + 1800)) said status told=no
+  said=$(mktemp)
+  while :; do
+    status=0
+    LC_ALL=C apt-get -o DPkg::Lock::Timeout=1800 "$@" 2>"$said" || status=$?
+    if [ "$status" -ne 0 ] && [ "$SECONDS" -lt "$deadline" ] && grep -q '^E: Could not get lock' "$said"; then
+      if [ "$told" = no ]; then
+        echo "Waiting for another apt to finish: $(grep -m1 '^E: Could not get lock' "$said" | cut -c4-)" >&2
+        told=yes
+      fi
+      sleep 1
+      continue
+    fi
+    cat "$said" >&2
+    rm -f "$said"
+    return "$status"
+  done
+}
+
 orvel_install_deps() {
   local missing=()
   local p
@@ -54,8 +80,8 @@ orvel_install_deps() {
   # itself the one of the next boot: that choice is undone.
   local display_manager=yes
   [ -e /etc/X11/default-display-manager ] || display_manager=no
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  orvel_apt_get update -qq
+  DEBIAN_FRONTEND=noninteractive orvel_apt_get install -y -qq --no-install-recommends "${missing[@]}"
   if [ "$display_manager" = no ] && [[ " ${missing[*]} " == *" lightdm "* ]]; then
     systemctl disable --quiet lightdm.service 2>/dev/null || true
   fi

@@ -23,13 +23,13 @@ printf "#!/bin/sh\nexit 101\n" >"$m/usr/sbin/policy-rc.d"
 chmod 755 "$m/usr/sbin/policy-rc.d"
 cp "$deb" "$m/tmp/package.deb"
 install_package() {
-  chroot "$m" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends /tmp/package.deb
+  chroot "$m" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1800 install -y -q --no-install-recommends /tmp/package.deb
 }
 # The root was made with every run-time library of the package; the lists
 # are fetched only when the package asks for more.
 if ! install_package >"$out/install.log" 2>&1; then
   cp /etc/resolv.conf "$m/etc/resolv.conf"
-  chroot "$m" apt-get update -q >>"$out/install.log" 2>&1
+  chroot "$m" apt-get -o DPkg::Lock::Timeout=1800 update -q >>"$out/install.log" 2>&1
   install_package >>"$out/install.log" 2>&1 || { cat "$out/install.log" >&2; exit 1; }
 fi
 rm -f "$m/usr/sbin/policy-rc.d" "$m/tmp/package.deb"

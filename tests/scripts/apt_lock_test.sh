@@ -47,7 +47,7 @@ until_true 60 test -e "$work/held" || fail "the lock holder did not take the loc
 orvel_apt_get "${apt_here[@]}" -q update >"$work/out" 2>"$work/err" 3>&- &
 apt=$!
 waiting() { grep -q "Waiting for another apt" "$work/err" || ! kill -0 "$apt" 2>/dev/null; }
-until_true 600 waiting || fail "no word of waiting within 10 minutes"
+until_true 240 waiting || fail "no word of waiting within 4 minutes"
 kill -0 "$apt" 2>/dev/null || {
   status=0; wait "$apt" || status=$?
   fail "apt-get ended with status $status while the lock was held: $(cat "$work/err")"

@@ -1,10 +1,10 @@
-// A second yardstick: orvelctl's own main form as uic builds it, with its
-// texts, icons and custom widgets, linked exactly as orvelctl is, and shown
-// at the bare window's size, but with none of the program's work behind it
-// (no service, log, engine, settings, splash screen or device pictures).
-// What orvelctl takes beyond this window and the engine alone is its own
-// doing; what this window takes beyond the bare one is what Qt needs to
-// bring up a form of these widgets.
+// A diagnostic beside the floor: orvelctl's own main form as uic builds it,
+// with its texts, icons and custom widgets, linked exactly as orvelctl is,
+// and shown at the bare window's size, but with none of the program's work
+// behind it (no service, log, engine, settings, splash screen or device
+// pictures). Linked as orvelctl is, it grows with whatever orvelctl adds at
+// start-up, so it is no floor; what it takes beyond the bare window is what
+// Qt needs to bring up a form of these widgets.
 #include "foundation/brand/Resources.h"
 #include "ui_ControlForm.h"
 

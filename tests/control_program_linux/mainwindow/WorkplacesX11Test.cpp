@@ -42,6 +42,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -59,6 +60,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 using namespace DevClassIds;
 
@@ -71,6 +74,23 @@ using namespace samplepc::paths;
 // The typing case's test bed is the program's own (umockdev-wrapper): it
 // types on the keyboard's node itself, while the window watches.
 std::unique_ptr<MockMachine> machine;
+
+// The cases named "...Twelve..." start with twelve workplaces stored: the
+// GeForce on workplace 2, and input devices and a hub stored for workplaces
+// that have no graphics card.
+bool twelve() { return ::testing::GTEST_FLAG(filter).find("Twelve") != std::string::npos; }
+
+// Stored path, workplace.
+const std::vector<std::pair<QString, int>>& twelveStored() {
+    static const std::vector<std::pair<QString, int>> stored{
+        {kGeForce, 2},
+        {kDellKeyboardStored, 4},
+        {kHub13 + QStringLiteral("/1-3.2/1-3.2:1.0"), 5},
+        {kHub134, 7},
+        {kUsb1 + QStringLiteral("/1-1/1-1:1.0"), 11},
+    };
+    return stored;
+}
 
 class SamplePcOnX : public samplepc::Environment {
     void prepare() override {
@@ -103,6 +123,17 @@ class SamplePcOnX : public samplepc::Environment {
     // two workplaces: the GeForce, the hub 1-3 with everything on it and the
     // receiver's keyboard on workplace 2.
     std::string configText() const override {
+        if (twelve()) {
+            QStringList devices;
+            for (const auto& [path, workplace] : twelveStored())
+                devices << QStringLiteral(R"({"Path":"%1","StationsMask":%2})").arg(path).arg(1u << (workplace - 1));
+            QStringList entries;
+            for (int n = 1; n <= 12; ++n)
+                entries << QStringLiteral(R"({"index":%1})").arg(n);
+            return QStringLiteral(R"({"Devices":[%1],"Terminals":[%2],"MaxTerminals":12,"ServiceEnabled":1})")
+                .arg(devices.join(QLatin1Char(',')), entries.join(QLatin1Char(',')))
+                .toStdString();
+        }
         if (::testing::GTEST_FLAG(filter).find("Demo") != std::string::npos) {
             const auto device = [](const QString& path) {
                 return R"({"Path":")" + path.toStdString() + R"(","StationsMask":2})";
@@ -115,9 +146,9 @@ class SamplePcOnX : public samplepc::Environment {
     }
     void ready() override {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        // All three workplaces start, so all three views show.
+        // All workplaces start, so all their views show.
         int code = 0;
-        ASSERT_EQ(GuiDataStore::writeStartStationsMask(0b111, &code), "") << code;
+        ASSERT_EQ(GuiDataStore::writeStartStationsMask(twelve() ? 0xfff : 0b111, &code), "") << code;
     }
     // The application's X connection goes before its server does.
     void finish() override {
@@ -670,6 +701,70 @@ TEST_F(WorkplacesOnX, ThreeWorkplacesInGreedyAndEvenLines) {
     for (int n : {1, 2, 3}) {
         const QRect view(viewOf(n)->mapTo(window.get(), QPoint(0, 0)), viewOf(n)->size());
         EXPECT_TRUE(window->rect().contains(view)) << n;
+    }
+}
+
+// At the program's smallest size and a little above it, every workplace
+// view shown can be scrolled to and shows its whole header there, and no
+// device shows on another view than the one of its workplace.
+class SmallWindowOnX : public WorkplacesOnX {
+protected:
+    void expectEveryWorkplaceReachable(const QString& shotPrefix) {
+        DevImage::setSecondsToFlashInsertedDevice(0);
+        auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("workplacesScroll"));
+        ASSERT_NE(scroll, nullptr);
+        const int workplaces = Terminal::workplaceCount();
+        for (const QSize size : {window->minimumSize(), QSize(900, 600)}) {
+            SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+            window->resize(size);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == size; }));
+            settle();
+            int shown = 0;
+            for (int n = 1; n <= workplaces; ++n) {
+                QWidget* view = viewOf(n);
+                if (view->isHidden())
+                    continue;
+                ++shown;
+                auto* header = view->findChild<QWidget*>(QStringLiteral("commands"));
+                auto* name = view->findChild<TerminalButton*>(QStringLiteral("workplaceName"));
+                scroll->ensureWidgetVisible(header, 0, 0);
+                QCoreApplication::processEvents();
+                const QRect inViewport(header->mapTo(scroll->viewport(), QPoint(0, 0)), header->size());
+                EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport))
+                    << "workplace " << n << " header at " << inViewport.x() << "," << inViewport.y() << " "
+                    << inViewport.width() << "x" << inViewport.height();
+                // The view holds its header whole, and the name button the
+                // room its text needs.
+                EXPECT_TRUE(view->rect().contains(QRect(header->mapTo(view, QPoint(0, 0)), header->size()))) << n;
+                EXPECT_GE(header->height(), header->minimumSizeHint().height()) << n;
+                EXPECT_GE(name->width(), name->minimumSizeHint().width()) << n;
+            }
+            EXPECT_GE(shown, 2);
+            scroll->ensureVisible(0, 0);
+            save(QStringLiteral("%1-%2x%3.png").arg(shotPrefix).arg(size.width()).arg(size.height()));
+        }
+    }
+};
+
+TEST_F(SmallWindowOnX, EveryWorkplaceOfTheSamplePcCanBeScrolledToWithItsHeaderWhole) {
+    expectEveryWorkplaceReachable(QStringLiteral("workplaces-small"));
+}
+
+TEST_F(SmallWindowOnX, EveryOneOfTwelveWorkplacesCanBeScrolledToWithItsHeaderWhole) {
+    ASSERT_EQ(Terminal::workplaceCount(), 12);
+    expectEveryWorkplaceReachable(QStringLiteral("workplaces-twelve"));
+    // A stored device shows on the view of its workplace, when that is
+    // shown, and on no other.
+    for (const auto& [path, workplace] : twelveStored()) {
+        for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(QUuid())) {
+            if (!dev->path().startsWith(path))
+                continue;
+            for (int n = -1; n <= 12; ++n) {
+                if (n == 0 || !container(n) || viewOf(n)->isHidden() || !pictureIn(n, dev))
+                    continue;
+                EXPECT_EQ(n, workplace) << dev->path().toStdString() << " stored for workplace " << workplace;
+            }
+        }
     }
 }
 

@@ -168,6 +168,8 @@ public:
     QTimer* menuIndicationTimer = nullptr;
     static constexpr int kMenuIndicationMs = 10000;
     QTimer* focusOrderTimer = nullptr;
+    // The windowing system turns the Menu key into a context menu itself.
+    bool platformKeyboardMenus = false;
 
 signals:
     void sigPlaceToTray();

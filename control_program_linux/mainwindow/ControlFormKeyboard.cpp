@@ -32,6 +32,8 @@ void ControlForm::watchFocusOrder(DevContainer* container) {
         focusOrderTimer->setSingleShot(true);
         focusOrderTimer->setInterval(0);
         connect(focusOrderTimer, &QTimer::timeout, this, &ControlForm::orderKeyboardFocus);
+        // To learn whether the Menu key comes as a context menu of its own.
+        qApp->installEventFilter(this);
     }
     if (container)
         container->installEventFilter(this);
@@ -75,6 +77,9 @@ void ControlForm::orderKeyboardFocus() {
 }
 
 bool ControlForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu && event->spontaneous() &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard)
+        platformKeyboardMenus = true;
     if ((event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved) && focusOrderTimer &&
         qobject_cast<DevContainer*>(watched))
         focusOrderTimer->start();
@@ -82,10 +87,12 @@ bool ControlForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // The Menu key is turned into a context menu by the windowing system on some
-// platforms only, and Shift+F10 on none: both ask the focused widget for its
-// menu here, where they arrive when the widget itself did nothing with them.
+// platforms only (X does it before the key arrives), and Shift+F10 on none:
+// both ask the focused widget for its menu here, where they arrive when the
+// widget itself did nothing with them.
 void ControlForm::keyPressEvent(QKeyEvent* event) {
-    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool menuKey =
+        event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier && !platformKeyboardMenus;
     const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
     QWidget* focused = QApplication::focusWidget();
     if ((!menuKey && !shiftF10) || !focused || !isAncestorOf(focused)) {

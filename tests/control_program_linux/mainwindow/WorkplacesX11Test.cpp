@@ -41,11 +41,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
-#include <QScrollArea>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -765,6 +767,65 @@ TEST_F(SmallWindowOnX, EveryOneOfTwelveWorkplacesCanBeScrolledToWithItsHeaderWho
                 EXPECT_EQ(n, workplace) << dev->path().toStdString() << " stored for workplace " << workplace;
             }
         }
+    }
+}
+
+// Keys of the X server's own keyboard (xdotool): Tab from the tabs to
+// workplace 2's "≡", Space opens its menu, Escape closes it; Shift+F10 and
+// the Menu key on the keyboard's picture open the device menu at the
+// picture, with the move to workplace 2 in it: the Menu key, which X turns
+// into a context menu itself, opens one menu, not two.
+TEST_F(WorkplacesOnX, RealKeysReachAWorkplacesMenuAndAPicturesMenu) {
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    ASSERT_FALSE(xdotool.isEmpty());
+    const auto key = [&xdotool](const char* keys) {
+        return QProcess::execute(xdotool, {QStringLiteral("key"), QString::fromLatin1(keys)}) == 0;
+    };
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->isActiveWindow(); }));
+    window->findChild<QTabBar*>()->setFocus(Qt::TabFocusReason);
+    QWidget* menuButton = viewOf(2)->findChild<QWidget*>(QStringLiteral("terminalToolButton"));
+    for (int i = 0; i < 60 && QApplication::focusWidget() != menuButton; ++i) {
+        QWidget* before = QApplication::focusWidget();
+        ASSERT_TRUE(key("Tab"));
+        ASSERT_TRUE(QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }));
+    }
+    ASSERT_EQ(QApplication::focusWidget(), menuButton);
+    ASSERT_TRUE(key("space"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    EXPECT_TRUE(qobject_cast<QMenu*>(QApplication::activePopupWidget())->actions().size() >= 2);
+    ASSERT_TRUE(key("Escape"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+
+    DevImage* picture = pictureIn(-1, deviceAt(kDellKeyboard));
+    ASSERT_NE(picture, nullptr);
+    for (const char* keys : {"shift+F10", "Menu"}) {
+        SCOPED_TRACE(keys);
+        picture->setFocus(Qt::TabFocusReason);
+        int menus = 0;
+        QStringList entries;
+        QPoint at;
+        QTimer watch;
+        watch.setInterval(5);
+        QPointer<QMenu> seen;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible() || menu == seen)
+                return;
+            seen = menu;
+            ++menus;
+            at = menu->pos();
+            for (QAction* action : menu->actions())
+                entries << action->text();
+            menu->close();
+        });
+        watch.start();
+        ASSERT_TRUE(key(keys));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menus > 0 && QApplication::activePopupWidget() == nullptr; }));
+        watch.stop();
+        EXPECT_EQ(menus, 1);
+        EXPECT_TRUE(entries.contains("Move to workplace 2")) << entries.join(", ").toStdString();
+        EXPECT_TRUE(QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size()).contains(at));
     }
 }
 

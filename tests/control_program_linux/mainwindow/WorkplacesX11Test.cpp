@@ -791,6 +791,7 @@ TEST_F(WorkplacesOnX, RealKeysReachAWorkplacesMenuAndAPicturesMenu) {
         ASSERT_TRUE(QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }));
     }
     ASSERT_EQ(QApplication::focusWidget(), menuButton);
+    saveShot(window->grab(), QStringLiteral("workplaces-keyboard-focus-on-menu-button.png"));
     ASSERT_TRUE(key("space"));
     ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
     EXPECT_TRUE(qobject_cast<QMenu*>(QApplication::activePopupWidget())->actions().size() >= 2);
@@ -802,6 +803,8 @@ TEST_F(WorkplacesOnX, RealKeysReachAWorkplacesMenuAndAPicturesMenu) {
     for (const char* keys : {"shift+F10", "Menu"}) {
         SCOPED_TRACE(keys);
         picture->setFocus(Qt::TabFocusReason);
+        if (QByteArray(keys) == "Menu")
+            saveShot(window->grab(), QStringLiteral("workplaces-keyboard-focus-on-picture.png"));
         int menus = 0;
         QStringList entries;
         QPoint at;

@@ -21,6 +21,7 @@ class DevContainer;
 class DevImage;
 class QAbstractButton;
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QProcess;
 class QTimer;
@@ -45,6 +46,7 @@ class ControlForm;
 //   ControlFormDeviceEvents.cpp  device events, workplace views
 //   ControlFormActions.cpp       device menu, workplace actions, dialogs, tools
 //   ControlFormLooks.cpp         languages, styles, zoom, start variants, restart
+//   ControlFormKeyboard.cpp      focus order, keyboard menus, moves from a menu
 class ControlForm : public QWidget {
     Q_OBJECT
 public:
@@ -94,10 +96,18 @@ public:
     void updateRebootButton();
     void clearFocusOnAbout();
     TerminalButton* findTerminalButton(int number);
+    // The Tab order: the tabs, the views with their headers and pictures,
+    // the selectors, then Apply, the multiseat switch, Reboot and Exit.
+    void orderKeyboardFocus();
+    // Orders it again, once, after the container's pictures changed.
+    void watchFocusOrder(DevContainer* container);
 
     // Device menu and workplace actions.
     QMenu* createDeviceMenu(DevImage* devImage);
     void execDeviceMenuAction(QAction* action, DevImage* devImage);
+    // Gives the picture's devices to the workplace (-1: the System block) as
+    // a drop of the picture there would, refusals included.
+    void moveDevicesTo(DevImage* picture, int number);
     void assignTermsToDev(const DevIfcList& devices);
     void setHardwareCursor(const DevIfcPtr& dev, bool on);
     QString terminalUserName(const TerminalPtr& terminal);
@@ -157,6 +167,9 @@ public:
     // stops the indication, as does the window losing focus.
     QTimer* menuIndicationTimer = nullptr;
     static constexpr int kMenuIndicationMs = 10000;
+    QTimer* focusOrderTimer = nullptr;
+    // The windowing system turns the Menu key into a context menu itself.
+    bool platformKeyboardMenus = false;
 
 signals:
     void sigPlaceToTray();
@@ -267,6 +280,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Construction steps that need the form; in the order they run.

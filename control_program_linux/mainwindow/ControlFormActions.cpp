@@ -25,6 +25,7 @@
 #include "support/SupportModule.h"
 #include "support/SupportRequest.h"
 #include "views/AccountButton.h"
+#include "views/DevContainer.h"
 #include "views/DevContainersLayout.h"
 #include "views/DevImage.h"
 #include "views/ViewOptions.h"
@@ -67,6 +68,8 @@ enum DeviceMenuCode {
     kHowShared = 8,
     kHardwareCursor = 9,
     kVideoOutputs = 10,
+    // The workplace to go to is in the entry's "MoveTo".
+    kMoveTo = 11,
 };
 
 const char kMenuIdentifier[] = "MenuIdentifier";
@@ -135,7 +138,12 @@ void ControlForm::slotDeviceContextMenu(DevImage* devImage, bool, int) {
     const std::unique_ptr<QMenu> menu(createDeviceMenu(devImage));
     if (!menu)
         return;
-    QAction* chosen = menu->exec(QCursor::pos());
+    // Asked for from the keyboard, the menu opens at the picture, not
+    // wherever the pointer was left.
+    QPoint at = QCursor::pos();
+    if (!devImage->rect().contains(devImage->mapFromGlobal(at)))
+        at = devImage->mapToGlobal(devImage->rect().center());
+    QAction* chosen = menu->exec(at);
     if (chosen && picture)
         execDeviceMenuAction(chosen, picture);
 }
@@ -185,6 +193,21 @@ QMenu* ControlForm::createDeviceMenu(DevImage* devImage) {
         cursor->setEnabled(
             MonitorConnection::setDisplayFlags(devices.first(), withHardwarePointer(surface, !on), false, nullptr, true));
     }
+    // What a drag does, for those who cannot drag: one entry for each view
+    // the picture could be dropped on.
+    const DevContainer* owner = devImage->ownerContainer();
+    const int here = owner && owner->terminal() ? owner->terminal()->number : 0;
+    if (here != 0 && !devImage->dragDisabled && devImage->isDragable()) {
+        menu->addSeparator();
+        for (const TerminalPtr& terminal : qAsConst(terminals)) {
+            const int number = terminal->number;
+            if (number == here || number == 0 || !terminal->displayed)
+                continue;
+            const QString text = number == -1 ? tr("Move to System") : tr("Move to workplace %1").arg(number);
+            addDeviceEntry(menu, ":/images/ui/workplaces.png", text, kMoveTo)->setProperty("MoveTo", number);
+        }
+        menu->addSeparator();
+    }
     menu->addAction(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/help.png")), tr("Info"), this,
                     &ControlForm::slotWhatsThisDevice);
     whatsThisImage = devImage;
@@ -225,6 +248,9 @@ void ControlForm::execDeviceMenuAction(QAction* action, DevImage* devImage) {
     case kHardwareCursor:
         for (const DevIfcPtr& dev : devices)
             setHardwareCursor(dev, action->isChecked());
+        break;
+    case kMoveTo:
+        moveDevicesTo(devImage, action->property("MoveTo").toInt());
         break;
     case kVideoOutputs:
         slotSetMonitors(devices);

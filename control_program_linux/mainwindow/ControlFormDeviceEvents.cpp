@@ -21,10 +21,12 @@ void ControlForm::createTerminalView(const TerminalPtr& terminal) {
     if (terminal->number == -1) {
         auto* system = new SystemBlockView(ui->computerModel);
         system->initialize(this, terminal, imageZoom);
+        watchFocusOrder(system->container());
         view = system;
     } else if (terminal->number >= 1) {
         auto* workplace = new TerminalView(ui->computerModel);
         workplace->initialize(this, terminal, termMasterDetail, imageZoom);
+        watchFocusOrder(workplace->container());
         view = workplace;
     }
     if (view)

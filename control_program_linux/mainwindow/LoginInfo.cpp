@@ -120,9 +120,14 @@ void LoginInfo::showRefusal(const QString& text) {
     fitHeight();
 }
 
+// OK is set once, to its verdict: disabled for a moment, it would drop the
+// keyboard focus that Tab had just given it onto Cancel (validation runs as
+// the field loses the focus), and Return would cancel what was typed.
 void LoginInfo::validate() {
-    QPushButton* ok = ui->buttonBox->button(QDialogButtonBox::Ok);
-    ok->setEnabled(false);
+    ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(acceptable());
+}
+
+bool LoginInfo::acceptable() {
     QString user;
     QString domain;
     if (!localMode) {
@@ -131,7 +136,7 @@ void LoginInfo::validate() {
         // An account needs its domain.
         if (domain.isEmpty() && !user.isEmpty()) {
             showRefusal(QString());
-            return;
+            return false;
         }
     } else if (ui->localUserName->currentIndex() >= 1) {
         user = ui->localUserName->currentText();
@@ -141,10 +146,10 @@ void LoginInfo::validate() {
     const QString refusal = user.isEmpty() ? QString() : LocalAccounts::refusal(user, domain);
     if (!refusal.isEmpty()) {
         showRefusal(tr("This account can't log on by itself: %1.").arg(refusal));
-        return;
+        return false;
     }
     showRefusal(localMode && user.isEmpty() ? storedAccountRefusal : QString());
-    ok->setEnabled(user != terminal->userName || domain != terminal->domainName);
+    return user != terminal->userName || domain != terminal->domainName;
 }
 
 void LoginInfo::slotAccountTypeClicked() { setAccountType(ui->localAccountType->isChecked()); }

@@ -53,6 +53,8 @@ private:
     // The wrapped description needs the height that goes with the width.
     void fitHeight();
     void validate();
+    // Whether OK may be pressed; shows the reason when an account is refused.
+    bool acceptable();
     static bool isConnectedToDomain();
 
     std::unique_ptr<Ui::LoginInfo> ui;

@@ -5,6 +5,7 @@ target_sources(orvelctl_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ControlFormActions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControlFormApply.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControlFormDeviceEvents.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ControlFormKeyboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControlFormLifecycle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControlFormLooks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControlFormPolls.cpp

@@ -594,6 +594,14 @@ void DevImage::paintEvent(QPaintEvent* event) {
         drawFrame(&painter);
         painter.drawPixmap(QRectF(area), shown, QRectF(shown.rect()));
     }
+    // Where the keyboard is: the picture draws no frame of its own a style
+    // could mark.
+    if (hasFocus()) {
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
     bool anyLit = false;
     for (const Indicator& lamp : qAsConst(indicators_))
         anyLit = anyLit || lamp.on;

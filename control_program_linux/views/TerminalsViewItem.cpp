@@ -31,6 +31,12 @@ void TerminalsViewItem::setupScrolling(DevContainer* c, QScrollArea* area, QWidg
     view = v;
     upButton = up;
     downButton = down;
+    // The keyboard scrolls a view by moving the focus through its pictures;
+    // the arrows would only be two more stops on the way.
+    for (QAbstractButton* arrow : {up, down}) {
+        if (arrow)
+            arrow->setFocusPolicy(Qt::NoFocus);
+    }
     if (container && container->layout()) {
         const QMargins m = container->layout()->contentsMargins();
         savedLeftMargin = m.left();

@@ -130,6 +130,7 @@ TEST_F(MainWindowTest, TheFormHasTheWidgetsAndTextsOfItsDesign) {
     const Widget widgets[] = {
         {"tabControl", "TabSizeAdjustedToActiveTab", nullptr, "ORVEL Multiseat Control", "ORVEL Multiseat Control"},
         {"tabTerminals", "QWidget", nullptr, "Workplaces control tab."},
+        {"workplacesScroll", "QScrollArea"},
         {"computerModel", "QWidget"},
         {"terminalStack", "QStackedWidget"},
         {"label_6", "QLabel", "Interface style:"},

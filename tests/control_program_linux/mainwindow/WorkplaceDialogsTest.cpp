@@ -730,7 +730,9 @@ TEST_F(WorkplaceDialogsTest, AccountDomainFieldsRefuseWhatTheServiceWouldNotWrit
             EXPECT_FALSE(refusal->isVisibleTo(&dialog));
             EXPECT_TRUE(ok->isEnabled());
             picture(dialog, QStringLiteral("user-account-domain"));
-            ok->click();
+            // Tab from the account lands on OK, and Return takes what was typed.
+            EXPECT_EQ(QApplication::focusWidget(), ok);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         }));
     }
     EXPECT_EQ(workplace(3)->domainName, "corp.example");

@@ -41,10 +41,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -59,6 +62,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 using namespace DevClassIds;
 
@@ -71,6 +76,23 @@ using namespace samplepc::paths;
 // The typing case's test bed is the program's own (umockdev-wrapper): it
 // types on the keyboard's node itself, while the window watches.
 std::unique_ptr<MockMachine> machine;
+
+// The cases named "...Twelve..." start with twelve workplaces stored: the
+// GeForce on workplace 2, and input devices and a hub stored for workplaces
+// that have no graphics card.
+bool twelve() { return ::testing::GTEST_FLAG(filter).find("Twelve") != std::string::npos; }
+
+// Stored path, workplace.
+const std::vector<std::pair<QString, int>>& twelveStored() {
+    static const std::vector<std::pair<QString, int>> stored{
+        {kGeForce, 2},
+        {kDellKeyboardStored, 4},
+        {kHub13 + QStringLiteral("/1-3.2/1-3.2:1.0"), 5},
+        {kHub134, 7},
+        {kUsb1 + QStringLiteral("/1-1/1-1:1.0"), 11},
+    };
+    return stored;
+}
 
 class SamplePcOnX : public samplepc::Environment {
     void prepare() override {
@@ -103,6 +125,17 @@ class SamplePcOnX : public samplepc::Environment {
     // two workplaces: the GeForce, the hub 1-3 with everything on it and the
     // receiver's keyboard on workplace 2.
     std::string configText() const override {
+        if (twelve()) {
+            QStringList devices;
+            for (const auto& [path, workplace] : twelveStored())
+                devices << QStringLiteral(R"({"Path":"%1","StationsMask":%2})").arg(path).arg(1u << (workplace - 1));
+            QStringList entries;
+            for (int n = 1; n <= 12; ++n)
+                entries << QStringLiteral(R"({"index":%1})").arg(n);
+            return QStringLiteral(R"({"Devices":[%1],"Terminals":[%2],"MaxTerminals":12,"ServiceEnabled":1})")
+                .arg(devices.join(QLatin1Char(',')), entries.join(QLatin1Char(',')))
+                .toStdString();
+        }
         if (::testing::GTEST_FLAG(filter).find("Demo") != std::string::npos) {
             const auto device = [](const QString& path) {
                 return R"({"Path":")" + path.toStdString() + R"(","StationsMask":2})";
@@ -115,9 +148,9 @@ class SamplePcOnX : public samplepc::Environment {
     }
     void ready() override {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        // All three workplaces start, so all three views show.
+        // All workplaces start, so all their views show.
         int code = 0;
-        ASSERT_EQ(GuiDataStore::writeStartStationsMask(0b111, &code), "") << code;
+        ASSERT_EQ(GuiDataStore::writeStartStationsMask(twelve() ? 0xfff : 0b111, &code), "") << code;
     }
     // The application's X connection goes before its server does.
     void finish() override {
@@ -670,6 +703,132 @@ TEST_F(WorkplacesOnX, ThreeWorkplacesInGreedyAndEvenLines) {
     for (int n : {1, 2, 3}) {
         const QRect view(viewOf(n)->mapTo(window.get(), QPoint(0, 0)), viewOf(n)->size());
         EXPECT_TRUE(window->rect().contains(view)) << n;
+    }
+}
+
+// At the program's smallest size and a little above it, every workplace
+// view shown can be scrolled to and shows its whole header there, and no
+// device shows on another view than the one of its workplace.
+class SmallWindowOnX : public WorkplacesOnX {
+protected:
+    void expectEveryWorkplaceReachable(const QString& shotPrefix) {
+        DevImage::setSecondsToFlashInsertedDevice(0);
+        auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("workplacesScroll"));
+        ASSERT_NE(scroll, nullptr);
+        const int workplaces = Terminal::workplaceCount();
+        for (const QSize size : {window->minimumSize(), QSize(900, 600)}) {
+            SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+            window->resize(size);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == size; }));
+            settle();
+            int shown = 0;
+            for (int n = 1; n <= workplaces; ++n) {
+                QWidget* view = viewOf(n);
+                if (view->isHidden())
+                    continue;
+                ++shown;
+                auto* header = view->findChild<QWidget*>(QStringLiteral("commands"));
+                auto* name = view->findChild<TerminalButton*>(QStringLiteral("workplaceName"));
+                scroll->ensureWidgetVisible(header, 0, 0);
+                QCoreApplication::processEvents();
+                const QRect inViewport(header->mapTo(scroll->viewport(), QPoint(0, 0)), header->size());
+                EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport))
+                    << "workplace " << n << " header at " << inViewport.x() << "," << inViewport.y() << " "
+                    << inViewport.width() << "x" << inViewport.height();
+                // The view holds its header whole, and the name button the
+                // room its text needs.
+                EXPECT_TRUE(view->rect().contains(QRect(header->mapTo(view, QPoint(0, 0)), header->size()))) << n;
+                EXPECT_GE(header->height(), header->minimumSizeHint().height()) << n;
+                EXPECT_GE(name->width(), name->minimumSizeHint().width()) << n;
+            }
+            EXPECT_GE(shown, 2);
+            scroll->ensureVisible(0, 0);
+            save(QStringLiteral("%1-%2x%3.png").arg(shotPrefix).arg(size.width()).arg(size.height()));
+        }
+    }
+};
+
+TEST_F(SmallWindowOnX, EveryWorkplaceOfTheSamplePcCanBeScrolledToWithItsHeaderWhole) {
+    expectEveryWorkplaceReachable(QStringLiteral("workplaces-small"));
+}
+
+TEST_F(SmallWindowOnX, EveryOneOfTwelveWorkplacesCanBeScrolledToWithItsHeaderWhole) {
+    ASSERT_EQ(Terminal::workplaceCount(), 12);
+    expectEveryWorkplaceReachable(QStringLiteral("workplaces-twelve"));
+    // A stored device shows on the view of its workplace, when that is
+    // shown, and on no other.
+    for (const auto& [path, workplace] : twelveStored()) {
+        for (const DevIfcPtr& dev : DevEnumerator::instance()->enumDevices(QUuid())) {
+            if (!dev->path().startsWith(path))
+                continue;
+            for (int n = -1; n <= 12; ++n) {
+                if (n == 0 || !container(n) || viewOf(n)->isHidden() || !pictureIn(n, dev))
+                    continue;
+                EXPECT_EQ(n, workplace) << dev->path().toStdString() << " stored for workplace " << workplace;
+            }
+        }
+    }
+}
+
+// Keys of the X server's own keyboard (xdotool): Tab from the tabs to
+// workplace 2's "≡", Space opens its menu, Escape closes it; Shift+F10 and
+// the Menu key on the keyboard's picture open the device menu at the
+// picture, with the move to workplace 2 in it: the Menu key, which X turns
+// into a context menu itself, opens one menu, not two.
+TEST_F(WorkplacesOnX, RealKeysReachAWorkplacesMenuAndAPicturesMenu) {
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    ASSERT_FALSE(xdotool.isEmpty());
+    const auto key = [&xdotool](const char* keys) {
+        return QProcess::execute(xdotool, {QStringLiteral("key"), QString::fromLatin1(keys)}) == 0;
+    };
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->isActiveWindow(); }));
+    window->findChild<QTabBar*>()->setFocus(Qt::TabFocusReason);
+    QWidget* menuButton = viewOf(2)->findChild<QWidget*>(QStringLiteral("terminalToolButton"));
+    for (int i = 0; i < 60 && QApplication::focusWidget() != menuButton; ++i) {
+        QWidget* before = QApplication::focusWidget();
+        ASSERT_TRUE(key("Tab"));
+        ASSERT_TRUE(QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }));
+    }
+    ASSERT_EQ(QApplication::focusWidget(), menuButton);
+    saveShot(window->grab(), QStringLiteral("workplaces-keyboard-focus-on-menu-button.png"));
+    ASSERT_TRUE(key("space"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    EXPECT_TRUE(qobject_cast<QMenu*>(QApplication::activePopupWidget())->actions().size() >= 2);
+    ASSERT_TRUE(key("Escape"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+
+    DevImage* picture = pictureIn(-1, deviceAt(kDellKeyboard));
+    ASSERT_NE(picture, nullptr);
+    for (const char* keys : {"shift+F10", "Menu"}) {
+        SCOPED_TRACE(keys);
+        picture->setFocus(Qt::TabFocusReason);
+        if (QByteArray(keys) == "Menu")
+            saveShot(window->grab(), QStringLiteral("workplaces-keyboard-focus-on-picture.png"));
+        int menus = 0;
+        QStringList entries;
+        QPoint at;
+        QTimer watch;
+        watch.setInterval(5);
+        QPointer<QMenu> seen;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible() || menu == seen)
+                return;
+            seen = menu;
+            ++menus;
+            at = menu->pos();
+            for (QAction* action : menu->actions())
+                entries << action->text();
+            menu->close();
+        });
+        watch.start();
+        ASSERT_TRUE(key(keys));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menus > 0 && QApplication::activePopupWidget() == nullptr; }));
+        watch.stop();
+        EXPECT_EQ(menus, 1);
+        EXPECT_TRUE(entries.contains("Move to workplace 2")) << entries.join(", ").toStdString();
+        EXPECT_TRUE(QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size()).contains(at));
     }
 }
 

@@ -109,6 +109,15 @@ public:
     void emitPrepareForShutdown(bool start);
     unsigned inhibitorsHeld();
     unsigned releases();
+    // AttachDevice's answers held back from now on (true), or given, every
+    // one held and each later one at once (false).
+    void holdAttachments(bool hold);
+    // How many answers are held now, and the most held at once so far.
+    struct Held {
+        unsigned now;
+        unsigned most;
+    };
+    Held attachmentsHeld();
     // polkit only
     void setAllow(bool allow);
 

@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include <sdbus-c++/sdbus-c++.h>
@@ -97,6 +98,17 @@ std::vector<RecordedCall> seatCalls(StandinControl& logind) {
         }
     }
     return calls;
+}
+
+// Waits until the stand-in holds back at least `count` AttachDevice answers.
+bool waitUntilHeld(StandinControl& logind, unsigned count) {
+    for (int i = 0; i < 6000; ++i) {
+        if (logind.attachmentsHeld().now >= count) {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
 }
 
 // Three workplaces: the GeForce and the first hub, with the hub below it, for
@@ -400,6 +412,89 @@ TEST(SeatAttachment, ASaveDuringAnAttachmentIsLeftForTheNextPass) {
     EXPECT_TRUE(fs::exists(flagPath()));
 }
 
+// Bytes waiting unread in the process's unix sockets, as ss shows them.
+std::size_t unreadBytes(pid_t pid) {
+    std::unique_ptr<FILE, int (*)(FILE*)> ss(::popen("ss -xpn 2>/dev/null", "r"), ::pclose);
+    std::size_t unread = 0;
+    char line[4096];
+    const std::string owner = "pid=" + std::to_string(pid) + ",";
+    while (ss && std::fgets(line, sizeof line, ss.get()) != nullptr) {
+        std::istringstream fields(line);
+        std::string type, state;
+        std::size_t receiveQueue = 0;
+        if (std::string(line).find(owner) != std::string::npos && fields >> type >> state >> receiveQueue) {
+            unread += receiveQueue;
+        }
+    }
+    return unread;
+}
+
+// Whether SIGTERM still waits for the process's watcher to take it.
+bool terminationPending(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("ShdPnd:", 0) == 0) {
+            return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGTERM - 1))) != 0;
+        }
+    }
+    return false;
+}
+
+// A call that came in while the service was busy and that it finds once it
+// has been told to end is still answered: the caller hears its answer, not
+// that the service went away without one.
+TEST(SeatAttachment, ACallWaitingWhenTheServiceIsToldToEndIsAnswered) {
+    storeConfig(kThreeSeats, true);
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    const pid_t pid = service.process().pid();
+    com::tavolab::MorvSvcProxy reader;
+    // Known to the service from now on: its next call needs no round trip.
+    const std::string stored = reader.read_config();
+
+    // The shutdown's pass holds the settings; a save waits for it in the
+    // service's one thread that reads calls.
+    logind.control().holdAttachments(true);
+    logind.control().emitPrepareForShutdown(true);
+    ASSERT_TRUE(waitUntilHeld(logind.control(), 1));
+    std::thread save([] {
+        com::tavolab::MorvSvcProxy client;
+        client.save_config(config({device(kCard1, "2")}, 2));
+    });
+    bool waiting = false;
+    for (int i = 0; i < 6000 && !waiting; ++i) {
+        waiting = mainThreadWaitsOnALock(pid);
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(waiting) << service.process().output();
+    // The read arrives and waits unread; then the service is told to end.
+    std::string answer;
+    std::thread read([&] {
+        try {
+            answer = reader.read_config();
+        } catch (const sdbus::Error& e) {
+            ADD_FAILURE() << "unanswered: " << e.what();
+        }
+    });
+    bool arrived = false;
+    for (int i = 0; i < 6000 && !arrived; ++i) {
+        arrived = unreadBytes(pid) > 0;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(arrived);
+    service.process().signal(SIGTERM);
+    for (int i = 0; i < 6000 && terminationPending(pid); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    logind.control().holdAttachments(false);
+    save.join();
+    read.join();
+    ASSERT_EQ(service.process().wait(60s), 0) << service.process().output();
+    EXPECT_EQ(answer, config({device(kCard1, "2")}, 2));
+}
+
 // systemd stops the service during a shutdown while its attachment still
 // waits for logind: the service leaves its loop at SIGTERM, but ends only once
 // every seat is attached and the lock released.
@@ -474,17 +569,6 @@ TEST(SeatAttachment, ARebootThatFailsLeavesTheSeatsForTheNextShutdown) {
 }
 
 namespace {
-
-// Waits until the stand-in holds back at least `count` AttachDevice answers.
-bool waitUntilHeld(StandinControl& logind, unsigned count) {
-    for (int i = 0; i < 6000; ++i) {
-        if (logind.attachmentsHeld().now >= count) {
-            return true;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
-}
 
 // How often the service has listed the seat devices.
 std::size_t listings(ServiceProcess& service) {

@@ -287,6 +287,10 @@ void StandinControl::holdAttachments(bool hold) {
     proxy_->callMethod("HoldAttachments").onInterface(kControl).withArguments(hold);
 }
 
+void StandinControl::announceShutdownWhenRefusingReboot(bool announce) {
+    proxy_->callMethod("AnnounceShutdownWhenRefusingReboot").onInterface(kControl).withArguments(announce);
+}
+
 StandinControl::Held StandinControl::attachmentsHeld() {
     uint32_t now = 0;
     uint32_t most = 0;

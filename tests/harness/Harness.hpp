@@ -118,6 +118,9 @@ public:
         unsigned most;
     };
     Held attachmentsHeld();
+    // A Reboot failed by failCall announces a shutdown just before its
+    // refusal, as logind does for one started elsewhere a moment earlier.
+    void announceShutdownWhenRefusingReboot(bool announce);
     // polkit only
     void setAllow(bool allow);
 

@@ -393,6 +393,8 @@ int main(int argc, char** argv) {
     bool holdingAttachments = false;
     std::vector<sdbus::Result<>> heldAttachments;
     std::size_t mostAttachmentsHeld = 0;
+    // A Reboot failed by FailCall announces a shutdown before its refusal.
+    bool announceWhenRefusingReboot = false;
 
     using orvel::test::boolText;
     orvel::test::StandinRecorder recorder;
@@ -469,7 +471,18 @@ int main(int argc, char** argv) {
     // once systemd knows reboot.target.
     object->registerMethod("Reboot").onInterface(kManager).withInputParamNames("interactive")
         .implementedAs([&](sdbus::Result<>&& result, bool interactive) {
-            recorder.enter("Reboot", boolText(interactive));
+            try {
+                recorder.enter("Reboot", boolText(interactive));
+            } catch (const sdbus::Error& e) {
+                // As logind refuses a reboot that comes just after a shutdown
+                // started elsewhere: the announcement goes out first.
+                if (announceWhenRefusingReboot) {
+                    recorder.note("PrepareForShutdown", "true");
+                    obj->emitSignal("PrepareForShutdown").onInterface(kManager).withArguments(true);
+                }
+                result.returnError(e);
+                return;
+            }
             // No other session and no inhibitor in the tests: the plain action.
             try {
                 checkAuthorized(*obj->getCurrentlyProcessedMessage(), "org.freedesktop.login1.reboot", interactive);
@@ -529,6 +542,8 @@ int main(int argc, char** argv) {
                 heldAttachments.clear();
             }
         });
+    object->registerMethod("AnnounceShutdownWhenRefusingReboot").onInterface(orvel::test::kStandinControlInterface)
+        .withInputParamNames("announce").implementedAs([&](bool announce) { announceWhenRefusingReboot = announce; });
     object->registerMethod("AttachmentsHeld").onInterface(orvel::test::kStandinControlInterface)
         .withOutputParamNames("now", "most").implementedAs([&]() {
             return std::make_tuple(static_cast<std::uint32_t>(heldAttachments.size()),

@@ -585,27 +585,39 @@ std::vector<RecordedCall> withReboot(std::vector<RecordedCall> calls) {
 }  // namespace
 
 // One shutdown, one attachment: once the service's own reboot has attached
-// the seats, the shutdown that follows neither flushes nor attaches again,
-// whether it is the reboot's own shutdown after a save, or one started
-// elsewhere while the reboot was still attaching, which makes logind refuse
-// the reboot.
+// the seats, the shutdown that follows neither flushes nor attaches again:
+// the reboot's own shutdown after a save, or one started elsewhere while the
+// reboot was still attaching or just before it was asked for, either of
+// which makes logind refuse the reboot (the service's caller hears success:
+// the machine goes down with the seats).
 TEST(SeatAttachment, AShutdownAfterTheServicesOwnAttachmentAttachesNothingAgain) {
     const std::string newer = config({device(kCard1, "2")}, 2);
+    enum class Shutdown { OwnAfterASave, ElsewhereDuringTheAttachment, ElsewhereJustBeforeTheReboot };
     struct Case {
         const char* name;
-        bool startedElsewhere;
+        Shutdown shutdown;
     };
-    for (const Case& c : {Case{"a save between the reboot and its shutdown", false},
-                          Case{"a shutdown started elsewhere during the reboot's attachment", true}}) {
+    const std::vector<Case> cases{
+        {"a save between the reboot and its shutdown", Shutdown::OwnAfterASave},
+        {"a shutdown started elsewhere during the reboot's attachment", Shutdown::ElsewhereDuringTheAttachment},
+        {"a shutdown started elsewhere just before the reboot", Shutdown::ElsewhereJustBeforeTheReboot},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         storeConfig(kThreeSeats, true);
         LogindStandin logind({"--no-shutdown-on-reboot"});
         ServiceProcess service;
         ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
         com::tavolab::MorvSvcProxy client;
-        if (c.startedElsewhere) {
+        if (c.shutdown == Shutdown::OwnAfterASave) {
+            client.reboot();
+            client.save_config(newer);
+            logind.control().emitPrepareForShutdown(true);
+        } else {
             logind.control().failCall("Reboot", "org.freedesktop.login1.OperationInProgress",
                                       "Action reboot already in progress, refusing requested reboot operation.");
+        }
+        if (c.shutdown == Shutdown::ElsewhereDuringTheAttachment) {
             logind.control().holdAttachments(true);
             std::thread rebooter([&] { EXPECT_EQ(serviceErrorOf([&] { client.reboot(); }), ""); });
             EXPECT_TRUE(waitUntilHeld(logind.control(), 1));
@@ -613,15 +625,15 @@ TEST(SeatAttachment, AShutdownAfterTheServicesOwnAttachmentAttachesNothingAgain)
             EXPECT_TRUE(service.process().waitForOutput("Got reboot notification.Start=1", 60s));
             logind.control().holdAttachments(false);
             rebooter.join();
-        } else {
-            client.reboot();
-            client.save_config(newer);
-            logind.control().emitPrepareForShutdown(true);
+        }
+        if (c.shutdown == Shutdown::ElsewhereJustBeforeTheReboot) {
+            logind.control().announceShutdownWhenRefusingReboot(true);
+            EXPECT_EQ(serviceErrorOf([&] { client.reboot(); }), "");
         }
         ASSERT_EQ(service.process().wait(60s), 0) << service.process().output();
         EXPECT_EQ(seatCalls(logind.control()), withReboot(kThreeSeatCalls));
         EXPECT_TRUE(containsLine(service.logLines(), "The seats were attached before the reboot was asked for"));
-        EXPECT_EQ(fs::exists(flagPath()), !c.startedElsewhere);
+        EXPECT_EQ(fs::exists(flagPath()), c.shutdown == Shutdown::OwnAfterASave);
         EXPECT_EQ(waitForReleases(logind.control(), 1), 1u);
     }
 }

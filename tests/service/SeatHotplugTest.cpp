@@ -23,18 +23,20 @@ namespace {
 
 const std::string kUsb1 = "/sys/devices/pci0000:00/0000:00:14.0/usb1";
 const std::string kCard1 = "/sys/devices/pci0000:00/0000:00:01.0/0000:01:00.0/drm/card1";
-// hotplug-hub.umockdev: a hub on root port 2 of usb1 with a keyboard and a
-// mouse, 15 devices in all, each added with its own uevent.
-const std::string kPluggedHub = kUsb1 + "/1-2";
-constexpr std::size_t kPluggedHubUevents = 15;
+// hotplug-keyboard.umockdev: a keyboard on port 3 of the hub 1-3, 6 devices
+// in all, each added with its own uevent. No more: umockdev hands uevents
+// on through a socket that takes 10 unread ones, and ends the test program
+// when a slow reader leaves it full.
+const std::string kPluggedKeyboard = kUsb1 + "/1-3/1-3.3";
+constexpr std::size_t kPluggedKeyboardUevents = 6;
 
 const SamplePcMachine machine;
 
-// The plugged hub and the GeForce for workplace 2, stored before the service starts.
-void storeHubForWorkplace2() {
+// The plugged keyboard and the GeForce for workplace 2, stored before the service starts.
+void storeKeyboardForWorkplace2() {
     const std::string folder = std::getenv("MORVSVC_CONFIG_DIR");
     std::ofstream(folder + "/morvqv_settings.json")
-        << R"({"Devices":[{"Path":")" << kCard1 << R"(","StationsMask":2},{"Path":")" << kPluggedHub
+        << R"({"Devices":[{"Path":")" << kCard1 << R"(","StationsMask":2},{"Path":")" << kPluggedKeyboard
         << R"(","StationsMask":2}],"MaxTerminals":2,"ServiceEnabled":1})";
     std::ofstream(folder + "/seat_info_updated") << "1";
 }
@@ -55,11 +57,11 @@ bool waitForListings(ServiceProcess& service, std::size_t count) {
     return false;
 }
 
-// The devices below the hub (or the hub) that the shutdown attached to seat1.
-std::vector<std::string> attachedFromTheHub(StandinControl& logind) {
+// The keyboard's devices (or the keyboard) that the shutdown attached to seat1.
+std::vector<std::string> attachedOfTheKeyboard(StandinControl& logind) {
     std::vector<std::string> paths;
     for (const auto& call : logind.calls("AttachDevice")) {
-        if (call.args.rfind("seat1 " + kPluggedHub, 0) == 0) {
+        if (call.args.rfind("seat1 " + kPluggedKeyboard, 0) == 0) {
             paths.push_back(call.args);
         }
     }
@@ -68,40 +70,41 @@ std::vector<std::string> attachedFromTheHub(StandinControl& logind) {
 
 }  // namespace
 
-// A hub plugged in, then pulled out, each while the service runs: the burst
-// of uevents gives a listing or two, not one per uevent, and the shutdown
-// that follows attaches the hub while it is there and nothing of it once it
-// is gone. One process: umockdev cannot add a device again once removed.
-TEST(SeatHotplug, AHubPluggedInOrPulledOutWhileTheServiceRunsIsAttachedAsItIsNow) {
+// A keyboard plugged in, then pulled out, each while the service runs: the
+// burst of uevents gives a listing or two, not one per uevent, and the
+// shutdown that follows attaches the keyboard while it is there and nothing
+// of it once it is gone. One process: umockdev cannot add a device again
+// once removed.
+TEST(SeatHotplug, AKeyboardPluggedInOrPulledOutWhileTheServiceRunsIsAttachedAsItIsNow) {
     struct Step {
         const char* name;
         bool plug;  // else pull out
     };
     for (const Step& step : {Step{"plugged in", true}, Step{"pulled out", false}}) {
         SCOPED_TRACE(step.name);
-        storeHubForWorkplace2();
+        storeKeyboardForWorkplace2();
         LogindStandin logind;
         ServiceProcess service;
         ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
         ASSERT_EQ(listings(service), 1u) << service.process().output();
         if (step.plug) {
-            machine->addFixture("hotplug-hub.umockdev");
+            machine->addFixture("hotplug-keyboard.umockdev");
         } else {
-            machine->unplug(kPluggedHub);
+            machine->unplug(kPluggedKeyboard);
         }
         ASSERT_TRUE(waitForListings(service, 2)) << "the devices were not listed again\n" << service.process().output();
         logind.control().emitPrepareForShutdown(true);
         ASSERT_EQ(service.process().wait(60s), 0) << service.process().output();
 
         const std::size_t relistings = listings(service) - 1;
-        EXPECT_LT(relistings, kPluggedHubUevents / 3) << "one listing per uevent";
-        const auto fromTheHub = attachedFromTheHub(logind.control());
+        EXPECT_LT(relistings, kPluggedKeyboardUevents / 2) << "one listing per uevent";
+        const auto ofTheKeyboard = attachedOfTheKeyboard(logind.control());
         if (step.plug) {
-            EXPECT_NE(std::find(fromTheHub.begin(), fromTheHub.end(), "seat1 " + kPluggedHub + " false"),
-                      fromTheHub.end())
+            EXPECT_NE(std::find(ofTheKeyboard.begin(), ofTheKeyboard.end(), "seat1 " + kPluggedKeyboard + " false"),
+                      ofTheKeyboard.end())
                 << service.process().output();
         } else {
-            EXPECT_TRUE(fromTheHub.empty()) << fromTheHub.front();
+            EXPECT_TRUE(ofTheKeyboard.empty()) << ofTheKeyboard.front();
         }
     }
 }

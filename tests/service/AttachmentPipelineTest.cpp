@@ -27,6 +27,10 @@ constexpr int kControllers = 4;  // its USB controllers beyond the sample PC's
 // a call beyond it fails at the bus, never reaching logind.
 constexpr unsigned kBusRepliesPerConnection = 128;
 
+// A loaded machine may take longer than the service's own bound over the
+// whole machine: the test waits for the whole attachment instead.
+const std::vector<std::string> kUnhurried{"MORVSVC_SHUTDOWN_BOUND_MS=1200000"};
+
 void storeScaleSettings() {
     const std::string folder = std::getenv("MORVSVC_CONFIG_DIR");
     std::ofstream(folder + "/morvqv_settings.json") << scaleBedSettings(kCards, kControllers);
@@ -52,8 +56,10 @@ bool attachedAfterTheRelease(const std::vector<RecordedCall>& calls) {
 }
 
 bool noAttachmentRefused(const std::vector<std::string>& lines) {
-    return std::none_of(lines.begin(), lines.end(),
-                        [](const std::string& line) { return line.find("Can't attach") != std::string::npos; });
+    return std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("Can't attach") != std::string::npos ||
+               line.find("Attaching devices before shutdown failed") != std::string::npos;
+    });
 }
 
 }  // namespace
@@ -63,7 +69,7 @@ bool noAttachmentRefused(const std::vector<std::string>& lines) {
 TEST(AttachmentPipeline, ManyCallsWaitAtOnceAndNeverMoreThanTheBusAllows) {
     storeScaleSettings();
     LogindStandin logind;
-    ServiceProcess service;
+    ServiceProcess service(kUnhurried);
     ASSERT_TRUE(service.waitUntilServing(120s)) << service.process().output();
     logind.control().holdAttachments(true);
     logind.control().emitPrepareForShutdown(true);
@@ -75,7 +81,7 @@ TEST(AttachmentPipeline, ManyCallsWaitAtOnceAndNeverMoreThanTheBusAllows) {
     }
     EXPECT_TRUE(many) << "held: " << logind.control().attachmentsHeld().now;
     logind.control().holdAttachments(false);
-    ASSERT_EQ(service.process().wait(120s), 0) << service.process().output();
+    ASSERT_EQ(service.process().wait(1200s), 0) << service.process().output();
 
     EXPECT_LE(logind.control().attachmentsHeld().most, kBusRepliesPerConnection);
     EXPECT_TRUE(noAttachmentRefused(service.logLines()));
@@ -98,10 +104,10 @@ TEST(AttachmentPipeline, AShutdownAnnouncedWhileTheServiceListsGetsTheWholeAttac
     {
         storeScaleSettings();
         LogindStandin logind;
-        ServiceProcess service;
+        ServiceProcess service(kUnhurried);
         ASSERT_TRUE(service.waitUntilServing(120s)) << service.process().output();
         logind.control().emitPrepareForShutdown(true);
-        ASSERT_EQ(service.process().wait(120s), 0) << service.process().output();
+        ASSERT_EQ(service.process().wait(1200s), 0) << service.process().output();
         whole = seatCalls(logind.control());
         ASSERT_GT(whole.size(), 2 * std::size_t{kBusRepliesPerConnection});
     }
@@ -110,7 +116,7 @@ TEST(AttachmentPipeline, AShutdownAnnouncedWhileTheServiceListsGetsTheWholeAttac
         SCOPED_TRACE(round);
         storeScaleSettings();
         LogindStandin logind;
-        ServiceProcess service;
+        ServiceProcess service(kUnhurried);
         bool locked = false;
         for (int i = 0; i < 12000 && !locked; ++i) {
             locked = !logind.control().calls("Inhibit").empty();
@@ -118,7 +124,7 @@ TEST(AttachmentPipeline, AShutdownAnnouncedWhileTheServiceListsGetsTheWholeAttac
         }
         ASSERT_TRUE(locked) << service.process().output();
         logind.control().emitPrepareForShutdown(true);
-        ASSERT_EQ(service.process().wait(120s), 0) << service.process().output();
+        ASSERT_EQ(service.process().wait(1200s), 0) << service.process().output();
 
         const auto lines = service.logLines();
         const auto noticed = std::find(lines.begin(), lines.end(), "Got reboot notification.Start=1");

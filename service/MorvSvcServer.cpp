@@ -285,7 +285,8 @@ void MorvSvcServer::reboot(sd_bus_message* call) {
                            // Answered within a bound whatever the size of the
                            // PC, so that the caller can tell an answer from
                            // none. logind's own errors reach the caller under
-                           // their own names.
+                           // their own names, but for a refusal during a
+                           // shutdown, which the seats just attached serve.
                            const auto bound = ServiceSettings::current().rebootWorkBound.value_or(
                                std::chrono::duration_cast<std::chrono::milliseconds>(kRebootWorkBound));
                            const auto deadline = std::chrono::steady_clock::now() + bound;
@@ -306,7 +307,7 @@ void MorvSvcServer::reboot(sd_bus_message* call) {
                                        if (!shutdownAnnounced()) {
                                            throw;
                                        }
-                                       logLine(LOG_INFO, "logind refused the reboot during its own shutdown: %s",
+                                       logLine(LOG_INFO, "logind refused the reboot, a shutdown being under way: %s",
                                                e.what());
                                    }
                                    shutdownGate_->rebootRequested = true;

@@ -178,6 +178,14 @@ void BusConnection::call(const char* destination, const char* path, const char* 
     });
 }
 
+void BusConnection::handleReceived() {
+    constexpr int kMessagesHandled = 64;
+    withBus([](sd_bus* bus) {
+        for (int i = 0; i < kMessagesHandled && sd_bus_process(bus, nullptr) > 0; ++i) {
+        }
+    });
+}
+
 BusSlot BusConnection::callAsync(const char* destination, const char* path, const char* interface,
                                  const char* member, const std::function<void(sd_bus_message* call)>& append,
                                  Handler replied, std::chrono::microseconds timeout) {

@@ -85,6 +85,12 @@ public:
               const std::function<void(sd_bus_message* reply)>& read = {},
               std::chrono::microseconds timeout = std::chrono::microseconds(0));
 
+    // Hands the messages already received (up to a few) to their handlers,
+    // in the calling thread. A synchronous call keeps the messages that came
+    // before its reply for the loop: a caller that must know what they said
+    // before it goes on has them handled here.
+    void handleReceived();
+
     // Sends the call and hands its reply (or error reply, see errorOf) to
     // `replied` once, in the loop's thread; dropping the slot first drops the
     // call unanswered. From any thread.

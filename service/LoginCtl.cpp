@@ -281,8 +281,16 @@ void LoginCtl::attachDevices(const std::vector<SeatDevice>& devices, Clock::time
 void LoginCtl::reboot(std::chrono::microseconds timeout) {
     connect();
     logLine(LOG_INFO, "LoginCtl: Rebooting system");
-    callManager(
-        "Reboot", [](sd_bus_message* call) { checkMessage(sd_bus_message_append(call, "b", 0)); }, timeout);
+    try {
+        callManager(
+            "Reboot", [](sd_bus_message* call) { checkMessage(sd_bus_message_append(call, "b", 0)); }, timeout);
+    } catch (const sdbus::Error&) {
+        // logind refuses a reboot while a shutdown it announced goes on. The
+        // announcement came before the refusal, and reaches its handlers
+        // before the caller hears of the refusal.
+        connection().handleReceived();
+        throw;
+    }
 }
 
 std::optional<std::chrono::microseconds> LoginCtl::inhibitDelayMax() {

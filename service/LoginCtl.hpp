@@ -48,6 +48,8 @@ public:
     // Returns once logind has answered every one; raises sdbus::Error when
     // the deadline comes first, or when a call can't be sent.
     void attachDevices(const std::vector<SeatDevice>& devices, Clock::time_point deadline);
+    // A refusal raises sdbus::Error once every PrepareForShutdown logind
+    // sent before it has reached prepareForShutdown.
     void reboot(std::chrono::microseconds timeout = std::chrono::microseconds(0));
     // logind's InhibitDelayMaxUSec: how long it waits for a delay lock
     // before a shutdown goes on. Asked once, at the first call; nothing
@@ -57,7 +59,8 @@ public:
     static constexpr std::size_t kAttachmentsInFlight = 64;
 
     // Carries the argument of every PrepareForShutdown that logind sent, in
-    // the client's thread. Anyone on the bus can send a signal straight to
+    // the client's thread (in reboot's caller's when logind refused the
+    // reboot). Anyone on the bus can send a signal straight to
     // our connection, past the match rule: one whose sender is not the
     // connection that owns logind's name is logged and dropped.
     boost::signals2::signal<void(bool)> prepareForShutdown;
@@ -95,7 +98,7 @@ private:
     // round trip, whatever a flood of forged ones.
     std::mutex ownerMutex_;
     std::string logindOwner_;
-    // Used in the client's thread only.
+    // Used where signals are handled, one thread at a time.
     std::chrono::steady_clock::time_point lastForgedLogged_{};
     unsigned long forgedNotLogged_ = 0;
 };

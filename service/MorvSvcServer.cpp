@@ -24,38 +24,51 @@ MorvSvcServer::MorvSvcServer(BusConnection& connection, std::string objectPath)
 
     auto& logind = LoginCtl::instance();
     logind.connect();
-    delayLock_.reset(logind.inhibit("shutdown", "Morvsvc", "Saving workplaces settings", "delay"));
-    logLine(LOG_INFO, "InhibitShutdow result=%d", delayLock_.get());
-    // Asked now, so that a shutdown does not wait for it.
-    logind.inhibitDelayMax();
-    attacher_.planAhead();
-    attacher_.watchDevices();
-
-    // Under the gate: a notification may arrive, and reach the handler in
-    // logind's thread, before the handle is stored.
-    std::lock_guard<std::mutex> guard(shutdownGate_->mutex);
-    shutdownConnection_ = logind.prepareForShutdown.connect([this, gate = shutdownGate_](bool start) {
-        std::lock_guard<std::mutex> guard(gate->mutex);
-        if (!gate->objectGone) {
-            onPrepareForShutdown(start);
+    {
+        // Under the gate: a notification may arrive, and reach the handler
+        // in logind's thread, before the handle is stored.
+        std::lock_guard<std::mutex> guard(shutdownGate_->mutex);
+        shutdownConnection_ = logind.prepareForShutdown.connect([this, gate = shutdownGate_](bool start) {
+            std::lock_guard<std::mutex> guard(gate->mutex);
+            if (!gate->objectGone) {
+                onPrepareForShutdown(start);
+            }
+        });
+        lostConnection_ = logind.connectionLost.connect([this, gate = shutdownGate_] {
+            std::lock_guard<std::mutex> guard(gate->mutex);
+            if (!gate->objectGone) {
+                onLogindLost();
+            }
+        });
+    }
+    try {
+        // Lost before the handler was there: nobody would hear the shutdown.
+        if (logind.connectionIsLost()) {
+            throw std::runtime_error("the connection to logind broke");
         }
-    });
-    lostConnection_ = logind.connectionLost.connect([this, gate = shutdownGate_] {
-        std::lock_guard<std::mutex> guard(gate->mutex);
-        if (!gate->objectGone) {
-            onLogindLost();
+        // Listening before the lists are made, holding logind's shutdown
+        // back while they are: a shutdown announced meanwhile waits for them.
+        attacher_.watchDevices();
+        UniqueFd lock(logind.inhibit("shutdown", "Morvsvc", "Saving workplaces settings", "delay"));
+        logLine(LOG_INFO, "InhibitShutdow result=%d", lock.get());
+        {
+            std::lock_guard<std::mutex> guard(delayLockMutex_);
+            if (!shutdownFinished_) {
+                delayLock_ = std::move(lock);
+            }
         }
-    });
-    // Lost before the handler was there: nobody would hear the shutdown.
-    if (logind.connectionIsLost()) {
-        shutdownGate_->objectGone = true;
-        shutdownConnection_.disconnect();
-        lostConnection_.disconnect();
-        throw std::runtime_error("the connection to logind broke");
+        // Asked now, so that a shutdown does not wait for it.
+        logind.inhibitDelayMax();
+        attacher_.planAhead();
+    } catch (...) {
+        stopHearingLogind();
+        unregisterAdaptor();
+        connection_.setQuietWork({});
+        throw;
     }
 }
 
-MorvSvcServer::~MorvSvcServer() {
+void MorvSvcServer::stopHearingLogind() {
     shutdownConnection_.disconnect();
     lostConnection_.disconnect();
     {
@@ -66,6 +79,10 @@ MorvSvcServer::~MorvSvcServer() {
     if (shutdownWorker_.joinable()) {
         shutdownWorker_.join();
     }
+}
+
+MorvSvcServer::~MorvSvcServer() {
+    stopHearingLogind();
     unregisterAdaptor();
     connection_.setQuietWork({});
     delayLock_.reset();
@@ -87,18 +104,32 @@ void MorvSvcServer::onLogindLost() {
     connection_.leaveEventLoop();
 }
 
+bool MorvSvcServer::shutdownAnnounced() {
+    std::lock_guard<std::mutex> guard(shutdownGate_->mutex);
+    return shutdownGate_->started;
+}
+
 void MorvSvcServer::finishShutdown(std::chrono::steady_clock::time_point noticed) {
-    if (shutdownGate_->rebootRequested) {
+    // Asked under the attachment's lock: a reboot's pass still attaching
+    // when the notice came is waited for, and a save after it stays for the
+    // next shutdown.
+    bool attachedForTheReboot = false;
+    const auto wanted = [this, &attachedForTheReboot] {
+        attachedForTheReboot = shutdownGate_->rebootRequested;
+        return !attachedForTheReboot;
+    };
+    try {
+        // Bounded, so that a logind that stopped answering can't keep
+        // the service, and with it the shutdown, waiting for good.
+        const auto bound = ServiceSettings::current().shutdownAttachBound.value_or(kShutdownAttachBound);
+        attacher_.attachDevices({}, noticed + bound, wanted);
+    } catch (const std::exception& e) {
+        // The shutdown goes on regardless; the flag file stays for the next start.
+        logLine(LOG_ERR, "Attaching devices before shutdown failed: %s", e.what());
+    }
+    if (attachedForTheReboot) {
         logLine(LOG_INFO, "The seats were attached before the reboot was asked for");
     } else {
-        try {
-            // Bounded, so that a logind that stopped answering can't keep
-            // the service, and with it the shutdown, waiting for good.
-            attacher_.attachDevices({}, noticed + kShutdownAttachBound);
-        } catch (const std::exception& e) {
-            // The shutdown goes on regardless; the flag file stays for the next start.
-            logLine(LOG_ERR, "Attaching devices before shutdown failed: %s", e.what());
-        }
         const auto took = std::chrono::steady_clock::now() - noticed;
         const auto delay = LoginCtl::instance().inhibitDelayMax();
         if (delay && took > *delay) {
@@ -110,8 +141,12 @@ void MorvSvcServer::finishShutdown(std::chrono::steady_clock::time_point noticed
     }
     shutdownConnection_.disconnect();
     logLine(LOG_INFO, "Leaving event loop");
-    // After the attachment and exactly once (the destructor finds -1).
-    delayLock_.reset();
+    {
+        // After the attachment and exactly once (the destructor finds -1).
+        std::lock_guard<std::mutex> guard(delayLockMutex_);
+        shutdownFinished_ = true;
+        delayLock_.reset();
+    }
     connection_.leaveEventLoop();
 }
 
@@ -127,6 +162,12 @@ void answerFailures(const CallMessage& message, const std::function<void()>& wor
     } catch (const std::exception& e) {
         message.replyError(serviceError(e.what()));
     }
+}
+
+// "40 s", or "1500 ms" for a bound that is no whole number of seconds.
+std::string boundText(std::chrono::milliseconds bound) {
+    return bound.count() % 1000 == 0 ? std::to_string(bound.count() / 1000) + " s"
+                                     : std::to_string(bound.count()) + " ms";
 }
 
 // A path argument, refused before it is copied or kept when it is longer
@@ -244,17 +285,31 @@ void MorvSvcServer::reboot(sd_bus_message* call) {
                            // Answered within a bound whatever the size of the
                            // PC, so that the caller can tell an answer from
                            // none. logind's own errors reach the caller under
-                           // their own names.
-                           const auto deadline = std::chrono::steady_clock::now() + kRebootWorkBound;
+                           // their own names, but for a refusal during a
+                           // shutdown, which the seats just attached serve.
+                           const auto bound = ServiceSettings::current().rebootWorkBound.value_or(
+                               std::chrono::duration_cast<std::chrono::milliseconds>(kRebootWorkBound));
+                           const auto deadline = std::chrono::steady_clock::now() + bound;
                            attacher_.attachDevices(
-                               [this, deadline] {
+                               [this, deadline, bound] {
                                    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
                                        deadline - std::chrono::steady_clock::now());
                                    if (left.count() <= 0) {
                                        throwServiceError("Attach devices error: the attachment took longer than " +
-                                                         std::to_string(kRebootWorkBound.count()) + " s");
+                                                         boundText(bound));
                                    }
-                                   LoginCtl::instance().reboot(left);
+                                   try {
+                                       LoginCtl::instance().reboot(left);
+                                   } catch (const sdbus::Error& e) {
+                                       // A shutdown started elsewhere while the seats were attached
+                                       // for this reboot: they serve that one, which must not flush
+                                       // and attach them again.
+                                       if (!shutdownAnnounced()) {
+                                           throw;
+                                       }
+                                       logLine(LOG_INFO, "logind refused the reboot, a shutdown being under way: %s",
+                                               e.what());
+                                   }
                                    shutdownGate_->rebootRequested = true;
                                },
                                deadline);

@@ -24,8 +24,10 @@
 namespace com::tavolab {
 
 // The service object on "/com/tavolab/morvsvc". Constructing it publishes
-// the interface, connects the logind client, takes the shutdown delay lock
-// and subscribes to logind's shutdown notification.
+// the interface, connects the logind client, subscribes to logind's shutdown
+// notification, follows udev, takes the shutdown delay lock and makes the
+// seat lists, in that order: a shutdown announced at any point of it gets
+// its attachment, made once the lists are.
 class MorvSvcServer final : public MorvSvc_adaptor {
 public:
     MorvSvcServer(BusConnection& connection, std::string objectPath);
@@ -70,6 +72,11 @@ private:
     void onLogindLost();
     // Attaches the devices, releases the delay lock once and ends the loop.
     void finishShutdown(std::chrono::steady_clock::time_point noticed);
+    // Whether logind has announced a shutdown.
+    bool shutdownAnnounced();
+    // No notification reaches the object from now on, and the shutdown
+    // work that one started has ended.
+    void stopHearingLogind();
     // What a method does once its caller may: answers the call (the views
     // into the call's arguments stay valid until it has).
     using Work = std::function<void(const CallMessage&)>;
@@ -101,10 +108,11 @@ private:
         bool started = false;
         std::atomic<bool> lostLogind{false};
         // Set once logind took the reboot this service asked for, with the
-        // seats attached: the shutdown pass that follows attaches nothing
-        // again. A save that comes in between (a client that knew no better
-        // than to undo its switch, say) then waits for the next shutdown
-        // instead of undoing the seats of this one.
+        // seats attached, or refused it for a shutdown it had announced: the
+        // shutdown pass that follows attaches nothing again. A save that
+        // comes in between (a client that knew no better than to undo its
+        // switch, say) then waits for the next shutdown instead of undoing
+        // the seats of this one.
         std::atomic<bool> rebootRequested{false};
     };
 
@@ -117,6 +125,10 @@ private:
     std::shared_ptr<ShutdownGate> shutdownGate_ = std::make_shared<ShutdownGate>();
     boost::signals2::connection shutdownConnection_;
     boost::signals2::connection lostConnection_;
+    // The lock may be taken after a shutdown that was announced before it
+    // has been handled; it is then given back at once.
+    std::mutex delayLockMutex_;
+    bool shutdownFinished_ = false;
     UniqueFd delayLock_;
     std::thread shutdownWorker_;
 };

@@ -73,11 +73,19 @@ SeatAttacher::~SeatAttacher() {
 }
 
 void SeatAttacher::planAhead() {
-    std::lock_guard<std::mutex> guard(config_.mutex());
-    plan(config_.readSettingsFile());
+    std::lock_guard<std::mutex> planning(planMutex_);
+    std::string text;
+    {
+        std::lock_guard<std::mutex> guard(config_.mutex());
+        text = config_.readSettingsFile();
+    }
+    plan(text);
 }
 
 void SeatAttacher::plan(const std::string& settingsText) {
+    // Cleared first: a change udev tells of from now on is listed by the
+    // next plan, one that came before by this one.
+    listsStale_ = false;
     plannedText_ = settingsText;
     planned_ = true;
     settingsUsable_ = loadWorkplaceSettings(settingsText, settings_);
@@ -86,10 +94,21 @@ void SeatAttacher::plan(const std::string& settingsText) {
     if (settingsUsable_ && settings_.serviceEnabled != 0 && settings_.maxTerminals > 0) {
         buildSeatDeviceLists();
     }
+    std::size_t listed = 0;
+    for (const auto& list : seatDeviceLists_) {
+        listed += list.size();
+    }
+    logLine(LOG_INFO, "Listed the seat devices: %zu", listed);
 }
 
-void SeatAttacher::attachDevices(const std::function<void()>& request, Clock::time_point deadline) {
+void SeatAttacher::attachDevices(const std::function<void()>& request, Clock::time_point deadline,
+                                 const std::function<bool()>& wanted) {
+    // The lists being made (at start, say) are waited for, not made again.
+    std::lock_guard<std::mutex> planning(planMutex_);
     std::lock_guard<std::mutex> guard(config_.mutex());
+    if (wanted && !wanted()) {
+        return;
+    }
     if (!config_.isSeatInfoUpdated()) {
         if (request) {
             request();
@@ -97,10 +116,11 @@ void SeatAttacher::attachDevices(const std::function<void()>& request, Clock::ti
         return;
     }
     // The text is read again, which costs little: only a text that differs
-    // from the planned one (changed by other means than a save) is planned
-    // again here, at the cost of listing the devices now.
+    // from the planned one (changed by other means than a save), or a
+    // change of the devices the watcher has not listed yet, is planned again
+    // here, at the cost of listing the devices now.
     const std::string text = config_.readSettingsFile();
-    if (!planned_ || text != plannedText_ || !settingsUsable_) {
+    if (!planned_ || text != plannedText_ || !settingsUsable_ || listsStale_) {
         plan(text);
     }
     // Checked before flushing: flushing first and then finding the settings
@@ -176,33 +196,64 @@ void SeatAttacher::assignDeviceToSeat(udev_device* device) {
 }
 
 void SeatAttacher::watchDevices() {
+    const auto cantFollow = [](const char* why) {
+        logLine(LOG_WARNING, "Can't follow udev: %s; the seats are listed at each save only", why);
+    };
     stopWatching_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!stopWatching_.valid()) {
-        logLine(LOG_WARNING, "Can't follow udev: %s; the seats are listed at each save only", std::strerror(errno));
+        cantFollow(std::strerror(errno));
         return;
     }
-    watcher_ = std::thread([this] { watchLoop(); });
-}
-
-void SeatAttacher::watchLoop() {
+    // Receiving before this returns, not once the thread gets to it: the
+    // lists made next then miss nothing that udev tells of meanwhile.
     std::unique_ptr<udev, UdevUnref> context(udev_new());
     std::unique_ptr<udev_monitor, UdevUnref> monitor(
         context ? udev_monitor_new_from_netlink(context.get(), "udev") : nullptr);
     if (!monitor) {
-        logLine(LOG_WARNING, "Can't follow udev; the seats are listed at each save only");
+        cantFollow("no udev monitor");
         return;
     }
     for (const char* subsystem : kWatchedSubsystems) {
         udev_monitor_filter_add_match_subsystem_devtype(monitor.get(), subsystem, nullptr);
     }
     if (udev_monitor_enable_receiving(monitor.get()) < 0) {
-        logLine(LOG_WARNING, "Can't follow udev; the seats are listed at each save only");
+        cantFollow("the monitor does not receive");
         return;
     }
-    const int monitorFd = udev_monitor_get_fd(monitor.get());
+    watcher_ = std::thread([this, context = std::move(context), monitor = std::move(monitor)] {
+        watchLoop(monitor.get());
+    });
+}
+
+namespace {
+
+// Takes every event that waits; whether one added or removed a device.
+bool receiveSeatChanges(udev_monitor* monitor) {
+    bool seatChange = false;
+    while (std::unique_ptr<udev_device, UdevUnref> device{udev_monitor_receive_device(monitor)}) {
+        const char* action = udev_device_get_action(device.get());
+        if (action != nullptr && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0)) {
+            seatChange = true;
+        }
+    }
+    return seatChange;
+}
+
+}  // namespace
+
+void SeatAttacher::watchLoop(udev_monitor* monitor) {
+    // A hub brings its devices one event after the other, a few
+    // milliseconds apart: they are listed together once udev has been quiet
+    // this long, or once a steady stream has gone on for kLongestBurst.
+    constexpr int kQuietMs = 100;
+    constexpr auto kLongestBurst = std::chrono::seconds(2);
+    const int monitorFd = udev_monitor_get_fd(monitor);
+    bool seatChange = false;
+    Clock::time_point burstStart{};
     for (;;) {
         pollfd fds[2] = {{monitorFd, POLLIN, 0}, {stopWatching_.get(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        const int ready = ::poll(fds, 2, seatChange ? kQuietMs : -1);
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -212,15 +263,15 @@ void SeatAttacher::watchLoop() {
         if (fds[1].revents != 0) {
             return;
         }
-        // A burst of events (a hub with its devices) makes one new plan.
-        bool seatChange = false;
-        while (std::unique_ptr<udev_device, UdevUnref> device{udev_monitor_receive_device(monitor.get())}) {
-            const char* action = udev_device_get_action(device.get());
-            if (action != nullptr && (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0)) {
+        if (fds[0].revents != 0 && receiveSeatChanges(monitor)) {
+            listsStale_ = true;
+            if (!seatChange) {
                 seatChange = true;
+                burstStart = Clock::now();
             }
         }
-        if (seatChange) {
+        if (seatChange && (ready == 0 || Clock::now() - burstStart >= kLongestBurst)) {
+            seatChange = false;
             try {
                 planAhead();
             } catch (const std::exception& e) {

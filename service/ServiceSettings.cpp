@@ -16,6 +16,20 @@ std::string envOr(const char* name, const char* fallback) {
     return (value != nullptr && *value != '\0') ? value : fallback;
 }
 
+std::optional<std::chrono::milliseconds> millisecondsFromEnv(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long ms = std::strtoull(value, &end, 10);
+    if (errno != 0 || *end != '\0' || ms == 0) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(ms);
+}
+
 }  // namespace
 
 ServiceSettings ServiceSettings::fromEnvironment() {
@@ -33,6 +47,8 @@ ServiceSettings ServiceSettings::fromEnvironment() {
     s.lightdmDropInDir = envOr("MORVSVC_LIGHTDM_DIR", "/etc/lightdm/lightdm.conf.d");
     s.passwdFile = envOr("MORVSVC_PASSWD_FILE", "");
     s.loginDefs = envOr("MORVSVC_LOGIN_DEFS", "/etc/login.defs");
+    s.shutdownAttachBound = millisecondsFromEnv("MORVSVC_SHUTDOWN_BOUND_MS");
+    s.rebootWorkBound = millisecondsFromEnv("MORVSVC_REBOOT_BOUND_MS");
     return s;
 }
 

@@ -2,8 +2,10 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace com::tavolab {
@@ -24,6 +26,11 @@ struct ServiceSettings {
     std::string lightdmDropInDir;
     std::string passwdFile;  // MORVSVC_PASSWD_FILE: a passwd-format file; empty: the user database
     std::string loginDefs;   // MORVSVC_LOGIN_DEFS: the file that holds UID_MIN
+    // MORVSVC_SHUTDOWN_BOUND_MS and MORVSVC_REBOOT_BOUND_MS: the longest a
+    // shutdown's attachment and a reboot's work may take, for tests that
+    // show the bounds hold without waiting a minute; unset, the service's own.
+    std::optional<std::chrono::milliseconds> shutdownAttachBound;
+    std::optional<std::chrono::milliseconds> rebootWorkBound;
 
     static ServiceSettings fromEnvironment();
     // The process-wide settings, read at first use.

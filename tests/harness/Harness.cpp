@@ -283,6 +283,21 @@ unsigned StandinControl::releases() {
     return n;
 }
 
+void StandinControl::holdAttachments(bool hold) {
+    proxy_->callMethod("HoldAttachments").onInterface(kControl).withArguments(hold);
+}
+
+void StandinControl::announceShutdownWhenRefusingReboot(bool announce) {
+    proxy_->callMethod("AnnounceShutdownWhenRefusingReboot").onInterface(kControl).withArguments(announce);
+}
+
+StandinControl::Held StandinControl::attachmentsHeld() {
+    uint32_t now = 0;
+    uint32_t most = 0;
+    proxy_->callMethod("AttachmentsHeld").onInterface(kControl).storeResultsTo(now, most);
+    return {now, most};
+}
+
 void StandinControl::setAllow(bool allow) {
     proxy_->callMethod("SetAllow").onInterface(kControl).withArguments(allow);
 }

@@ -109,6 +109,18 @@ public:
     void emitPrepareForShutdown(bool start);
     unsigned inhibitorsHeld();
     unsigned releases();
+    // AttachDevice's answers held back from now on (true), or given, every
+    // one held and each later one at once (false).
+    void holdAttachments(bool hold);
+    // How many answers are held now, and the most held at once so far.
+    struct Held {
+        unsigned now;
+        unsigned most;
+    };
+    Held attachmentsHeld();
+    // A Reboot failed by failCall announces a shutdown just before its
+    // refusal, as logind does for one started elsewhere a moment earlier.
+    void announceShutdownWhenRefusingReboot(bool announce);
     // polkit only
     void setAllow(bool allow);
 

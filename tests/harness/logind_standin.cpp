@@ -7,10 +7,12 @@
 // cases runs against it and against the real logind
 // (tests/harness/logind_answers_test.cpp).
 //
-//   logind_standin [--no-shutdown-on-reboot]
+//   logind_standin [--no-shutdown-on-reboot] [--inhibit-delay-usec N]
 //
-// The option leaves a Reboot at its answer: no shutdown follows, so the
-// service that asked goes on running.
+// The first option leaves a Reboot at its answer: no shutdown follows, so
+// the service that asked goes on running. The second sets
+// InhibitDelayMaxUSec, and how long a Reboot waits for the delay locks,
+// instead of Debian's 5 s.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -49,6 +51,7 @@ constexpr const char* kNoDevice = "System.Error.ENODEV";
 constexpr const char* kSystemd = "org.freedesktop.systemd1";
 // logind.conf's InhibitDelayMaxSec, which Debian leaves at its default.
 constexpr auto kInhibitDelayMax = std::chrono::seconds(5);
+std::chrono::microseconds inhibitDelayMax = kInhibitDelayMax;
 
 bool isValidSeatName(const std::string& seat) {
     static const std::regex pattern("seat[A-Za-z0-9_-]+");
@@ -339,7 +342,7 @@ sdbus::Error systemdFailure(const sdbus::Error& e) {
 // goes out through the stand-in's own connection (FinishShutdown), so that
 // it comes from logind's name.
 void finishReboot(InhibitorWatch& watch) {
-    const auto deadline = std::chrono::steady_clock::now() + kInhibitDelayMax;
+    const auto deadline = std::chrono::steady_clock::now() + inhibitDelayMax;
     while (watch.holdsShutdownDelay() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -379,8 +382,19 @@ void finishReboot(InhibitorWatch& watch) {
 
 int main(int argc, char** argv) {
     bool shutdownOnReboot = true;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-shutdown-on-reboot") == 0) shutdownOnReboot = false;
+        if (std::strcmp(argv[i], "--inhibit-delay-usec") == 0 && i + 1 < argc)
+            inhibitDelayMax = std::chrono::microseconds(std::strtoull(argv[++i], nullptr, 10));
+    }
+    // AttachDevice answers a test holds back (HoldAttachments), so that it
+    // sees how many the caller keeps waiting at once. Used in the event
+    // loop's thread only.
+    bool holdingAttachments = false;
+    std::vector<sdbus::Result<>> heldAttachments;
+    std::size_t mostAttachmentsHeld = 0;
+    // A Reboot failed by FailCall announces a shutdown before its refusal.
+    bool announceWhenRefusingReboot = false;
 
     using orvel::test::boolText;
     orvel::test::StandinRecorder recorder;
@@ -426,25 +440,49 @@ int main(int argc, char** argv) {
         });
     object->registerMethod("AttachDevice").onInterface(kManager)
         .withInputParamNames("seat_id", "sysfs_path", "interactive")
-        .implementedAs([&](const std::string& seat, const std::string& path, bool interactive) {
-            recorder.enter("AttachDevice", seat + " " + path + " " + boolText(interactive));
-            if (!isNormalizedPath(path))
-                throw sdbus::Error(kInvalidArgs, "Path " + path + " is not normalized");
-            if (!isInSys(path))
-                throw sdbus::Error(kInvalidArgs, "Path " + path + " is not in /sys");
-            // The seat of the caller's session: the service has none.
-            if (seat.empty() || seat == "self" || seat == "auto")
-                throw sdbus::Error("org.freedesktop.DBus.Error.FileNotFound", "No such file or directory");
-            if (!isValidSeatName(seat))
-                throw sdbus::Error(kInvalidArgs, "Seat name " + seat + " is not valid");
-            checkAuthorized(*obj->getCurrentlyProcessedMessage(), "org.freedesktop.login1.attach-device", interactive);
-            checkDevice(path);
+        .implementedAs([&](sdbus::Result<>&& result, const std::string& seat, const std::string& path,
+                           bool interactive) {
+            try {
+                recorder.enter("AttachDevice", seat + " " + path + " " + boolText(interactive));
+                if (!isNormalizedPath(path))
+                    throw sdbus::Error(kInvalidArgs, "Path " + path + " is not normalized");
+                if (!isInSys(path))
+                    throw sdbus::Error(kInvalidArgs, "Path " + path + " is not in /sys");
+                // The seat of the caller's session: the service has none.
+                if (seat.empty() || seat == "self" || seat == "auto")
+                    throw sdbus::Error("org.freedesktop.DBus.Error.FileNotFound", "No such file or directory");
+                if (!isValidSeatName(seat))
+                    throw sdbus::Error(kInvalidArgs, "Seat name " + seat + " is not valid");
+                checkAuthorized(*obj->getCurrentlyProcessedMessage(), "org.freedesktop.login1.attach-device",
+                                interactive);
+                checkDevice(path);
+            } catch (const sdbus::Error& e) {
+                result.returnError(e);
+                return;
+            }
+            if (!holdingAttachments) {
+                result.returnResults();
+                return;
+            }
+            heldAttachments.push_back(std::move(result));
+            mostAttachmentsHeld = std::max(mostAttachmentsHeld, heldAttachments.size());
         });
     // Like logind, a reboot announces the shutdown right after the reply,
     // once systemd knows reboot.target.
     object->registerMethod("Reboot").onInterface(kManager).withInputParamNames("interactive")
         .implementedAs([&](sdbus::Result<>&& result, bool interactive) {
-            recorder.enter("Reboot", boolText(interactive));
+            try {
+                recorder.enter("Reboot", boolText(interactive));
+            } catch (const sdbus::Error& e) {
+                // As logind refuses a reboot that comes just after a shutdown
+                // started elsewhere: the announcement goes out first.
+                if (announceWhenRefusingReboot) {
+                    recorder.note("PrepareForShutdown", "true");
+                    obj->emitSignal("PrepareForShutdown").onInterface(kManager).withArguments(true);
+                }
+                result.returnError(e);
+                return;
+            }
             // No other session and no inhibitor in the tests: the plain action.
             try {
                 checkAuthorized(*obj->getCurrentlyProcessedMessage(), "org.freedesktop.login1.reboot", interactive);
@@ -471,7 +509,7 @@ int main(int argc, char** argv) {
         });
     object->registerSignal("PrepareForShutdown").onInterface(kManager).withParameters<bool>("start");
     object->registerProperty("InhibitDelayMaxUSec").onInterface(kManager).withGetter([] {
-        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(kInhibitDelayMax).count());
+        return static_cast<std::uint64_t>(inhibitDelayMax.count());
     });
 
     recorder.registerControl(*object);
@@ -494,6 +532,23 @@ int main(int argc, char** argv) {
         recorder.note("PrepareForShutdown", "false");
         obj->emitSignal("PrepareForShutdown").onInterface(kManager).withArguments(false);
     });
+    // true: AttachDevice answers wait from now on; false: every one that
+    // waits is answered, and later ones at once.
+    object->registerMethod("HoldAttachments").onInterface(orvel::test::kStandinControlInterface)
+        .withInputParamNames("hold").implementedAs([&](bool hold) {
+            holdingAttachments = hold;
+            if (!hold) {
+                for (auto& held : heldAttachments) held.returnResults();
+                heldAttachments.clear();
+            }
+        });
+    object->registerMethod("AnnounceShutdownWhenRefusingReboot").onInterface(orvel::test::kStandinControlInterface)
+        .withInputParamNames("announce").implementedAs([&](bool announce) { announceWhenRefusingReboot = announce; });
+    object->registerMethod("AttachmentsHeld").onInterface(orvel::test::kStandinControlInterface)
+        .withOutputParamNames("now", "most").implementedAs([&]() {
+            return std::make_tuple(static_cast<std::uint32_t>(heldAttachments.size()),
+                                   static_cast<std::uint32_t>(mostAttachmentsHeld));
+        });
     object->registerMethod("InhibitorsHeld").onInterface(orvel::test::kStandinControlInterface)
         .withOutputParamNames("count").implementedAs([&]() { return static_cast<std::uint32_t>(watch.held().size()); });
     object->registerMethod("Releases").onInterface(orvel::test::kStandinControlInterface)

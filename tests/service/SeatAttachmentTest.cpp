@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <future>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include <sdbus-c++/sdbus-c++.h>
@@ -95,6 +98,17 @@ std::vector<RecordedCall> seatCalls(StandinControl& logind) {
         }
     }
     return calls;
+}
+
+// Waits until the stand-in holds back at least `count` AttachDevice answers.
+bool waitUntilHeld(StandinControl& logind, unsigned count) {
+    for (int i = 0; i < 6000; ++i) {
+        if (logind.attachmentsHeld().now >= count) {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
 }
 
 // Three workplaces: the GeForce and the first hub, with the hub below it, for
@@ -398,6 +412,89 @@ TEST(SeatAttachment, ASaveDuringAnAttachmentIsLeftForTheNextPass) {
     EXPECT_TRUE(fs::exists(flagPath()));
 }
 
+// Bytes waiting unread in the process's unix sockets, as ss shows them.
+std::size_t unreadBytes(pid_t pid) {
+    std::unique_ptr<FILE, int (*)(FILE*)> ss(::popen("ss -xpn 2>/dev/null", "r"), ::pclose);
+    std::size_t unread = 0;
+    char line[4096];
+    const std::string owner = "pid=" + std::to_string(pid) + ",";
+    while (ss && std::fgets(line, sizeof line, ss.get()) != nullptr) {
+        std::istringstream fields(line);
+        std::string type, state;
+        std::size_t receiveQueue = 0;
+        if (std::string(line).find(owner) != std::string::npos && fields >> type >> state >> receiveQueue) {
+            unread += receiveQueue;
+        }
+    }
+    return unread;
+}
+
+// Whether SIGTERM still waits for the process's watcher to take it.
+bool terminationPending(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("ShdPnd:", 0) == 0) {
+            return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGTERM - 1))) != 0;
+        }
+    }
+    return false;
+}
+
+// A call that came in while the service was busy and that it finds once it
+// has been told to end is still answered: the caller hears its answer, not
+// that the service went away without one.
+TEST(SeatAttachment, ACallWaitingWhenTheServiceIsToldToEndIsAnswered) {
+    storeConfig(kThreeSeats, true);
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    const pid_t pid = service.process().pid();
+    com::tavolab::MorvSvcProxy reader;
+    // Known to the service from now on: its next call needs no round trip.
+    const std::string stored = reader.read_config();
+
+    // The shutdown's pass holds the settings; a save waits for it in the
+    // service's one thread that reads calls.
+    logind.control().holdAttachments(true);
+    logind.control().emitPrepareForShutdown(true);
+    ASSERT_TRUE(waitUntilHeld(logind.control(), 1));
+    std::thread save([] {
+        com::tavolab::MorvSvcProxy client;
+        client.save_config(config({device(kCard1, "2")}, 2));
+    });
+    bool waiting = false;
+    for (int i = 0; i < 6000 && !waiting; ++i) {
+        waiting = mainThreadWaitsOnALock(pid);
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(waiting) << service.process().output();
+    // The read arrives and waits unread; then the service is told to end.
+    std::string answer;
+    std::thread read([&] {
+        try {
+            answer = reader.read_config();
+        } catch (const sdbus::Error& e) {
+            ADD_FAILURE() << "unanswered: " << e.what();
+        }
+    });
+    bool arrived = false;
+    for (int i = 0; i < 6000 && !arrived; ++i) {
+        arrived = unreadBytes(pid) > 0;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(arrived);
+    service.process().signal(SIGTERM);
+    for (int i = 0; i < 6000 && terminationPending(pid); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    logind.control().holdAttachments(false);
+    save.join();
+    read.join();
+    ASSERT_EQ(service.process().wait(60s), 0) << service.process().output();
+    EXPECT_EQ(answer, config({device(kCard1, "2")}, 2));
+}
+
 // systemd stops the service during a shutdown while its attachment still
 // waits for logind: the service leaves its loop at SIGTERM, but ends only once
 // every seat is attached and the lock released.
@@ -469,4 +566,176 @@ TEST(SeatAttachment, ARebootThatFailsLeavesTheSeatsForTheNextShutdown) {
         EXPECT_EQ(seatCalls(logind->control()), kThreeSeatCalls);
         EXPECT_FALSE(fs::exists(flagPath()));
     }
+}
+
+namespace {
+
+// How often the service has listed the seat devices.
+std::size_t listings(ServiceProcess& service) {
+    const auto lines = service.logLines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const std::string& line) { return line.rfind("Listed the seat devices: ", 0) == 0; });
+}
+
+std::vector<RecordedCall> withReboot(std::vector<RecordedCall> calls) {
+    calls.push_back(kReboot);
+    return calls;
+}
+
+}  // namespace
+
+// One shutdown, one attachment: once the service's own reboot has attached
+// the seats, the shutdown that follows neither flushes nor attaches again:
+// the reboot's own shutdown after a save, or one started elsewhere while the
+// reboot was still attaching or just before it was asked for, either of
+// which makes logind refuse the reboot (the service's caller hears success:
+// the machine goes down with the seats).
+TEST(SeatAttachment, AShutdownAfterTheServicesOwnAttachmentAttachesNothingAgain) {
+    const std::string newer = config({device(kCard1, "2")}, 2);
+    enum class Shutdown { OwnAfterASave, ElsewhereDuringTheAttachment, ElsewhereJustBeforeTheReboot };
+    struct Case {
+        const char* name;
+        Shutdown shutdown;
+    };
+    const std::vector<Case> cases{
+        {"a save between the reboot and its shutdown", Shutdown::OwnAfterASave},
+        {"a shutdown started elsewhere during the reboot's attachment", Shutdown::ElsewhereDuringTheAttachment},
+        {"a shutdown started elsewhere just before the reboot", Shutdown::ElsewhereJustBeforeTheReboot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeConfig(kThreeSeats, true);
+        LogindStandin logind({"--no-shutdown-on-reboot"});
+        ServiceProcess service;
+        ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+        com::tavolab::MorvSvcProxy client;
+        if (c.shutdown == Shutdown::OwnAfterASave) {
+            client.reboot();
+            client.save_config(newer);
+            logind.control().emitPrepareForShutdown(true);
+        } else {
+            logind.control().failCall("Reboot", "org.freedesktop.login1.OperationInProgress",
+                                      "Action reboot already in progress, refusing requested reboot operation.");
+        }
+        if (c.shutdown == Shutdown::ElsewhereDuringTheAttachment) {
+            logind.control().holdAttachments(true);
+            std::thread rebooter([&] { EXPECT_EQ(serviceErrorOf([&] { client.reboot(); }), ""); });
+            EXPECT_TRUE(waitUntilHeld(logind.control(), 1));
+            logind.control().emitPrepareForShutdown(true);
+            EXPECT_TRUE(service.process().waitForOutput("Got reboot notification.Start=1", 60s));
+            logind.control().holdAttachments(false);
+            rebooter.join();
+        }
+        if (c.shutdown == Shutdown::ElsewhereJustBeforeTheReboot) {
+            logind.control().announceShutdownWhenRefusingReboot(true);
+            EXPECT_EQ(serviceErrorOf([&] { client.reboot(); }), "");
+        }
+        ASSERT_EQ(service.process().wait(60s), 0) << service.process().output();
+        EXPECT_EQ(seatCalls(logind.control()), withReboot(kThreeSeatCalls));
+        EXPECT_TRUE(containsLine(service.logLines(), "The seats were attached before the reboot was asked for"));
+        EXPECT_EQ(fs::exists(flagPath()), c.shutdown == Shutdown::OwnAfterASave);
+        EXPECT_EQ(waitForReleases(logind.control(), 1), 1u);
+    }
+}
+
+// The warning that logind has gone on without the seats: given when the
+// attachment outlasted logind's InhibitDelayMaxUSec (microseconds), and
+// only then.
+TEST(SeatAttachment, TheServiceSaysWhenItsAttachmentOutlastedLogindsDelay) {
+    struct Case {
+        const char* name;
+        std::string delayUsec;
+        bool warned;
+    };
+    const std::vector<Case> cases{
+        {"a delay of 10 ms", "10000", true},
+        {"a delay of an hour", "3600000000", false},
+    };
+    const std::regex warning(
+        R"(The attachment ended [0-9.]+ s after the shutdown notice, past logind's delay of 0\.01 s)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeConfig(kThreeSeats, true);
+        LogindStandin logind({"--inhibit-delay-usec", c.delayUsec});
+        ServiceProcess service;
+        ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+        // The attachment lasts beyond 10 ms: its answers wait until then.
+        logind.control().holdAttachments(true);
+        const auto noticed = std::chrono::steady_clock::now();
+        logind.control().emitPrepareForShutdown(true);
+        EXPECT_TRUE(waitUntilHeld(logind.control(), 1));
+        while (std::chrono::steady_clock::now() < noticed + 20ms) {
+            std::this_thread::sleep_for(1ms);
+        }
+        logind.control().holdAttachments(false);
+        ASSERT_EQ(service.process().wait(60s), 0) << service.process().output();
+        EXPECT_EQ(seatCalls(logind.control()), kThreeSeatCalls);
+        const auto lines = service.logLines();
+        const bool warned = std::any_of(lines.begin(), lines.end(),
+                                        [&](const std::string& line) { return std::regex_match(line, warning); });
+        EXPECT_EQ(warned, c.warned) << service.process().output();
+        EXPECT_EQ(std::any_of(lines.begin(), lines.end(),
+                              [](const std::string& line) { return line.find("past logind's delay") != std::string::npos; }),
+                  c.warned);
+    }
+}
+
+// A logind that never answers holds neither a shutdown nor a reboot's caller
+// for good: the service gives up at its bound (shortened here), leaves the
+// flag for the next attempt, and a shutdown's lock goes.
+TEST(SeatAttachment, AttachmentsLogindLeavesUnansweredEndAtTheBound) {
+    struct Case {
+        const char* name;
+        const char* bound;
+        bool reboot;  // else a shutdown started elsewhere
+    };
+    for (const Case& c : {Case{"a shutdown", "MORVSVC_SHUTDOWN_BOUND_MS=1000", false},
+                          Case{"a reboot", "MORVSVC_REBOOT_BOUND_MS=1000", true}}) {
+        SCOPED_TRACE(c.name);
+        storeConfig(kThreeSeats, true);
+        LogindStandin logind({"--no-shutdown-on-reboot"});
+        ServiceProcess service({c.bound});
+        ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+        logind.control().holdAttachments(true);
+        if (c.reboot) {
+            com::tavolab::MorvSvcProxy client;
+            const std::string error = serviceErrorOf([&] { client.reboot(); });
+            EXPECT_EQ(error.rfind("Attach devices error: ", 0), 0u) << error;
+            EXPECT_TRUE(service.process().running());
+            service.process().signal(SIGTERM);
+        } else {
+            logind.control().emitPrepareForShutdown(true);
+            EXPECT_TRUE(service.process().waitForOutput("Attaching devices before shutdown failed", 60s))
+                << service.process().output();
+        }
+        ASSERT_EQ(service.process().wait(60s), 0) << service.process().output();
+        EXPECT_TRUE(fs::exists(flagPath()));
+        EXPECT_EQ(logind.control().calls("Reboot").size(), 0u);
+        EXPECT_EQ(waitForReleases(logind.control(), 1), 1u);
+    }
+}
+
+// A save makes the seat lists again, then and there: the shutdown that
+// follows attaches what was saved.
+TEST(SeatAttachment, ASaveMakesTheSeatListsAgain) {
+    storeConfig(kThreeSeats, false);
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    ASSERT_EQ(listings(service), 1u) << service.process().output();
+    {
+        com::tavolab::MorvSvcProxy client;
+        client.save_config(config({device(kCard1, "2"), device(kUsb3Hub, "2")}, 2));
+    }
+    bool listedAgain = false;
+    for (int i = 0; i < 6000 && !listedAgain; ++i) {
+        listedAgain = listings(service) == 2;
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(listedAgain) << service.process().output();
+    logind.control().emitPrepareForShutdown(true);
+    ASSERT_EQ(service.process().wait(60s), 0) << service.process().output();
+    EXPECT_EQ(seatCalls(logind.control()),
+              (std::vector<RecordedCall>{kFlush, attach("seat0", kCard0), attach("seat1", kCard1),
+                                         attach("seat1", kUsb3Hub)}));
 }

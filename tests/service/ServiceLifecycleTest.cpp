@@ -52,10 +52,13 @@ TEST(ServiceLifecycle, StartsInOrderTakesOneDelayLockAndPublishesTheInterface) {
     const auto lines = service.logLines();
     const std::vector<std::string> expectedStart{"Starting morvsvc", "Creating Shm", "Creating Shm", "Shm created OK",
                                                  "LoginCtl: Creating proxy to /org/freedesktop/login1"};
-    ASSERT_GE(lines.size(), expectedStart.size() + 2) << service.process().output();
+    ASSERT_GE(lines.size(), expectedStart.size() + 3) << service.process().output();
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expectedStart.size()), expectedStart);
+    // The delay lock before the seat lists: a shutdown announced while they
+    // are made waits for them.
     EXPECT_TRUE(std::regex_match(lines[expectedStart.size()], std::regex(R"(InhibitShutdow result=\d+)")));
-    EXPECT_EQ(lines[expectedStart.size() + 1], "Enterind event loop");
+    EXPECT_TRUE(std::regex_match(lines[expectedStart.size() + 1], std::regex(R"(Listed the seat devices: \d+)")));
+    EXPECT_EQ(lines[expectedStart.size() + 2], "Enterind event loop");
     // connect() runs again inside inhibit(): still one proxy.
     EXPECT_EQ(countLines(lines, "LoginCtl: Creating proxy to /org/freedesktop/login1"), 1u);
 

@@ -9,6 +9,7 @@
 #include "support/RunningService.h"
 
 #include "FakeEngineControl.h"
+#include "foundation/accounts/DisplayManager.h"
 #include "foundation/brand/Brand.h"
 #include "foundation/brand/MiscUtils.h"
 #include "foundation/engine/EngineAdminCallback.h"
@@ -853,6 +854,65 @@ TEST_F(WorkplaceDialogsTest, AccountHeaderShowsAnAccountThatWillNotLogOnAsNotUse
         EXPECT_EQ(account->toolTip(), c.tip);
         EXPECT_EQ(account->font().strikeOut(), !c.used);
     }
+}
+
+// The display manager is the one systemd starts (its unit's link), else the
+// one Debian's file names; each says what becomes of a workplace's account.
+TEST(DisplayManager, TheOneThatRunsDecidesWhichWorkplacesLogOnByThemselves) {
+    using DisplayManager::Kind;
+    struct Case {
+        const char* link;
+        const char* file;
+        Kind kind;
+        QString name;
+        QString first;   // what becomes of workplace 1's account ("" used)
+        QString second;  // and of workplace 2's
+    };
+    const QString gdmOwn = "GDM takes its automatic login from its own settings (/etc/gdm3/daemon.conf), never from "
+                           "this program's";
+    const QString gdmFirst = "GDM logs on by itself only at the first workplace";
+    const QString sddm = "SDDM logs no workplace on by itself";
+    const QString none = "no display manager is set up to start, so nothing logs the workplace on";
+    const Case cases[] = {
+        {"/lib/systemd/system/lightdm.service", "", Kind::LightDm, "LightDM", "", ""},
+        {"", "/usr/sbin/lightdm\n", Kind::LightDm, "LightDM", "", ""},
+        {"/lib/systemd/system/gdm3.service", "/usr/sbin/lightdm", Kind::Gdm, "GDM", gdmOwn, gdmFirst},
+        {"/lib/systemd/system/gdm.service", "", Kind::Gdm, "GDM", gdmOwn, gdmFirst},
+        {"", "/usr/sbin/gdm3", Kind::Gdm, "GDM", gdmOwn, gdmFirst},
+        {"/lib/systemd/system/sddm.service", "", Kind::Sddm, "SDDM", sddm, sddm},
+        {"", "/usr/bin/sddm\nanything after\n", Kind::Sddm, "SDDM", sddm, sddm},
+        {"/lib/systemd/system/xdm.service", "", Kind::Other, "xdm",
+         "the display manager is xdm, and only LightDM logs workplaces on by themselves",
+         "the display manager is xdm, and only LightDM logs workplaces on by themselves"},
+        {"", "", Kind::None, "", none, none},
+        {"", "   \n", Kind::None, "", none, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.link) + " | " + c.file);
+        const DisplayManager::Running manager = DisplayManager::identify(c.link, c.file);
+        EXPECT_EQ(manager.kind, c.kind);
+        EXPECT_EQ(manager.name, c.name);
+        EXPECT_EQ(DisplayManager::autoLoginRefusal(manager, 1), c.first);
+        EXPECT_EQ(DisplayManager::autoLoginRefusal(manager, 2), c.second);
+        EXPECT_FALSE(DisplayManager::summary(manager).isEmpty());
+    }
+    // The run's machine is the harness's, whose file names LightDM.
+    EXPECT_EQ(DisplayManager::running().kind, Kind::LightDm);
+}
+
+// A name is drawn on one line whatever line breaks it holds.
+TEST(OneLine, EveryLineBreakShowsAsAMark) {
+    const QString mark(QChar(0x23ce));
+    const std::pair<QString, QString> cases[] = {
+        {"bob", "bob"},
+        {"bob\nx", "bob" + mark + "x"},
+        {"a\r\nb\rc", "a" + mark + "b" + mark + "c"},
+        {QString("a") + QChar(0x2028) + "b" + QChar(0x2029), "a" + mark + "b" + mark},
+        {"\n", mark},
+        {"", ""},
+    };
+    for (const auto& [text, line] : cases)
+        EXPECT_EQ(SomeGuiUtils::oneLine(text), line) << text.toStdString();
 }
 
 // The header's "≡" button and a right-click on the account open the

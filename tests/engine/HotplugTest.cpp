@@ -164,6 +164,9 @@ TEST_F(Hotplug, DevicesOnNoBusStayWithWorkplaceOne) {
          "/sys/devices/virtual/input/input99", receiverKeyboard},
         {"virtual-card.umockdev", "/sys/devices/virtual/drm/card9/all-monitors", "/sys/devices/virtual/drm/card9",
          geForceOutput},
+        // A keyboard on USB whose own devices udev gave no ID_FOR_SEAT: the
+        // hubs above it have one, but logind is never asked for them.
+        {"without-seat-ids/keyboard.umockdev", kKeyboard, kKeyboardUsb, receiverKeyboard},
         // Its input device has an ID_FOR_SEAT of its own, which logind takes.
         {"ps2-keyboard-and-mouse.umockdev", "", i8042, i8042 + "/serio0/input/input0/event0"},
     };

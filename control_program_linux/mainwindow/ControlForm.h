@@ -105,7 +105,7 @@ public:
     // accounts picture, and no picture without an account; hidden while
     // there is nothing to show.
     void showTerminalUser(QAbstractButton* button, const TerminalPtr& terminal);
-    // Above the window's buttons: the display manager that runs, and what it
+    // Beside the window's buttons: the display manager that runs, and what it
     // does with the workplaces' accounts.
     void showDisplayManager();
     void openSupportRequest();

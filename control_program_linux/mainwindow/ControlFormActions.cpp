@@ -35,6 +35,7 @@
 #include <QCursor>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -399,11 +400,20 @@ void ControlForm::showTerminalUser(QAbstractButton* button, const TerminalPtr& t
     button->setVisible(!user.isEmpty());
 }
 
+// In the row of the buttons, beside the multiseat switch, so that the
+// workplaces keep their height: the name there, and what it does with the
+// accounts in its tool tip.
 void ControlForm::showDisplayManager() {
-    auto* label = new QLabel(DisplayManager::summary(DisplayManager::running()), this);
+    const DisplayManager::Running& manager = DisplayManager::running();
+    auto* label = new QLabel(manager.kind == DisplayManager::Kind::None
+                                 ? tr("No display manager")
+                                 : tr("Display manager: %1").arg(manager.name),
+                             this);
     label->setObjectName(QStringLiteral("displayManagerLabel"));
-    label->setWordWrap(true);
-    ui->verticalLayout_7->insertWidget(ui->verticalLayout_7->indexOf(ui->horizontalLayout_5), label);
+    label->setToolTip(DisplayManager::summary(manager));
+    label->setContentsMargins(8, 0, 8, 0);
+    QHBoxLayout* buttons = ui->horizontalLayout_5;
+    buttons->insertWidget(buttons->indexOf(ui->startAfterReboot) + 1, label);
 }
 
 // One support-request window serves every request of the session; it keeps

@@ -808,7 +808,8 @@ TEST_F(WorkplaceHeadersOnX, TheHeadersOfTheDemoWithAccountsAreTrueFromTheFirstPa
     auto* manager = window->findChild<QLabel*>(QStringLiteral("displayManagerLabel"));
     ASSERT_NE(manager, nullptr);
     EXPECT_TRUE(manager->isVisible());
-    EXPECT_EQ(manager->text(), "Display manager: LightDM, which logs each workplace with an account on by itself");
+    EXPECT_EQ(manager->text(), "Display manager: LightDM");
+    EXPECT_EQ(manager->toolTip(), "Display manager: LightDM, which logs each workplace with an account on by itself");
     saveShot(window->grab(), QStringLiteral("workplace-headers-sample-pc.png"));
     // Polls come and go; the verdict stays.
     QTest::qWait(2500);

@@ -178,6 +178,16 @@ protected:
         loginDefs.write("UID_MIN\t\t\t 1000\nUID_MAX\t\t\t60000\n");
         loginDefs.close();
         qputenv("ORVEL_LOGIN_DEFS", loginDefs.fileName().toLocal8Bit());
+        // The cases under GDM run in a process of their own, on a machine
+        // whose display-manager.service is GDM's: set before the first
+        // window, which looks it up once.
+        if (::testing::GTEST_FLAG(filter) == "*UnderGdm*") {
+            const QString units = users_->filePath(QStringLiteral("root/etc/systemd/system"));
+            ASSERT_TRUE(QDir().mkpath(units));
+            ASSERT_TRUE(QFile::link(QStringLiteral("/lib/systemd/system/gdm3.service"),
+                                    units + QStringLiteral("/display-manager.service")));
+            qputenv("ORVEL_SYSTEM_ROOT", users_->filePath(QStringLiteral("root")).toLocal8Bit());
+        }
         Brand::init(false, nullptr);
         store_ = std::make_unique<ServiceStore>();
         MiscUtils::selectLocale(QStringLiteral("en"));
@@ -854,6 +864,39 @@ TEST_F(WorkplaceDialogsTest, AccountHeaderShowsAnAccountThatWillNotLogOnAsNotUse
         EXPECT_EQ(account->toolTip(), c.tip);
         EXPECT_EQ(account->font().strikeOut(), !c.used);
     }
+}
+
+// Under GDM no account of this program logs a workplace on by itself: the
+// header says why for each, and the window names GDM.
+TEST_F(WorkplaceDialogsTest, AccountHeaderUnderGdmShowsEveryAccountAsNotUsedWithTheReason) {
+    struct Case {
+        int number;
+        QString user;
+        QString tip;
+    };
+    const Case cases[] = {
+        {2, "bob", "bob is not used: GDM logs on by itself only at the first workplace."},
+        {3, "alice", "alice is not used: GDM logs on by itself only at the first workplace."},
+        {1, "alice",
+         "alice is not used: GDM takes its automatic login from its own settings (/etc/gdm3/daemon.conf), never "
+         "from this program's."},
+        // The account's own fault comes first.
+        {2, "kiosk", "kiosk is not used: 'kiosk' can't log in (its shell is /usr/sbin/nologin)."},
+    };
+    showTheDevices();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        workplace(c.number)->userName = c.user;
+        workplace(c.number)->domainName.clear();
+        emit workplace(c.number)->sigTermStateUpdated();
+        QPushButton* account = accountOf(*window, c.number);
+        ASSERT_NE(account, nullptr);
+        EXPECT_EQ(account->toolTip(), c.tip);
+        EXPECT_TRUE(account->font().strikeOut());
+    }
+    auto* manager = window->findChild<QLabel*>(QStringLiteral("displayManagerLabel"));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->text(), "Display manager: GDM");
 }
 
 // The display manager is the one systemd starts (its unit's link), else the

@@ -98,16 +98,6 @@ std::optional<HidUsage> hidUsageOf(udev_device* eventNode, const std::string& sy
                        keys);
 }
 
-bool logindCanSeat(udev_device* eventNode) {
-    for (udev_device* device = udev_device_get_parent(eventNode); device; device = udev_device_get_parent(device)) {
-        const char* forSeat = udev_device_get_property_value(device, "ID_FOR_SEAT");
-        if (forSeat && *forSeat) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::string inputDeviceName(const std::string& eventPath) {
     // Read beyond the record's bound, so that the cut falls where a character begins.
     char name[1024];

@@ -45,12 +45,6 @@ bool hasKeyCapability(const std::string& keyCapabilities, unsigned code);
 // "capabilities/key" of its input device, the folder above the node.
 std::optional<HidUsage> hidUsageOf(udev_device* eventNode, const std::string& syspath);
 
-// Whether logind can move the input device above an event node to a seat:
-// the service attaches the input device or a device above it, and logind
-// takes only a device with udev's ID_FOR_SEAT (which none of a device a
-// program made through uinput has).
-bool logindCanSeat(udev_device* eventNode);
-
 // The kernel's name of the input device above an event node; empty when it
 // cannot be read.
 std::string inputDeviceName(const std::string& eventPath);

@@ -16,6 +16,7 @@
 #include "MorvqvSettings.hpp"
 #include "OqvExports.hpp"
 #include "SoundCard.hpp"
+#include "morvsvc/SeatRules.hpp"
 
 namespace {
 
@@ -495,10 +496,27 @@ bool UdevEnumerator::addOutputRecord(const char* cardPath, const VideoOut& outpu
     record->u.Display.OutputIndex = outputIndex;
     record->u.Display.AdapterIndex = static_cast<std::uint16_t>(drmCardNumber(cardPath) + 1);
     record->u.Display.Flags = isBootVga(cardPath) ? ORVEL_DISPLAY_FLAG_BOOT_VGA : 0;
+    if (!cardMakesASeat(cardPath)) {
+        record->Flags |= ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0;
+    }
     record->StationsMask = MorvqvSettings::instance()->getStationsMask(record);
+    // Whatever a stored file says, no seat of another workplace comes of it.
+    if ((record->Flags & ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0) && record->StationsMask != 1) {
+        record->StationsMask = 1;
+    }
     pushAdded(record);
     createMonitor(record, output.path);
     return true;
+}
+
+bool UdevEnumerator::cardMakesASeat(const char* cardPath) const {
+    udev_device* card = udev_ ? udev_device_new_from_syspath(udev_, cardPath) : nullptr;
+    if (!card) {
+        return false;
+    }
+    const bool makes = com::tavolab::seatrules::makesASeat(card);
+    udev_device_unref(card);
+    return makes;
 }
 
 void UdevEnumerator::createGraphicsCard(udev_device*, const char* syspath) {
@@ -655,7 +673,7 @@ void UdevEnumerator::createInputRecord(udev_device* device, const char* syspath,
         return;
     }
     record->ClassGuid = classGuid;
-    if (!logindCanSeat(device)) {
+    if (!com::tavolab::seatrules::inputCanLeaveSeat0(device)) {
         record->Flags |= ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0;
     }
     if (hid) {

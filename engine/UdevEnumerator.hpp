@@ -141,6 +141,8 @@ private:
     std::vector<VideoOut> takenOutputs(const std::string& cardPath) const;
     // One display record and its monitor record; false when none could be made.
     bool addOutputRecord(const char* cardPath, const VideoOut& output, std::uint16_t outputIndex);
+    // Whether logind makes a seat of the card once it is attached.
+    bool cardMakesASeat(const char* cardPath) const;
     std::vector<ORVEL_DEVICE*> currentMonitorsOf(const ORVEL_DEVICE* display) const;
     const ORVEL_DEVICE* currentMonitorOf(const ORVEL_DEVICE* display) const;
 

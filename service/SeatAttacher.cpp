@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "ServiceLog.hpp"
 #include "ServiceSettings.hpp"
 #include "UdevDevices.hpp"
+#include "morvsvc/SeatRules.hpp"
 
 namespace com::tavolab {
 namespace {
@@ -179,6 +181,33 @@ void SeatAttacher::buildSeatDeviceLists() {
     enumerateUdevDevices("usb drm graphics", UdevListing::SeatTaggedWithNode, assign);
     enumerateUdevDevices(kSeatTaggedSubsystems, UdevListing::SeatTagged, assign);
     sortSeatDeviceLists(seatDeviceLists_);
+    logConfiguredDevicesLeftOut();
+}
+
+// A stored device counts as attached when its seat gets it, a device below
+// it, or the device above it that takes it along (the USB device of a
+// stored keyboard's interface). Whatever else is stored for another seat
+// than seat0 stays behind, and the log says so.
+void SeatAttacher::logConfiguredDevicesLeftOut() const {
+    const auto within = [](const std::string& inner, const std::string& outer) {
+        return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/';
+    };
+    for (const auto& configured : settings_.configuredDevices) {
+        const std::string& stored = configured.first;
+        const std::size_t index = seatListIndex(settings_, stored);
+        if (index < 2 || index >= seatDeviceLists_.size()) {
+            continue;
+        }
+        const auto& list = seatDeviceLists_[index];
+        const bool taken = std::any_of(list.begin(), list.end(), [&](const std::string& path) {
+            return path == stored || within(path, stored) || within(stored, path);
+        });
+        if (!taken) {
+            logLine(LOG_WARNING,
+                    "tpl attachDevices:'%s' of workplace %zu is not attached: no device there that logind takes",
+                    stored.c_str(), index);
+        }
+    }
 }
 
 void SeatAttacher::assignDeviceToSeat(udev_device* device) {
@@ -189,8 +218,17 @@ void SeatAttacher::assignDeviceToSeat(udev_device* device) {
                 path.c_str(), index, settings_.maxTerminals);
         return;
     }
+    // Seat0 keeps whatever no other seat takes; only another seat needs
+    // logind to take the device, which it never does without ID_FOR_SEAT.
+    if (index >= 2 && !seatrules::logindAttaches(device)) {
+        logLine(LOG_WARNING,
+                "tpl attachDevices:'%s' of workplace %zu is not attached: udev gave it no ID_FOR_SEAT, "
+                "so logind would refuse it",
+                path.c_str(), index);
+        return;
+    }
     seatDeviceLists_[index].push_back(path);
-    if (canMakeASeat(device)) {
+    if (seatrules::makesASeat(device)) {
         workplacesWithSeats_.insert(static_cast<std::int32_t>(index));
     }
 }

@@ -71,6 +71,7 @@ private:
     void plan(const std::string& settingsText);
     void buildSeatDeviceLists();
     void assignDeviceToSeat(udev_device* device);
+    void logConfiguredDevicesLeftOut() const;
     // The calls of every seat in attach order; logs each seat and each
     // device that seat0 skips.
     std::vector<LoginCtl::SeatDevice> attachments() const;

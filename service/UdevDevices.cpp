@@ -1,5 +1,7 @@
 #include "UdevDevices.hpp"
 
+#include "morvsvc/SeatRules.hpp"
+
 #include <libudev.h>
 
 #include <cstring>
@@ -35,27 +37,6 @@ std::vector<std::string> splitNames(const std::string& names) {
 }
 
 }  // namespace
-
-namespace {
-
-bool hasTag(udev_device* device, const char* tag) {
-    if (udev_device_has_tag(device, tag)) {
-        return true;
-    }
-    // libudev also shows the tags as a property, which is all a device has
-    // when udev's database is not where libudev looks (a mocked /sys).
-    const char* tags = udev_device_get_property_value(device, "TAGS");
-    return tags != nullptr && std::strstr(tags, (std::string(":") + tag + ":").c_str()) != nullptr;
-}
-
-}  // namespace
-
-bool hasSeatTag(udev_device* device) { return hasTag(device, "seat"); }
-
-bool canMakeASeat(udev_device* device) {
-    const char* forSeat = udev_device_get_property_value(device, "ID_FOR_SEAT");
-    return hasTag(device, "master-of-seat") && hasSeatTag(device) && forSeat != nullptr && *forSeat != '\0';
-}
 
 bool isUsbHub(const std::string& syspath) {
     std::unique_ptr<udev, UdevUnref> context(udev_new());
@@ -97,7 +78,7 @@ void enumerateUdevDevices(const std::string& subsystems, UdevListing listing,
         if (!device) {
             continue;
         }
-        const bool taken = hasSeatTag(device.get()) &&
+        const bool taken = seatrules::hasTag(device.get(), "seat") &&
                            (listing == UdevListing::SeatTagged || udev_device_get_devnode(device.get()) != nullptr);
         if (taken) {
             callback(device.get());

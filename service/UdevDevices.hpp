@@ -24,14 +24,4 @@ void enumerateUdevDevices(const std::string& subsystems, UdevListing listing,
 // engine lists as hubs. False when udev does not know the path.
 bool isUsbHub(const std::string& syspath);
 
-// Whether udev gave the device the "seat" tag, the mark logind wants before
-// it attaches a device to a seat.
-bool hasSeatTag(udev_device* device);
-
-// Whether logind makes a seat of the device once it is attached: a device
-// with udev's "master-of-seat" tag (a graphics card) that logind accepts,
-// having the "seat" tag and the ID_FOR_SEAT that logind writes its rule for.
-// A seat without such a device never comes, whatever else it is given.
-bool canMakeASeat(udev_device* device);
-
 }  // namespace com::tavolab

@@ -168,6 +168,7 @@ ControlForm::ControlForm(QWidget* parent) : QWidget(parent), ui(std::make_unique
     connect(ui->applyBtn, &QPushButton::clicked, this, [this] { applyConfig(false); });
     wireButtons();
     step("fillAccountState");
+    showDisplayManager();
     step("fillAddrsApps");
 
     setWindowFlags(windowFlags() | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -115,6 +115,9 @@ public:
     // accounts picture, and no picture without an account; hidden while
     // there is nothing to show.
     void showTerminalUser(QAbstractButton* button, const TerminalPtr& terminal);
+    // Beside the window's buttons: the display manager that runs, and what it
+    // does with the workplaces' accounts.
+    void showDisplayManager();
     void openSupportRequest();
 
     // Languages, styles, zoom, start variants.

@@ -6,6 +6,7 @@
 
 #include "ui_ControlForm.h"
 
+#include "foundation/accounts/DisplayManager.h"
 #include "foundation/accounts/LocalAccounts.h"
 #include "foundation/brand/Brand.h"
 #include "foundation/brand/MiscUtils.h"
@@ -35,6 +36,8 @@
 #include <QCursor>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -374,24 +377,35 @@ QString ControlForm::terminalUserName(const TerminalPtr& terminal) {
 
 // An account that will not log the workplace on is struck out, and its
 // tool tip says why: the service would leave it out of LightDM's
-// configuration, or the workplace has no screen to log on at. Checking the
-// account asks the user database, so it is done again only when the account
-// changes, not at every device that comes or goes.
+// configuration, the display manager that runs does not log the workplace
+// on by itself, or the workplace gets no seat, or no screen to log on at,
+// by the rule the service attaches by. An account that will is shown in the
+// form that resolves. Checking the account asks the user database, so it is
+// done again only when the account changes, not at every device that comes
+// or goes.
 void ControlForm::showTerminalUser(QAbstractButton* button, const TerminalPtr& terminal) {
     // A domain without an account name names no account.
-    const QString user = terminal->userName.isEmpty() ? QString() : terminalUserName(terminal);
-    if (auto* account = qobject_cast<AccountButton*>(button))
-        account->setAccount(user);
-    else
-        button->setText(user);
+    const QString stored = terminal->userName.isEmpty() ? QString() : terminalUserName(terminal);
     const QStringList checked{terminal->userName, terminal->domainName};
     if (button->property("checkedAccount").toStringList() != checked || !button->property("accountRefusal").isValid()) {
         button->setProperty("checkedAccount", checked);
         button->setProperty("accountRefusal", LocalAccounts::refusal(terminal->userName, terminal->domainName));
+        button->setProperty("resolvedAccount", LocalAccounts::loginName(terminal->userName, terminal->domainName));
     }
+    const QString resolved = button->property("resolvedAccount").toString();
+    const QString user = SomeGuiUtils::oneLine(resolved.isEmpty() ? stored : resolved);
+    if (auto* account = qobject_cast<AccountButton*>(button))
+        account->setAccount(user);
+    else
+        button->setText(user);
     QString notUsed = button->property("accountRefusal").toString();
+    if (notUsed.isEmpty())
+        notUsed = DisplayManager::autoLoginRefusal(DisplayManager::running(), terminal->number);
     if (notUsed.isEmpty() && !terminal->hasDisplay(false))
         notUsed = tr("the workplace has no graphics card output, so it has no screen to log on at");
+    if (notUsed.isEmpty() && !terminal->getsSeat())
+        notUsed = tr("logind makes no seat of its graphics card (udev gave the card no ID_FOR_SEAT), so the "
+                     "workplace never gets a seat");
     const bool used = notUsed.isEmpty();
     button->setProperty("accountUsed", !user.isEmpty() && used);
     QFont font = button->font();
@@ -410,6 +424,22 @@ void ControlForm::showTerminalUser(QAbstractButton* button, const TerminalPtr& t
     else
         button->setIcon(SomeGuiUtils::pictureIcon(QStringLiteral(":/images/ui/users.png")));
     button->setVisible(!user.isEmpty());
+}
+
+// In the row of the buttons, beside the multiseat switch, so that the
+// workplaces keep their height: the name there, and what it does with the
+// accounts in its tool tip.
+void ControlForm::showDisplayManager() {
+    const DisplayManager::Running& manager = DisplayManager::running();
+    auto* label = new QLabel(manager.kind == DisplayManager::Kind::None
+                                 ? tr("No display manager")
+                                 : tr("Display manager: %1").arg(manager.name),
+                             this);
+    label->setObjectName(QStringLiteral("displayManagerLabel"));
+    label->setToolTip(DisplayManager::summary(manager));
+    label->setContentsMargins(8, 0, 8, 0);
+    QHBoxLayout* buttons = ui->horizontalLayout_5;
+    buttons->insertWidget(buttons->indexOf(ui->startAfterReboot) + 1, label);
 }
 
 // One support-request window serves every request of the session; it keeps

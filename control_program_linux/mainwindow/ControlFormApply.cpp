@@ -107,9 +107,9 @@ bool ControlForm::applyConfig(bool silent) {
         if (!silent && !engineStatus()->ServiceEnabled) {
             NoAgainMsgBox::information(this, tr("Reminder"),
                                        tr("Please remember that when you finish setup\nof workstations, you need to "
-                                          "Enable $(BRANDUP) \nand choose the method of starting workstations\non "
-                                          "the 'General settings' tab in order \nfor $(BRANDUP) to start its "
-                                          "functionality"),
+                                          "press '%1'\nat the bottom of this window in order \nfor $(BRANDUP) to "
+                                          "start its functionality")
+                                           .arg(ui->startAfterReboot->text().trimmed()),
                                        QStringLiteral("noShowGoodApply"));
         }
         return true;

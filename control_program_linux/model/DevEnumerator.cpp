@@ -434,6 +434,11 @@ QString DevEnumerator::conflictingDevices(const DevIfcPtr& dev, std::uint32_t ma
     record->StationsMask = mask;
     const ORVEL_DEVICE* rejected = OrvelqvLibSingleton::getInstance()->ValidateSettings(record, mask, nullptr);
     record->StationsMask = kept;
+    if (rejected && (record->Flags & ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0) && mask != 1u &&
+        dev->classGuid() == UUID_DEVINTERFACE_DISPLAY_ADAPTER)
+        return tr("%1 is an output of a graphics card that udev gives no ID_FOR_SEAT, as a card on no bus, so "
+                  "logind makes no seat of it: it stays with workplace 1.")
+            .arg(dev->name());
     if (rejected && (record->Flags & ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0) && mask != 1u)
         return tr("%1 lies on no bus, as devices that programs make do, so the system can't give it to another "
                   "workplace: it stays with workplace 1.")

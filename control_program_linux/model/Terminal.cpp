@@ -9,6 +9,7 @@
 #include "foundation/store/ProgDataFile.h"
 #include "model/DevEnumerator.h"
 #include "model/DisplayIfc.h"
+#include "morvsvc/SeatRules.hpp"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -147,6 +148,15 @@ bool Terminal::hasDisplay(bool withMonitor) const {
             return true;
     }
     return false;
+}
+
+bool Terminal::getsSeat() const {
+    const bool holdsASeatMaker = std::any_of(devices.begin(), devices.end(), [](const DevIfcPtr& dev) {
+        const ORVEL_DEVICE* record = dev->removed() ? nullptr : dev->orvelDevice();
+        return dev->classGuid() == UUID_DEVINTERFACE_DISPLAY_ADAPTER && record &&
+               !(record->Flags & ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0);
+    });
+    return com::tavolab::seatrules::workplaceGetsASeat(number, holdsASeatMaker);
 }
 
 bool Terminal::canHide() const {

@@ -60,6 +60,10 @@ public:
     void setAffinity(int mask);
 
     bool hasDisplay(bool withMonitor) const;
+    // Whether logind makes the workplace a seat, by the service's own rule:
+    // workplace 1 has seat0; another needs a display output of a graphics
+    // card that makes a seat.
+    bool getsSeat() const;
     bool canHide() const;
     // Emits sigDevInserted also for a device already in the list.
     void addDevice(DevIfcPtr dev, bool flash);

@@ -1,5 +1,7 @@
 #include "views/AccountButton.h"
 
+#include "foundation/widgets/SomeGuiUtils.h"
+
 #include <QEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -21,7 +23,7 @@ const QString kEllipsis = QString(QChar(0x2026));
 AccountButton::AccountButton(QWidget* parent) : QPushButton(parent) {}
 
 void AccountButton::setAccount(const QString& account) {
-    account_ = account;
+    account_ = SomeGuiUtils::oneLine(account);
     elide();
     updateGeometry();
 }

@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
+
 using namespace DevClassIds;
 
 namespace {
@@ -425,6 +427,15 @@ void DevContainer::dragEnterEvent(QDragEnterEvent* event) {
     QStringList reasons;
     if (!canAcceptDevices(data->devices, &reasons)) {
         showRefusal(reasons);
+        // A device that must stay on workplace 1 is let fall all the same,
+        // so that its release says why in a box (the drop refuses it), where
+        // a refused drag would just end without a word.
+        const auto staysOnWorkplaceOne = [](const DevIfcPtr& dev) {
+            const ORVEL_DEVICE* record = dev && !dev->removed() ? dev->orvelDevice() : nullptr;
+            return record && (record->Flags & ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0);
+        };
+        if (std::any_of(data->devices.begin(), data->devices.end(), staysOnWorkplaceOne))
+            event->acceptProposedAction();
         return;
     }
     emit sigDragEnterError(QString());

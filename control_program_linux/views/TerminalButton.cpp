@@ -27,8 +27,8 @@ void TerminalButton::setTerminal(DevContainer* container) {
     container_ = container;
     const TerminalPtr terminal = container_->terminal();
     const int n = number();
-    setText(terminal->name());
-    setToolTip(terminal->displayName());
+    setText(SomeGuiUtils::oneLine(terminal->name()));
+    setToolTip(SomeGuiUtils::oneLine(terminal->displayName()));
     setAcceptDrops(true);
 
     menu_ = new QMenu(this);
@@ -132,8 +132,8 @@ void TerminalButton::slotSetName() {
     if (dialog && answer == QDialog::Accepted) {
         const QString text = dialog->lineEdit()->text();
         terminal->setName(text);
-        setText(terminal->name());
-        setToolTip(terminal->displayName());
+        setText(SomeGuiUtils::oneLine(terminal->name()));
+        setToolTip(SomeGuiUtils::oneLine(terminal->displayName()));
         container_->recalcTermState();
         ProgDataFile record;
         record.setTerminalName(number(), text);

@@ -77,6 +77,8 @@ void TerminalView::initialize(ControlForm* mainWindow, TerminalPtr terminal, boo
         };
         connect(workplace.data(), &Terminal::sigTermStateUpdated, user, showUser);
         connect(workplace.data(), &Terminal::sigDevInserted, user, showUser);
+        // The first enumeration, and each poll's additions, come as one batch.
+        connect(workplace.data(), &Terminal::sigDevsInserted, user, showUser);
         connect(workplace.data(), &Terminal::sigDevRemoved, user, showUser);
         // Its right-click offers the workplace's menu, as the name's does.
         user->setContextMenuPolicy(Qt::CustomContextMenu);

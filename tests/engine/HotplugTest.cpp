@@ -145,32 +145,56 @@ TEST_F(Hotplug, PsTwoKeyboardAndMouseGoByTheKernelsNames) {
     ASSERT_TRUE(poller.pollUntil(removedAll({keyboardPath, mousePath})));
 }
 
-// A keyboard a program made through uinput lies on no bus: udev gives it no
-// ID_FOR_SEAT, so logind would leave it on seat0 whatever workplace it was
-// given. It stays with workplace 1; a keyboard on USB can go elsewhere.
-TEST_F(Hotplug, AUinputKeyboardStaysWithWorkplaceOne) {
-    const std::string input = "/sys/devices/virtual/input/input99";
-    const std::string event = input + "/event99";
+// A keyboard a program made through uinput, or a graphics card, on no bus:
+// udev gives it no ID_FOR_SEAT, so logind would leave it on seat0 (and make
+// no seat of the card) whatever workplace it was given. It stays with
+// workplace 1; the same kinds on a bus can go elsewhere.
+TEST_F(Hotplug, DevicesOnNoBusStayWithWorkplaceOne) {
+    const std::string i8042 = "/sys/devices/platform/i8042";
+    const std::string geForceOutput = kCard1 + "/card1-DVI-D-1";
     const std::string receiverKeyboard = kUsb1 + "/1-1/1-1:1.0/0003:046D:C52B.0001/input/input5/event3";
-    machine->addFixture("virtual-keyboard.umockdev");
-    ASSERT_TRUE(poller.pollUntil(addedAll({event})));
-    const ORVEL_DEVICE* keyboard = EnginePoller::listed(event);
-    ASSERT_NE(keyboard, nullptr);
-    EXPECT_NE(keyboard->Flags & ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0, 0u);
-    EXPECT_EQ(keyboard->StationsMask, 1u);
-    EXPECT_EQ(ValidateSettings(keyboard, 1, nullptr), nullptr);
-    for (const std::uint32_t mask : {2u, 4u}) {
-        const ORVEL_DEVICE* refused = ValidateSettings(keyboard, mask, nullptr);
-        ASSERT_NE(refused, nullptr) << mask;
-        EXPECT_EQ(refused->Path, event) << mask;
-    }
-    const ORVEL_DEVICE* usbKeyboard = EnginePoller::listed(receiverKeyboard);
-    ASSERT_NE(usbKeyboard, nullptr);
-    EXPECT_EQ(usbKeyboard->Flags & ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0, 0u);
-    EXPECT_EQ(ValidateSettings(usbKeyboard, 2, nullptr), nullptr);
+    struct Case {
+        const char* fixture;
+        std::string record;    // the engine's record of it
+        std::string unplug;    // the device that takes the record along
+        std::string onABus;    // a record of its kind that can go elsewhere
+    };
+    const Case cases[] = {
+        {"virtual-keyboard.umockdev", "/sys/devices/virtual/input/input99/event99",
+         "/sys/devices/virtual/input/input99", receiverKeyboard},
+        {"virtual-card.umockdev", "/sys/devices/virtual/drm/card9/all-monitors", "/sys/devices/virtual/drm/card9",
+         geForceOutput},
+        // A keyboard on USB whose own devices udev gave no ID_FOR_SEAT: the
+        // hubs above it have one, but logind is never asked for them.
+        {"without-seat-ids/keyboard.umockdev", kKeyboard, kKeyboardUsb, receiverKeyboard},
+        // Its input device has an ID_FOR_SEAT of its own, which logind takes.
+        {"ps2-keyboard-and-mouse.umockdev", "", i8042, i8042 + "/serio0/input/input0/event0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        machine->addFixture(c.fixture);
+        const std::string arrived = c.record.empty() ? c.onABus : c.record;
+        ASSERT_TRUE(poller.pollUntil(addedAll({arrived})));
+        if (!c.record.empty()) {
+            const ORVEL_DEVICE* device = EnginePoller::listed(c.record);
+            ASSERT_NE(device, nullptr);
+            EXPECT_NE(device->Flags & ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0, 0u);
+            EXPECT_EQ(device->StationsMask, 1u);
+            EXPECT_EQ(ValidateSettings(device, 1, nullptr), nullptr);
+            for (const std::uint32_t mask : {2u, 4u}) {
+                const ORVEL_DEVICE* refused = ValidateSettings(device, mask, nullptr);
+                ASSERT_NE(refused, nullptr) << mask;
+                EXPECT_EQ(refused->Path, c.record) << mask;
+            }
+        }
+        const ORVEL_DEVICE* other = EnginePoller::listed(c.onABus);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->Flags & ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0, 0u);
+        EXPECT_EQ(ValidateSettings(other, 2, nullptr), nullptr);
 
-    machine->unplug(input);
-    ASSERT_TRUE(poller.pollUntil(removedAll({event})));
+        machine->unplug(c.unplug);
+        ASSERT_TRUE(poller.pollUntil(removedAll({arrived})));
+    }
 }
 
 TEST_F(Hotplug, HeadsetAndGamepadComeAndGo) {

@@ -41,7 +41,7 @@ target_link_libraries(engine_calls_from_threads_test PRIVATE morvsvc_test_suppor
 # One process per case: a removed umockdev device cannot be added again.
 add_executable(engine_hotplug_test ${CMAKE_CURRENT_LIST_DIR}/HotplugTest.cpp)
 target_link_libraries(engine_hotplug_test PRIVATE orvel_test_main engine_mock_machine PkgConfig::LIBUSB)
-foreach(case KeyboardComesAndGoes PsTwoKeyboardAndMouseGoByTheKernelsNames AUinputKeyboardStaysWithWorkplaceOne
+foreach(case KeyboardComesAndGoes PsTwoKeyboardAndMouseGoByTheKernelsNames DevicesOnNoBusStayWithWorkplaceOne
              HeadsetAndGamepadComeAndGo HubWithChildrenComesAndGoes CardRemovalTakesItsOutputsAndMonitors
              MonitorsPlugInAndOutWhileRunning
              ArrivalAndDepartureWithinOnePollLeaveNothing SecondArrivalAndSecondRemovalChangeNothing

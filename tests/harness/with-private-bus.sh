@@ -117,6 +117,12 @@ export MORVSVC_CONFIG_DIR="$tmp/etc/morvsvc"
 # leaves it (without its drop-in folder): the service writes the workplaces'
 # automatic login there.
 export MORVSVC_LIGHTDM_DIR="$tmp/etc/lightdm/lightdm.conf.d"
+# The run's folder is the machine the control program looks up its display
+# manager on: Debian's file names LightDM, as on the machines it is made for.
+# A test that wants another writes its own folder and points here.
+mkdir -p "$tmp/etc/X11"
+echo /usr/sbin/lightdm >"$tmp/etc/X11/default-display-manager"
+export ORVEL_SYSTEM_ROOT="$tmp"
 # The control program derives its data root from its install root ("/opt/..."
 # becomes "/etc/..."); a temporary install root is its own data root, so the
 # service must serve that same folder.

@@ -111,10 +111,8 @@ struct Row {
     std::vector<Attach> attached;                // in order, with logind's answers
     std::vector<std::string> seats;              // ListSeats once the rules are applied
     std::map<std::string, std::string> devices;  // seat devices with an ID_SEAT of another seat than seat0
+    std::vector<std::string> leftOut = {};       // log lines of stored devices the service left out
 };
-
-const std::string kLacksIdForSeat = "System.Error.ENODEV: Device '" + kVirtualKeyboard +
-                                    "' lacks 'ID_FOR_SEAT' udev property.";
 
 std::vector<Attach> hubOnSeat(const std::string& seat, bool inner) {
     // Debian's rules tag keyboards and mice (USB class 00) as well as hubs.
@@ -190,14 +188,17 @@ const std::vector<Row>& rows() {
          merged({{{kCard1, "seat1"}, {kRender1, "seat1"}, {kHdmiAudio, "seat1"}, {kGamepad, "seat1"},
                   {kGamepadInput, "seat1"}, {kGamepadEvent, "seat1"}},
                  hubDevices("seat1", true)})},
-        // A keyboard a program made through uinput has no ID_FOR_SEAT:
-        // logind refuses it, the service logs that and goes on.
-        {"a device the real logind refuses",
+        // A keyboard a program made through uinput has no ID_FOR_SEAT, which
+        // logind refuses: the service leaves it out, says so, and goes on.
+        {"a device logind would refuse",
          config({device(kGeForce, "2"), device(kVirtualKeyboard, "2"), device(kHub, "2")}, 2, {1, 2}),
-         joined({{{"seat0", kCard0, ""}, {"seat1", kCard1, ""}, {"seat1", kRender1, ""}}, hubOnSeat("seat1", true),
-                 {{"seat1", kVirtualKeyboard, kLacksIdForSeat}}}),
+         joined({{{"seat0", kCard0, ""}, {"seat1", kCard1, ""}, {"seat1", kRender1, ""}}, hubOnSeat("seat1", true)}),
          {"seat0", "seat1"},
-         merged({{{kCard1, "seat1"}, {kRender1, "seat1"}}, hubDevices("seat1", true)})},
+         merged({{{kCard1, "seat1"}, {kRender1, "seat1"}}, hubDevices("seat1", true)}),
+         {"tpl attachDevices:'" + kVirtualKeyboard +
+              "' of workplace 2 is not attached: udev gave it no ID_FOR_SEAT, so logind would refuse it",
+          "tpl attachDevices:'" + kVirtualKeyboard +
+              "' of workplace 2 is not attached: no device there that logind takes"}},
     };
     return table;
 }
@@ -310,6 +311,9 @@ TEST(RealLogindSeats, TheServiceAttachesEveryWorkplaceAndLogindMakesItsSeats) {
                                                         call.answer.substr(call.answer.find(": ") + 2)))
                         << service.process().output();
                 }
+            }
+            for (const auto& line : row.leftOut) {
+                EXPECT_TRUE(containsLine(lines, line)) << line << "\n" << service.process().output();
             }
             if (trigger != Trigger::ItsReboot) continue;
 

@@ -32,3 +32,10 @@ QString LocalAccounts::refusal(const QString& user, const QString& domain) {
         com::tavolab::checkAutoLoginAccount(userDatabase(), {user.toStdString(), domain.toStdString()});
     return verdict.used() ? QString() : QString::fromStdString(verdict.reason);
 }
+
+QString LocalAccounts::loginName(const QString& user, const QString& domain) {
+    if (user.isEmpty())
+        return {};
+    return QString::fromStdString(
+        com::tavolab::checkAutoLoginAccount(userDatabase(), {user.toStdString(), domain.toStdString()}).loginName);
+}

@@ -19,4 +19,9 @@ QStringList names();
 // An empty account name means no automatic login: nothing to refuse.
 QString refusal(const QString& user, const QString& domain);
 
+// The name the service would log the workplace on with, in the form that
+// resolves ("erin@corp.example" where the database knows that and not
+// "corp.example\erin"); empty when it would not log it on.
+QString loginName(const QString& user, const QString& domain);
+
 }  // namespace LocalAccounts

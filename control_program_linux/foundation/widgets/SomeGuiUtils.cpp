@@ -44,4 +44,22 @@ void startBusyEffect(QWidget* widget, const QString& text) {
         addSplashMessage(text, true);
 }
 
+QString oneLine(const QString& text) {
+    static const QString mark(QChar(0x23ce));
+    QString line;
+    line.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            continue;
+        const bool lineBreak = c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x0b) ||
+                               c == QChar(0x0c) || c == QChar(0x85) || c == QChar(0x2028) || c == QChar(0x2029);
+        if (lineBreak)
+            line += mark;
+        else
+            line += c;
+    }
+    return line;
+}
+
 }  // namespace SomeGuiUtils

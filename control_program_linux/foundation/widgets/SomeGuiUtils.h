@@ -33,6 +33,11 @@ QImage storedPixels(const QString& path);
 // its tool tip as help; existing help is kept.
 void setWhatIsFromToolTip(QWidget* widget);
 
+// The text as one line: each line break (CR LF, CR, LF, and Unicode's line
+// and paragraph separators) shown as the mark "\u23ce", so that a stored name
+// can't spread over the lines of a header.
+QString oneLine(const QString& text);
+
 // The status texts the busy overlays show in turn.
 void addSplashMessage(const QString& text, bool clearFirst);
 QStringList& splashMessages();

@@ -107,8 +107,9 @@ struct ORVEL_DEVICE {
     } u;
 };
 
-/* Bit of ORVEL_DEVICE.Flags: logind can't give the input device a seat of its
- * own (udev gave it no ID_FOR_SEAT, as a device a program made through uinput
+/* Bit of ORVEL_DEVICE.Flags: logind can't give the device a seat of its own
+ * (udev gave the input device, or the graphics card of a display output, no
+ * ID_FOR_SEAT, as a device a program made through uinput or a virtual card
  * lies on no bus), so it stays with workplace 1 whatever its mask says. */
 #define ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0 0x1u
 

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 #include <functional>
 
@@ -89,7 +92,19 @@ TEST_F(ApplyTest, ApplySavesTurnsAPendingRebootIntoANeededOneAndRemindsOnlyWhile
         ModalAnswers answers({close()});
         button("applyBtn")->click();
         EXPECT_EQ(answers.titles(), QStringList{"Reminder"});
-        EXPECT_TRUE(answers.seen().front().text.startsWith("Please remember that when you finish setup"));
+        const QString text = answers.seen().front().text;
+        EXPECT_TRUE(text.startsWith("Please remember that when you finish setup"));
+        // Every control the box names between quotes is one the window shows.
+        const QRegularExpression quoted(QStringLiteral("'([^']+)'"));
+        int named = 0;
+        for (auto match = quoted.globalMatch(text); match.hasNext(); ++named) {
+            const QString name = match.next().captured(1);
+            const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+            EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [&](QAbstractButton* b) {
+                return b->text().trimmed() == name && b->isVisibleTo(window.get());
+            })) << name.toStdString();
+        }
+        EXPECT_GE(named, 1) << text.toStdString();
     }
     EXPECT_EQ(fakeEngineCallCount("ApplySettings"), saves + 1);
     EXPECT_FALSE(button("applyBtn")->isEnabled());

@@ -9,6 +9,7 @@
 #include "support/RunningService.h"
 
 #include "FakeEngineControl.h"
+#include "foundation/accounts/DisplayManager.h"
 #include "foundation/brand/Brand.h"
 #include "foundation/brand/MiscUtils.h"
 #include "foundation/engine/EngineAdminCallback.h"
@@ -177,6 +178,16 @@ protected:
         loginDefs.write("UID_MIN\t\t\t 1000\nUID_MAX\t\t\t60000\n");
         loginDefs.close();
         qputenv("ORVEL_LOGIN_DEFS", loginDefs.fileName().toLocal8Bit());
+        // The cases under GDM run in a process of their own, on a machine
+        // whose display-manager.service is GDM's: set before the first
+        // window, which looks it up once.
+        if (::testing::GTEST_FLAG(filter) == "*UnderGdm*") {
+            const QString units = users_->filePath(QStringLiteral("root/etc/systemd/system"));
+            ASSERT_TRUE(QDir().mkpath(units));
+            ASSERT_TRUE(QFile::link(QStringLiteral("/lib/systemd/system/gdm3.service"),
+                                    units + QStringLiteral("/display-manager.service")));
+            qputenv("ORVEL_SYSTEM_ROOT", users_->filePath(QStringLiteral("root")).toLocal8Bit());
+        }
         Brand::init(false, nullptr);
         store_ = std::make_unique<ServiceStore>();
         MiscUtils::selectLocale(QStringLiteral("en"));
@@ -855,6 +866,98 @@ TEST_F(WorkplaceDialogsTest, AccountHeaderShowsAnAccountThatWillNotLogOnAsNotUse
         EXPECT_EQ(account->toolTip(), c.tip);
         EXPECT_EQ(account->font().strikeOut(), !c.used);
     }
+}
+
+// Under GDM no account of this program logs a workplace on by itself: the
+// header says why for each, and the window names GDM.
+TEST_F(WorkplaceDialogsTest, AccountHeaderUnderGdmShowsEveryAccountAsNotUsedWithTheReason) {
+    struct Case {
+        int number;
+        QString user;
+        QString tip;
+    };
+    const Case cases[] = {
+        {2, "bob", "bob is not used: GDM logs on by itself only at the first workplace."},
+        {3, "alice", "alice is not used: GDM logs on by itself only at the first workplace."},
+        {1, "alice",
+         "alice is not used: GDM takes its automatic login from its own settings (/etc/gdm3/daemon.conf), never "
+         "from this program's."},
+        // The account's own fault comes first.
+        {2, "kiosk", "kiosk is not used: 'kiosk' can't log in (its shell is /usr/sbin/nologin)."},
+    };
+    showTheDevices();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        workplace(c.number)->userName = c.user;
+        workplace(c.number)->domainName.clear();
+        emit workplace(c.number)->sigTermStateUpdated();
+        QPushButton* account = accountOf(*window, c.number);
+        ASSERT_NE(account, nullptr);
+        EXPECT_EQ(account->toolTip(), c.tip);
+        EXPECT_TRUE(account->font().strikeOut());
+    }
+    auto* manager = window->findChild<QLabel*>(QStringLiteral("displayManagerLabel"));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->text(), "Display manager: GDM");
+}
+
+// The display manager is the one systemd starts (its unit's link), else the
+// one Debian's file names; each says what becomes of a workplace's account.
+TEST(DisplayManager, TheOneThatRunsDecidesWhichWorkplacesLogOnByThemselves) {
+    using DisplayManager::Kind;
+    struct Case {
+        const char* link;
+        const char* file;
+        Kind kind;
+        QString name;
+        QString first;   // what becomes of workplace 1's account ("" used)
+        QString second;  // and of workplace 2's
+    };
+    const QString gdmOwn = "GDM takes its automatic login from its own settings (/etc/gdm3/daemon.conf), never from "
+                           "this program's";
+    const QString gdmFirst = "GDM logs on by itself only at the first workplace";
+    const QString sddm = "SDDM logs no workplace on by itself";
+    const QString none = "no display manager is set up to start, so nothing logs the workplace on";
+    const Case cases[] = {
+        {"/lib/systemd/system/lightdm.service", "", Kind::LightDm, "LightDM", "", ""},
+        {"", "/usr/sbin/lightdm\n", Kind::LightDm, "LightDM", "", ""},
+        {"/lib/systemd/system/gdm3.service", "/usr/sbin/lightdm", Kind::Gdm, "GDM", gdmOwn, gdmFirst},
+        {"/lib/systemd/system/gdm.service", "", Kind::Gdm, "GDM", gdmOwn, gdmFirst},
+        {"", "/usr/sbin/gdm3", Kind::Gdm, "GDM", gdmOwn, gdmFirst},
+        {"/lib/systemd/system/sddm.service", "", Kind::Sddm, "SDDM", sddm, sddm},
+        {"", "/usr/bin/sddm\nanything after\n", Kind::Sddm, "SDDM", sddm, sddm},
+        {"/lib/systemd/system/xdm.service", "", Kind::Other, "xdm",
+         "the display manager is xdm, and only LightDM logs workplaces on by themselves",
+         "the display manager is xdm, and only LightDM logs workplaces on by themselves"},
+        {"", "", Kind::None, "", none, none},
+        {"", "   \n", Kind::None, "", none, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.link) + " | " + c.file);
+        const DisplayManager::Running manager = DisplayManager::identify(c.link, c.file);
+        EXPECT_EQ(manager.kind, c.kind);
+        EXPECT_EQ(manager.name, c.name);
+        EXPECT_EQ(DisplayManager::autoLoginRefusal(manager, 1), c.first);
+        EXPECT_EQ(DisplayManager::autoLoginRefusal(manager, 2), c.second);
+        EXPECT_FALSE(DisplayManager::summary(manager).isEmpty());
+    }
+    // The run's machine is the harness's, whose file names LightDM.
+    EXPECT_EQ(DisplayManager::running().kind, Kind::LightDm);
+}
+
+// A name is drawn on one line whatever line breaks it holds.
+TEST(OneLine, EveryLineBreakShowsAsAMark) {
+    const QString mark(QChar(0x23ce));
+    const std::pair<QString, QString> cases[] = {
+        {"bob", "bob"},
+        {"bob\nx", "bob" + mark + "x"},
+        {"a\r\nb\rc", "a" + mark + "b" + mark + "c"},
+        {QString("a") + QChar(0x2028) + "b" + QChar(0x2029), "a" + mark + "b" + mark},
+        {"\n", mark},
+        {"", ""},
+    };
+    for (const auto& [text, line] : cases)
+        EXPECT_EQ(SomeGuiUtils::oneLine(text), line) << text.toStdString();
 }
 
 // The header's "≡" button and a right-click on the account open the

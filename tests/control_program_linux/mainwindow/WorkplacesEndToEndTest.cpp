@@ -533,14 +533,27 @@ TEST_F(WorkplacesEndToEnd, AKeyboardAProgramMadeStaysWithWorkplaceOne) {
         },
         60000));
     EXPECT_EQ(shownIn(keyboard), QList<int>{1});
-    const Drop drop = drag(container(2), 1, {keyboard});
-    EXPECT_FALSE(drop.entered);
-    EXPECT_FALSE(drop.dropped);
-    EXPECT_EQ(drop.errors, QStringList{refusal(keyboard) + "\n" + keyboard->name() +
-                                       " lies on no bus, as devices that programs make do, so the system can't give "
-                                       "it to another workplace: it stays with workplace 1."});
-    EXPECT_EQ(shownIn(keyboard), QList<int>{1});
-    EXPECT_EQ(keyboard->orvelDevice()->StationsMask, 1u);
+    const QString why = refusal(keyboard) + "\n" + keyboard->name() +
+                        " lies on no bus, as devices that programs make do, so the system can't give it to another "
+                        "workplace: it stays with workplace 1.";
+    // Let go over workplace 2 or its header, the System block: the drag is
+    // taken, so that the release says why in a box, and nothing moves.
+    TerminalButton* secondButton = window->findTerminalButton(2);
+    ASSERT_NE(secondButton, nullptr);
+    for (QWidget* target : {static_cast<QWidget*>(container(2)), static_cast<QWidget*>(secondButton),
+                            static_cast<QWidget*>(container(-1))}) {
+        ModalAnswers answers({QMessageBox::Close});
+        const Drop drop = drag(target, 1, {keyboard});
+        EXPECT_TRUE(drop.entered);
+        EXPECT_FALSE(drop.dropped);
+        EXPECT_EQ(drop.errors, (QStringList{why, why}));
+        EXPECT_TRUE(drop.configChanges.isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.seen().empty(); }));
+        EXPECT_EQ(answers.seen().front().title, QStringLiteral("Device assignment error"));
+        EXPECT_EQ(answers.seen().front().text, why);
+        EXPECT_EQ(shownIn(keyboard), QList<int>{1});
+        EXPECT_EQ(keyboard->orvelDevice()->StationsMask, 1u);
+    }
 }
 
 TEST_F(WorkplacesEndToEnd, AHotPluggedHubAppearsMovesWithItsDevicesAndGoes) {

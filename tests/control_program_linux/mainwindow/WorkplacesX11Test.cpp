@@ -25,6 +25,7 @@
 #include "mainwindow/LoginInfo.h"
 #include "model/DevEnumerator.h"
 #include "morvsvc/MorvSvcProxy.hpp"
+#include "views/AccountButton.h"
 #include "views/DevContainer.h"
 #include "views/DevContainersLayout.h"
 #include "views/DevImage.h"
@@ -38,6 +39,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -57,6 +59,7 @@
 #include <linux/input.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +112,9 @@ class SamplePcOnX : public samplepc::Environment {
         std::ofstream(passwd) << "root:x:0:0:root:/root:/bin/bash\n"
                                  "alice:x:1000:1000:Alice:/home/alice:/bin/bash\n"
                                  "bob:x:1001:1001:Bob:/home/bob:/bin/bash\n";
+        // The domain account as sssd resolves it, for the cases of stored accounts.
+        if (withAccounts())
+            std::ofstream(passwd, std::ios::app) << "erin@corp.example:x:1002:1002:Erin:/home/erin:/bin/bash\n";
         qputenv("ORVEL_PASSWD_FILE", QByteArray::fromStdString(passwd));
         qputenv("MORVSVC_PASSWD_FILE", QByteArray::fromStdString(passwd));
         const std::string loginDefs = samplepc::env("ORVEL_TEST_TMP") + "/login.defs";
@@ -124,7 +130,27 @@ class SamplePcOnX : public samplepc::Environment {
     // named "...Demo..." start as the program does after the demo stored its
     // two workplaces: the GeForce, the hub 1-3 with everything on it and the
     // receiver's keyboard on workplace 2.
+    static bool withAccounts() { return ::testing::GTEST_FLAG(filter).find("WithAccounts") != std::string::npos; }
     std::string configText() const override {
+        // Twelve workplaces: the GeForce and the hub 1-3 on workplace 2, the
+        // receiver's keyboard on 5, which has no card; accounts on 1, 2, 3 (a
+        // name with a line break) and 12.
+        if (twelve() && withAccounts()) {
+            return R"({"Devices":[{"Path":")" + kGeForce.toStdString() + R"(","StationsMask":2},{"Path":")" +
+                   kHub13.toStdString() + R"(","StationsMask":2},{"Path":")" +
+                   (kUsb1 + QStringLiteral("/1-1/1-1:1.0")).toStdString() +
+                   R"(","StationsMask":16}],"Terminals":[{"index":1,"DefaultUserName":"alice"},)"
+                   R"({"index":2,"DefaultUserName":"bob"},{"index":3,"DefaultUserName":"bob\nx"},)"
+                   R"({"index":12,"DefaultUserName":"bob"}],"MaxTerminals":12,"ServiceEnabled":1})";
+        }
+        // The demo's devices, with the accounts an administrator stored.
+        if (withAccounts()) {
+            return R"({"Devices":[{"Path":")" + kGeForce.toStdString() + R"(","StationsMask":2},{"Path":")" +
+                   kHub13.toStdString() + R"(","StationsMask":2}],"Terminals":[)"
+                   R"({"index":1,"DefaultUserName":"alice"},)"
+                   R"({"index":2,"DefaultUserName":"erin","DefaultDomainName":"corp.example"}],)"
+                   R"("MaxTerminals":2,"ServiceEnabled":1})";
+        }
         if (twelve()) {
             QStringList devices;
             for (const auto& [path, workplace] : twelveStored())
@@ -857,6 +883,114 @@ TEST_F(WorkplacesOnXInGerman, TheWorkplacesTabInGerman) {
     for (DevImage* picture : container(2)->pictures())
         EXPECT_FALSE(picture->isVisible());
     EXPECT_TRUE(viewOf(3)->isHidden());
+}
+
+// What each workplace's account button showed the first time it was drawn.
+struct HeaderShown {
+    QString account;
+    QString text;
+    QString toolTip;
+    bool struckOut = false;
+};
+
+HeaderShown headerShown(const QAbstractButton& button) {
+    const auto* account = qobject_cast<const AccountButton*>(&button);
+    return {account ? account->account() : button.text(), button.text(), button.toolTip(), button.font().strikeOut()};
+}
+
+class FirstHeaderPaints : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("terminalUser")) {
+            const int number = watched->property("TerminalNumber").toInt();
+            if (!seen.contains(number))
+                seen.insert(number, headerShown(*static_cast<QAbstractButton*>(watched)));
+        }
+        return false;
+    }
+    QMap<int, HeaderShown> seen;
+};
+
+// The window's first paint is watched from before the window exists.
+class WorkplaceHeadersOnX : public WorkplacesOnX {
+protected:
+    void SetUp() override {
+        DevImage::setSecondsToFlashInsertedDevice(0);
+        qApp->installEventFilter(&firstPaints);
+        WorkplacesOnX::SetUp();
+    }
+    void TearDown() override { qApp->removeEventFilter(&firstPaints); }
+
+    struct Expected {
+        int number;
+        QString account;
+        QString toolTip;  // whole, or its beginning when it ends in "..."
+        bool used;
+    };
+    // Each header as drawn first, when it was drawn, and as it is now.
+    void expectHeaders(const std::vector<Expected>& rows, const QList<int>& drawnAtLeast) {
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return std::all_of(drawnAtLeast.begin(), drawnAtLeast.end(),
+                               [&](int n) { return firstPaints.seen.contains(n); });
+        }));
+        for (const Expected& row : rows) {
+            SCOPED_TRACE(row.number);
+            auto* button = viewOf(row.number)->findChild<QAbstractButton*>(QStringLiteral("terminalUser"));
+            ASSERT_NE(button, nullptr);
+            QList<HeaderShown> shown{headerShown(*button)};
+            if (firstPaints.seen.contains(row.number))
+                shown.prepend(firstPaints.seen.value(row.number));
+            for (const HeaderShown& header : shown) {
+                EXPECT_EQ(header.account, row.account);
+                EXPECT_FALSE(header.text.contains(QLatin1Char('\n'))) << header.text.toStdString();
+                if (row.toolTip.endsWith(QLatin1String("...")))
+                    EXPECT_TRUE(header.toolTip.startsWith(row.toolTip.chopped(3))) << header.toolTip.toStdString();
+                else
+                    EXPECT_EQ(header.toolTip, row.toolTip);
+                EXPECT_EQ(header.struckOut, !row.used);
+            }
+        }
+    }
+
+    FirstHeaderPaints firstPaints;
+};
+
+// Stored accounts on the demo's two workplaces, each of which holds a card's
+// output and a monitor: both log on by themselves, from the first paint on,
+// and the domain account shows in the form that resolves. The window names
+// the display manager that will log them on.
+TEST_F(WorkplaceHeadersOnX, TheHeadersOfTheDemoWithAccountsAreTrueFromTheFirstPaint) {
+    expectHeaders({{1, "alice", "Logs on by itself as alice", true},
+                   {2, "erin@corp.example", "Logs on by itself as erin@corp.example", true}},
+                  {1, 2});
+    auto* manager = window->findChild<QLabel*>(QStringLiteral("displayManagerLabel"));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->isVisible());
+    EXPECT_EQ(manager->text(), "Display manager: LightDM");
+    EXPECT_EQ(manager->toolTip(), "Display manager: LightDM, which logs each workplace with an account on by itself");
+    saveShot(window->grab(), QStringLiteral("workplace-headers-sample-pc.png"));
+    // Polls come and go; the verdict stays.
+    QTest::qWait(2500);
+    expectHeaders({{1, "alice", "Logs on by itself as alice", true},
+                   {2, "erin@corp.example", "Logs on by itself as erin@corp.example", true}},
+                  {1, 2});
+}
+
+// Twelve workplaces stored, of which the sample PC's two cards serve 1 and
+// 2: a name with a line break is drawn on one line and not used, and an
+// account of a workplace without a card is not used, each with its reason.
+TEST_F(WorkplaceHeadersOnX, TwelveWorkplacesWithAccountsShowTrueHeadersFromTheFirstPaint) {
+    const QString broken = QStringLiteral("bob\u23cex");
+    expectHeaders({{1, "alice", "Logs on by itself as alice", true},
+                   {2, "bob", "Logs on by itself as bob", true},
+                   {3, broken, broken + " is not used: its account name...", false},
+                   {12, "bob",
+                    "bob is not used: the workplace has no graphics card output, so it has no screen to log on at.",
+                    false}},
+                  {1, 2});
+    window->resize(1440, 900);
+    settle();
+    saveShot(window->grab(), QStringLiteral("workplace-headers-twelve.png"));
 }
 
 }  // namespace

@@ -104,16 +104,23 @@ fi
 
 # A graphics card that comes up late: its driver is held back at boot
 # (modprobe.blacklist= on the kernel's command line) and loaded once the
-# display manager runs and the X servers of the seats named with it.
+# display manager runs and the X servers of the seats named with it (of
+# those this boot has: seat0, and a seat that a seat rule names).
 cat >"$r/usr/local/bin/orvel-late-card" <<'END'
 #!/bin/bash
 driver=$(sed -n 's/.*orvel\.late-driver=\([^ ]*\).*/\1/p' /proc/cmdline)
 after=$(sed -n 's/.*orvel\.late-after=\([^ ]*\).*/\1/p' /proc/cmdline)
+seats=
+for seat in ${after//,/ }; do
+  if [ "$seat" = seat0 ] || grep -qs "\"$seat\"" /etc/udev/rules.d/72-seat-*.rules; then
+    seats="$seats $seat"
+  fi
+done
 # For at most three minutes: a seat whose X server never comes is the
 # check's to find, not a reason to keep the card away for ever.
 for _ in $(seq 360); do
   missing=
-  for seat in ${after//,/ }; do
+  for seat in $seats; do
     pgrep -f -- "-seat $seat( |\$)" >/dev/null || missing=1
   done
   [ -z "$missing" ] && break

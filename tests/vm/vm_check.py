@@ -817,10 +817,15 @@ def choose_display_manager(machine, verdict, dm):
     verdict.check(rc == 0, f"{dm} chosen as the display manager", "exit 0", f"exit {rc}: {out.strip()}")
 
 
-def first_boot_and_multiseat_on(machine, verdict, how, dm, accounts):
+def first_boot_and_multiseat_on(machine, verdict, how, dm, accounts, late_driver=None):
     """Boot 1 with one seat, then the seats of case a or b; ends in boot 2."""
     if not boot_and_wait(machine, verdict, 1, False, machine.started):
         return False
+    if late_driver:
+        # The drops need every card: the late one too.
+        loaded = machine.wait_for(lambda: machine.run(f"[ -d /sys/module/{late_driver} ] && udevadm settle")[0] == 0,
+                                  STATE_BOUND, f"{late_driver} loaded")
+        verdict.check(loaded, f"boot 1: {late_driver} loaded late", "its module", "none")
     keep_logs(machine, "boot1")
     if dm != "lightdm":
         choose_display_manager(machine, verdict, dm)
@@ -969,7 +974,7 @@ def main():
     try:
         machine.start(append)
         how = case.get("how", "service reboot")
-        if first_boot_and_multiseat_on(machine, verdict, how, dm, accounts):
+        if first_boot_and_multiseat_on(machine, verdict, how, dm, accounts, case.get("late", (None,))[0]):
             if "late" in case:
                 late = machine.text("journalctl -b 0 -u orvel-late-card --no-pager -o cat | grep loading")
                 verdict.note(f"the late card: {late.strip() or 'no line of orvel-late-card'}")

@@ -64,8 +64,9 @@ PASSWORD = "orvel-check"
 # What the service's drop-in holds, section by section, for the accounts of
 # the seats: LightDM starts a seat only once logind says it can be
 # graphical, and logs the accounts on.
-def expected_drop_in(accounts):
-    sections = {"LightDM": {"logind-check-graphical": "true"}}
+def expected_drop_in(accounts, earlier_release=False):
+    # The release before this one wrote the accounts alone.
+    sections = {} if earlier_release else {"LightDM": {"logind-check-graphical": "true"}}
     for seat, user in accounts.items():
         sections[f"Seat:{seat}"] = {"autologin-user": user, "autologin-user-timeout": "0"}
     return sections
@@ -587,7 +588,8 @@ def check_pictures(machine, verdict, label, wanted, seat_of_card):
                       f" [{os.path.basename(png)}]", what, seen.get("text"))
 
 
-def check_boot(machine, verdict, mode_on, label, dm="lightdm", accounts=None, configured=True):
+def check_boot(machine, verdict, mode_on, label, dm="lightdm", accounts=None, configured=True,
+               earlier_release=False):
     """Every check of a PC after its reboot, for the multiseat mode on or off;
     `accounts`: seat -> the account LightDM logs on there; `configured`: the
     workplaces were given their devices (turning the mode off keeps them,
@@ -646,7 +648,7 @@ def check_boot(machine, verdict, mode_on, label, dm="lightdm", accounts=None, co
     # display manager runs.
     drop_in = "/etc/lightdm/lightdm.conf.d/60-morvsvc-seats.conf"
     rc, text = machine.run(f"cat {drop_in}")
-    want = expected_drop_in(accounts) if mode_on else "no drop-in"
+    want = expected_drop_in(accounts, earlier_release) if mode_on else "no drop-in"
     saw = read_drop_in(text) if rc == 0 else "no drop-in"
     verdict.check(saw == want, "the service's LightDM drop-in, whole", want, saw)
 
@@ -978,7 +980,7 @@ def main():
             if "late" in case:
                 late = machine.text("journalctl -b 0 -u orvel-late-card --no-pager -o cat | grep loading")
                 verdict.note(f"the late card: {late.strip() or 'no line of orvel-late-card'}")
-            check_boot(machine, verdict, True, "boot2", dm, accounts)
+            check_boot(machine, verdict, True, "boot2", dm, accounts, earlier_release=then == "upgrade")
             keep_logs(machine, "boot2")
             if then == "hot-plug":
                 hot_plug(machine, verdict)

@@ -151,8 +151,8 @@ docs=$root/usr/share/doc/orvel-multiseat
 head -n 1 "$docs/copyright" | grep -qF "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
   fail "copyright is not machine-readable"
 has_line "$docs/copyright" "License: GPL-2+"
-[ "$(zcat "$docs/changelog.gz" | dpkg-parsechangelog -l- -S Version)" = "$version" ] ||
-  fail "changelog.gz does not describe version $version"
+[ "$(zcat "$docs/changelog.Debian.gz" | dpkg-parsechangelog -l- -S Version)" = "${version%-*}" ] ||
+  fail "changelog.Debian.gz does not describe release ${version%-*}"
 has_file "$root/usr/share/lintian/overrides/orvel-multiseat"
 [ -L "$wants" ] || fail "a new install does not enable morvsvc"
 

@@ -696,6 +696,14 @@ def check_boot(machine, verdict, mode_on, label, dm="lightdm", accounts=None, co
                   locks.strip() or "no locks")
 
 
+def device_identity(kind, path):
+    """A device as it stays from boot to boot: an input device by its USB
+    interface (its HID, input and event numbers are the boot's own), a card
+    or sound card without its number (which the boot gives)."""
+    interface = re.match(r"^(.*?/\d+-[\d.]+:\d+\.\d+)/", path)
+    return kind, re.sub(r"\bcard\d+", "card", interface.group(1) if interface else path)
+
+
 def check_engine(machine, verdict, mode_on, label, configured):
     """The engine's reading of the workplaces, device by device and account
     by account, whatever the cards' numbers."""
@@ -706,7 +714,7 @@ def check_engine(machine, verdict, mode_on, label, configured):
     for line in out.splitlines():
         m = re.match(r"DEVICE (\S+) mask=(\d+) path=(\S*)", line)
         if m:
-            records[(m.group(1), m.group(3))] = int(m.group(2))
+            records[device_identity(m.group(1), m.group(3))] = int(m.group(2))
     stored = dict(SEATS_ON) if configured else {}
     workplaces = {seat: int(seat[4:]) + 1 for seat in stored}
     wrong = []
@@ -729,7 +737,9 @@ def check_engine(machine, verdict, mode_on, label, configured):
                   f"exit {rc}, wrong: {wrong}, lost or changed: {lost}")
     terminals = {int(m.group(1)): m.group(2).rstrip("\x00")
                  for m in re.finditer(r"^TERMINAL (\d+) user=(.*)$", out, re.M)}
-    want = {1: "", 2: "", 3: ""} if configured else terminals
+    # Every workplace record the engine keeps: the three in use and any
+    # spare one, none with an account but those written.
+    want = {n: "" for n in set(terminals) | {1, 2, 3}} if configured else terminals
     for workplace, user in (machine.accounts if configured else {}).items():
         want[workplace] = user
     verdict.check(terminals == want, "engine reads back every workplace's account", want, terminals)
@@ -846,7 +856,7 @@ def first_boot_and_multiseat_on(machine, verdict, how, dm, accounts, late_driver
     out = machine.output(request) if request else out
     with open(os.path.join(machine.out, "boot1-switch.txt"), "w") as f:
         f.write(out)
-    machine.given = {(m.group(2), m.group(3)): int(m.group(1))
+    machine.given = {device_identity(m.group(2), m.group(3)): int(m.group(1))
                      for m in re.finditer(r"^GIVEN workplace=(\d+) (\S+) path=(\S+)$", out, re.M)}
     if request:
         check_switch_answer(verdict, out, "EnableServices(true, true)")

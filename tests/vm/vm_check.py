@@ -640,6 +640,14 @@ def check_boot(machine, verdict, mode_on, label, dm="lightdm", accounts=None, co
         with open(os.path.join(machine.out, f"{label}-seat-status-{seat}.txt"), "w") as f:
             f.write(raw)
 
+    # How the boot got there: a display manager that stopped and was
+    # started again, or X servers that died on the way, end right too.
+    starts = machine.text("journalctl -b 0 --no-pager -o cat | grep -cE '^Started (lightdm|gdm|sddm)\\.service'").strip()
+    died = machine.text("grep -lE 'Fatal server error' /var/log/lightdm/x-*.log* /var/log/Xorg.*.log* 2>/dev/null | "
+                        "xargs -r ls -l --time-style=+%T | awk '{print $6, $7}'").strip()
+    verdict.note(f"NOTE {label}: the display manager started {starts} time(s) this boot; "
+                 f"X logs with a fatal error: {died.splitlines() or 'none'}")
+
     # Each seat's X server, alive and on its own card.
     seat_cards = {seat: card for card, seat in CARD_SEATS_ON.items() if mode_on or seat == "seat0"}
     check_x_servers(machine, verdict, seat_cards)

@@ -27,7 +27,8 @@ chroot "$r" useradd --create-home --shell /bin/bash alice
 echo alice:orvel-check | chroot "$r" chpasswd
 
 # Each seat's colours, for its greeter and for alice's session: the seat is
-# XDG_SEAT, which every display manager gives the sessions it starts.
+# the one logind gives the session (not every display manager hands its
+# sessions XDG_SEAT).
 mkdir -p "$r/etc/orvel-check"
 cat >"$r/etc/orvel-check/colours" <<'END'
 # seat greeter session
@@ -39,7 +40,8 @@ cat >"$r/usr/local/bin/orvel-check-session" <<'END'
 #!/bin/sh
 # The session of the whole-PC check's account: its seat's colour on the
 # whole screen.
-colour=$(awk -v seat="${XDG_SEAT:-seat0}" '$1 == seat { print $3 }' /etc/orvel-check/colours)
+seat=$(loginctl show-session "${XDG_SESSION_ID:-}" -p Seat --value 2>/dev/null)
+colour=$(awk -v seat="${seat:-${XDG_SEAT:-seat0}}" '$1 == seat { print $3 }' /etc/orvel-check/colours)
 xsetroot -solid "${colour:-#ffffff}"
 exec sleep infinity
 END
@@ -61,7 +63,8 @@ printf '[User]\nSession=orvel-check\nXSession=orvel-check\nSystemAccount=false\n
 # own file, which therefore names no background.
 cat >"$r/usr/local/bin/orvel-check-greeter" <<'END'
 #!/bin/sh
-export XDG_CONFIG_DIRS=/etc/orvel-check/${XDG_SEAT:-seat0}:/etc/xdg
+seat=$(loginctl show-session "${XDG_SESSION_ID:-}" -p Seat --value 2>/dev/null)
+export XDG_CONFIG_DIRS=/etc/orvel-check/${seat:-${XDG_SEAT:-seat0}}:/etc/xdg
 exec /usr/sbin/lightdm-gtk-greeter "$@"
 END
 chmod 755 "$r/usr/local/bin/orvel-check-greeter"

@@ -706,10 +706,15 @@ def check_boot(machine, verdict, mode_on, label, dm="lightdm", accounts=None, co
 
 def device_identity(kind, path):
     """A device as it stays from boot to boot: an input device by its USB
-    interface (its HID, input and event numbers are the boot's own), a card
-    or sound card without its number (which the boot gives)."""
+    interface (its HID, input and event numbers are the boot's own), a
+    card's output and monitor by the card's PCI device (card and connector
+    numbers are the boot's own too), a sound card without its number."""
     interface = re.match(r"^(.*?/\d+-[\d.]+:\d+\.\d+)/", path)
-    return kind, re.sub(r"\bcard\d+", "card", interface.group(1) if interface else path)
+    if interface:
+        return kind, interface.group(1)
+    if "/drm/" in path:
+        return kind, path.split("/drm/")[0] + "/drm" + ("/monitor" if path.endswith("/monitor") else "")
+    return kind, re.sub(r"\bcard\d+", "card", path)
 
 
 def check_engine(machine, verdict, mode_on, label, configured):

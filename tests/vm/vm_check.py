@@ -945,7 +945,8 @@ def upgrade(machine, verdict, package):
     upgraded with apt: the password goes without a save, the seats stay."""
     settings = "/etc/morvsvc/morvqv_settings.json"
     shutil.copy(package, os.path.join(machine.share, "package.deb"))
-    rc, out = machine.run(f"""sed -i 's/"DefaultPassword":""/"DefaultPassword":"s3cret-Pw"/' {settings}
+    # The engine writes the file pretty-printed: "DefaultPassword" : "".
+    rc, out = machine.run(f"""sed -i 's/"DefaultPassword"[[:space:]]*:[[:space:]]*""/"DefaultPassword" : "s3cret-Pw"/' {settings}
 grep -c s3cret-Pw {settings}""")
     verdict.check(rc == 0, "upgrade: the earlier release's file holds a clear-text password", "s3cret-Pw in it",
                   out.strip())

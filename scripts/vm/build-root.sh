@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds (or reuses) the whole-PC check's Debian 12 root: a desktop-less PC
-# with systemd, udev, logind, LightDM, GDM, SDDM and X, and the package's run-time
-# libraries. It takes some twenty minutes, so it is kept outside the
-# checkout, under a name made from its package list: a changed list builds
-# a new one.
+# with systemd, udev, logind, LightDM, GDM, SDDM and X, and the package's
+# run-time libraries. It takes some twenty minutes (forty at a load of 20),
+# so it is kept outside the checkout, under a name made from its package
+# list: a changed list builds a new one.
 #   build-root.sh          prints the root's folder once it is there
 set -euo pipefail
 

@@ -266,7 +266,9 @@ class Machine:
             "-device", f"bochs-display,id=third,addr={SLOT_THIRD:#x}",
             "-device", f"qemu-xhci,id=xhci,addr={SLOT_XHCI:#x}",
             "-device", "usb-hub,bus=xhci.0,port=1,id=hub",
-            "-device", "usb-kbd,bus=xhci.0,port=1.1,id=hubkbd",
+            # Bound to seat1's card's console: keys sent to that console
+            # (input-send-event) reach this keyboard alone.
+            "-device", "usb-kbd,bus=xhci.0,port=1.1,id=hubkbd,display=virtio",
             "-device", "usb-mouse,bus=xhci.0,port=1.2,id=hubmouse",
             "-audiodev", "none,id=usbsound",
             "-device", "usb-audio,bus=xhci.0,port=1.3,audiodev=usbsound,id=hubaudio",
@@ -386,13 +388,14 @@ class Machine:
         os.unlink(ppm)
         return described
 
-    def type_text(self, keyboard, text):
-        """Keys pressed and released on one keyboard, as a person types."""
+    def type_text(self, console, text):
+        """Keys pressed and released on the keyboard bound to a card's
+        console, as a person types."""
         names = {"-": "minus", "\n": "ret", " ": "spc", ".": "dot"}
         for char in text:
             key = {"type": "qcode", "data": names.get(char, char)}
             for down in (True, False):
-                self.qmp.command("input-send-event", device=keyboard,
+                self.qmp.command("input-send-event", device=console,
                                  events=[{"type": "key", "data": {"down": down, "key": key}}])
                 # A person's pace: the keyboard's queue holds 16 events,
                 # and what comes while it is full is lost.
@@ -914,11 +917,11 @@ def typed_login(machine, verdict, dm):
     if dm == "gdm":
         # GDM asks for the name first, then (once PAM asks) for the
         # password: the picture changes when the prompt does.
-        machine.type_text("hubkbd", ACCOUNT)
+        machine.type_text("virtio", ACCOUNT)
         before = picture_bytes(machine, "virtio")
-        machine.type_text("hubkbd", "\n")
+        machine.type_text("virtio", "\n")
         machine.wait_for(lambda: picture_bytes(machine, "virtio") != before, STATE_BOUND, "the password prompt")
-    machine.type_text("hubkbd", PASSWORD + "\n")
+    machine.type_text("virtio", PASSWORD + "\n")
 
     def logged_on():
         return [s for s in sessions(machine) if s.get("Seat") == "seat1" and s.get("Class") == "user"

@@ -2,9 +2,10 @@
 # The package on a whole PC: a Debian 12 virtual machine under QEMU (no KVM
 # needed) with three graphics cards, a USB hub holding a keyboard, a mouse
 # and a sound card, a second USB keyboard and mouse, PS/2 input and HDA
-# sound, running systemd, udev, logind, LightDM and X. It builds the package
-# as the test command does, makes a disk of a cached Debian root with the
-# package installed, and runs each case on a fresh copy of that disk:
+# sound, running systemd, udev, logind, LightDM (or GDM or SDDM) and X. It
+# builds the package as the test command does, makes a disk of a cached
+# Debian root with the package installed, and runs each case on a fresh copy
+# of that disk:
 #   a  multiseat on with the service's reboot: workplace 2 gets the second
 #      card and the hub, with an account; workplace 3 the third card and the
 #      second keyboard and mouse, without one
@@ -12,7 +13,20 @@
 #   c  after a, multiseat off with the service's reboot: one seat again
 #   d  after a, a keyboard plugged below workplace 2's hub joins seat1, and
 #      leaves it when pulled out
-#   scripts/test-vm.sh [CASE...]      (every case by default)
+#   e  a with seat0's card late: its driver (bochs-drm) held back at boot and
+#      loaded once seat1's X server runs
+#   f  a with seat1's card late: virtio_gpu loaded once seat0's and seat2's
+#      X servers run
+#   g  a under GDM, without an account: a greeter on each seat, then a login
+#      typed on seat1's keyboard starts the session on seat1, seat0 untouched
+#   h  g under SDDM
+#   i  a with the earlier release (ORVEL_VM_PREVIOUS_PACKAGE, its .deb), a
+#      clear-text password put in its file, then apt upgrades it to this
+#      package: the password goes without a save, the seats stay through a
+#      reboot
+#   j  after a, the power button and power on again: the seats stay
+#   scripts/test-vm.sh [CASE...]      (a to h and j by default, i too when
+#                                      ORVEL_VM_PREVIOUS_PACKAGE is set)
 # What each case saw (the verdict, serial log, journals, LightDM's logs and
 # the screendumps) stays in build-vm/<time>/case-<x>/.
 set -euo pipefail
@@ -22,10 +36,18 @@ work=
 orvel_vm_cleanup() { [ -z "$work" ] || rm -rf "$work"; }
 trap 'orvel_hand_back; orvel_vm_cleanup' EXIT
 
+previous=${ORVEL_VM_PREVIOUS_PACKAGE:-}
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(a b c d)
+if [ ${#cases[@]} -eq 0 ]; then
+  cases=(a b c d e f g h j)
+  [ -z "$previous" ] || cases+=(i)
+fi
 for c in "${cases[@]}"; do
-  case "$c" in a|b|c|d) ;; *) echo "$0: no case '$c' (a, b, c or d)" >&2; exit 2 ;; esac
+  case "$c" in [a-j]) ;; *) echo "$0: no case '$c' (a to j)" >&2; exit 2 ;; esac
+  if [ "$c" = i ] && [ ! -f "$previous" ]; then
+    echo "$0: case i needs ORVEL_VM_PREVIOUS_PACKAGE, the earlier release's .deb" >&2
+    exit 2
+  fi
 done
 
 ORVEL_PACKAGES+=(qemu-system-x86 qemu-utils mmdebstrap e2fsprogs)
@@ -50,13 +72,19 @@ root=$("$ORVEL_TOP/scripts/vm/build-root.sh")
 # Images are large: they live outside the checkout and go at the end.
 work=$(mktemp -d /var/tmp/orvel-vm.XXXXXX)
 "$ORVEL_TOP/scripts/vm/make-image.sh" "$root" "$deb" "$work"
+if [[ " ${cases[*]} " == *" i "* ]]; then
+  "$ORVEL_TOP/scripts/vm/make-image.sh" "$root" "$previous" "$work/previous"
+fi
 
 status=0
 for c in "${cases[@]}"; do
   echo "== case $c"
-  python3 "$ORVEL_TOP/tests/vm/vm_check.py" --case "$c" --image "$work/disk.img" \
-    --kernel "$work/vmlinuz" --initrd "$work/initrd.img" --driver "$run/vm_driver" \
-    --out "$run/case-$c" || status=1
+  image=$work
+  extra=()
+  [ "$c" != i ] || { image=$work/previous; extra=(--package "$deb"); }
+  python3 "$ORVEL_TOP/tests/vm/vm_check.py" --case "$c" --image "$image/disk.img" \
+    --kernel "$image/vmlinuz" --initrd "$image/initrd.img" --driver "$run/vm_driver" \
+    --out "$run/case-$c" "${extra[@]}" || status=1
 done
 echo "Verdicts, logs and screendumps: $run"
 cat "$run"/case-*/verdict.txt 2>/dev/null | grep -E ': (FAIL|PASSED|FAILED)' || true

@@ -16,9 +16,14 @@ namespace com::tavolab {
 namespace {
 
 constexpr const char kHeader[] =
-    "# Written by morvsvc whenever it attaches the workplaces' seats: the\n"
-    "# workplaces that log on by themselves. To undo, clear the workplace's\n"
-    "# account in orvelctl and apply, or remove this file.\n";
+    "# Written by morvsvc whenever it attaches the workplaces' seats: LightDM\n"
+    "# starts a seat once logind says it has a graphics card of its own, and\n"
+    "# the workplaces below log on by themselves. To undo, clear the\n"
+    "# workplace's account in orvelctl and apply, or turn the multiseat mode\n"
+    "# off.\n"
+    "\n"
+    "[LightDM]\n"
+    "logind-check-graphical=true\n";
 
 // A JSON text member taken whole; empty for anything but a string.
 std::string wholeText(const boost::json::value& element, std::string_view key) {
@@ -93,13 +98,15 @@ AutoLogin::AutoLogin(std::string dropInDir, UserDatabase users)
 
 void AutoLogin::update(const WorkplaceAccounts& accounts, std::int32_t workplaces,
                        const std::set<std::int32_t>& workplacesWithSeats, bool multiseatOn) const {
-    if (!multiseatOn || accounts.empty()) {
+    if (!multiseatOn) {
         remove();
         return;
     }
     if (!isDirectory(configDir_)) {
-        logLine(LOG_WARNING, "Automatic login not written: %s does not exist (LightDM is not installed)",
-                configDir_.c_str());
+        if (!accounts.empty()) {
+            logLine(LOG_WARNING, "Automatic login not written: %s does not exist (LightDM is not installed)",
+                    configDir_.c_str());
+        }
         return;
     }
     std::string text = kHeader;
@@ -128,10 +135,6 @@ void AutoLogin::update(const WorkplaceAccounts& accounts, std::int32_t workplace
                 "\nautologin-user-timeout=0\n";
         anySeat = true;
     }
-    if (!anySeat) {
-        remove();
-        return;
-    }
     // LightDM's package makes its configuration folder, not the drop-in one.
     if (::mkdir(dropInDir_.c_str(), 0755) != 0 && errno != EEXIST) {
         logLine(LOG_ERR, "Automatic login not written: can't make %s: %s", dropInDir_.c_str(), std::strerror(errno));
@@ -147,9 +150,13 @@ void AutoLogin::update(const WorkplaceAccounts& accounts, std::int32_t workplace
     const std::string path = dropInDir_ + "/" + kFileName;
     if (writeFileAtomically(dir.get(), kFileName, text.data(), text.size(), 0644, static_cast<gid_t>(-1)) ==
         AtomicWriteResult::Written) {
-        logLine(LOG_INFO, "Automatic login written to %s", path.c_str());
+        if (anySeat) {
+            logLine(LOG_INFO, "Automatic login written to %s", path.c_str());
+        } else {
+            logLine(LOG_INFO, "No automatic login; the seats' start written to %s", path.c_str());
+        }
     } else {
-        logLine(LOG_ERR, "Automatic login not written: can't write %s", path.c_str());
+        logLine(LOG_ERR, "Seats' start and automatic login not written: can't write %s", path.c_str());
     }
 }
 

@@ -23,9 +23,11 @@ using WorkplaceAccounts = std::map<std::int32_t, WorkplaceAccount>;
 // that nothing the file holds escapes the checks.
 WorkplaceAccounts workplaceAccounts(const boost::json::value& root, std::int32_t workplaces);
 
-// LightDM's drop-in of the service: one [Seat:seatN] section per workplace
-// that logs on by itself. Only this one file of the folder is ever written
-// or removed.
+// LightDM's drop-in of the service, while the multiseat mode is on: LightDM
+// starts each seat only once logind says it can be graphical (else seat0's
+// X server, started before seat0's card is there, takes another seat's
+// card), and one [Seat:seatN] section per workplace that logs on by itself.
+// Only this one file of the folder is ever written or removed.
 class AutoLogin {
 public:
     static constexpr const char* kFileName = "60-morvsvc-seats.conf";
@@ -34,12 +36,12 @@ public:
     // configuration folder.
     AutoLogin(std::string dropInDir, UserDatabase users);
 
-    // With the multiseat mode on, writes a section for each of the
-    // `workplaces` whose account is safe to name and can log in and whose
-    // seat comes (workplace 1's always does, another's when it is in
+    // With the multiseat mode on, writes the file with a section for each
+    // of the `workplaces` whose account is safe to name and can log in and
+    // whose seat comes (workplace 1's always does, another's when it is in
     // `workplacesWithSeats`), logging one line for each other account; with
-    // the mode off, or no section to write, removes the file. Failures are
-    // logged, never raised: the seats and the reboot go on.
+    // the mode off, removes the file. Failures are logged, never raised: the
+    // seats and the reboot go on.
     void update(const WorkplaceAccounts& accounts, std::int32_t workplaces,
                 const std::set<std::int32_t>& workplacesWithSeats, bool multiseatOn) const;
 

@@ -224,6 +224,29 @@ void ConfigStore::removeLeftovers() {
     }
 }
 
+bool ConfigStore::dropStoredPasswords() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    const UniqueFd fd(::open(settingsPath_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        return false;
+    }
+    const std::string text = joinedLines(fd.get(), 0);
+    boost::json::value value;
+    try {
+        value = parseStrictJson(text);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    // The parsed value keeps one of two equal keys: the rewrite drops the
+    // other, and a password with it.
+    if (!clearPasswords(value) && !duplicateWorkplaceKey(text)) {
+        return false;
+    }
+    maskedCopy_.reset();
+    writeConfigFile(kSettingsName, boost::json::serialize(value));
+    return true;
+}
+
 void ConfigStore::setSeatInfoUpdated(bool updated) {
     if (updated) {
         writeConfigFile(kFlagName, "1");

@@ -37,6 +37,11 @@ public:
     const std::string& readConfig();
     // Removes what interrupted writes left in the folder.
     void removeLeftovers();
+    // Rewrites a settings file that holds workplace passwords without them
+    // (nothing logs on with them), its flag left as it is; returns whether
+    // it did. A file that is missing or no JSON is left alone. Raises the
+    // service error when the rewrite fails.
+    bool dropStoredPasswords();
 
     void ensureConfigDir();
     // Raises the service error with the parser's message.

@@ -77,6 +77,21 @@ bool maskPasswords(boost::json::value& config) {
     return changed;
 }
 
+bool clearPasswords(boost::json::value& config) {
+    bool changed = false;
+    if (auto* terminals = terminalsOf(config)) {
+        for (auto& entry : *terminals) {
+            auto* password = passwordOf(entry);
+            // The key stays, as the engine writes it: an empty text.
+            if (password != nullptr && holdsAPassword(*password)) {
+                *password = "";
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
+
 bool restoreMaskedPasswords(boost::json::value& config, const boost::json::value& stored) {
     auto* terminals = terminalsOf(config);
     if (terminals == nullptr) {

@@ -14,6 +14,10 @@ namespace com::tavolab {
 // the mask text; returns whether anything was replaced.
 bool maskPasswords(boost::json::value& config);
 
+// Empties the "DefaultPassword" of every "Terminals" entry that holds one
+// (the mask included); returns whether anything was emptied.
+bool clearPasswords(boost::json::value& config);
+
 // For every "Terminals" entry whose "DefaultPassword" is the mask, puts back
 // the password that `stored` holds for the same workplace "index", as it is
 // stored (an empty text when it holds none); returns whether anything was

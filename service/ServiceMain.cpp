@@ -80,7 +80,17 @@ int runService() {
         destroy_shm_objects(std::move(shm));
         return 1;
     }
-    ConfigStore(settings.configDir).removeLeftovers();
+    ConfigStore store(settings.configDir);
+    store.removeLeftovers();
+    // Stored by an earlier release: nothing logs on with a password now,
+    // and the file is not to keep one in clear text until the next save.
+    try {
+        if (store.dropStoredPasswords()) {
+            logLine(LOG_INFO, "Workplace passwords removed from the stored settings");
+        }
+    } catch (const std::exception& e) {
+        logLine(LOG_ERR, "Workplace passwords not removed from the stored settings: %s", e.what());
+    }
     ConfinedFiles(settings.dataRoot, settings.adminGid).removeLeftovers();
     terminationWatcher.watch(*connection);
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds (or reuses) the whole-PC check's Debian 12 root: a desktop-less PC
-# with systemd, udev, logind, LightDM and X, and the package's run-time
-# libraries. It takes some twenty minutes, so it is kept outside the
-# checkout, under a name made from its package list: a changed list builds
-# a new one.
+# with systemd, udev, logind, LightDM, GDM, SDDM and X, and the package's
+# run-time libraries. It takes some twenty minutes (forty at a load of 20),
+# so it is kept outside the checkout, under a name made from its package
+# list: a changed list builds a new one.
 #   build-root.sh          prints the root's folder once it is there
 set -euo pipefail
 
@@ -14,6 +14,9 @@ packages=(
   xserver-xorg-video-fbdev xserver-xorg-input-libinput xterm
   x11-xserver-utils polkitd pkexec pciutils usbutils alsa-utils zip
   qttranslations5-l10n
+  # The other display managers a case may choose, with what their greeters
+  # need to draw on a card without a GPU of its own.
+  gdm3 sddm sddm-theme-debian-maui libgl1-mesa-dri libglx-mesa0 libegl-mesa0
   # What the package's programs link against.
   libqt5widgets5 libqt5network5 libqt5svg5 libqt5dbus5 libsdbus-c++1
   libboost-filesystem1.81.0 libboost-log1.81.0 libboost-thread1.81.0

@@ -100,8 +100,12 @@ deb=$(ls "$tmp"/package/*.deb)
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = orvel-multiseat ] || fail "package name"
 version=$(field Version)
-# The version the control program's window names ("version x64 1.0.8 Demo").
-[ "$version" = 1.0.8 ] || fail "package version $version, not the window's 1.0.8"
+# The version the control program's window names ("version x64 1.0.8 Demo"),
+# and a Debian revision that grows with every commit: apt upgrades a newer
+# build instead of unpacking it over the same version.
+[ "${version%-*}" = 1.0.8 ] || fail "package version $version, not the window's 1.0.8"
+commits=$(git -C "$source_dir" rev-list --count HEAD 2>/dev/null || echo 1)
+[ "${version#*-}" = "$commits" ] || fail "package version $version, not revision $commits (the commits so far)"
 field Maintainer | grep -qE '^[^<]+ <[^@<>]+@[^@<>]+>$' || fail "maintainer without an address: $(field Maintainer)"
 [ "$(field Description | sed -n '2,$p' | grep -c .)" -ge 3 ] || fail "no extended description"
 # What the programs run: the bus, logind, polkit, pkexec, and for the
@@ -147,8 +151,8 @@ docs=$root/usr/share/doc/orvel-multiseat
 head -n 1 "$docs/copyright" | grep -qF "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
   fail "copyright is not machine-readable"
 has_line "$docs/copyright" "License: GPL-2+"
-[ "$(zcat "$docs/changelog.gz" | dpkg-parsechangelog -l- -S Version)" = "$version" ] ||
-  fail "changelog.gz does not describe version $version"
+[ "$(zcat "$docs/changelog.Debian.gz" | dpkg-parsechangelog -l- -S Version)" = "${version%-*}" ] ||
+  fail "changelog.Debian.gz does not describe release ${version%-*}"
 has_file "$root/usr/share/lintian/overrides/orvel-multiseat"
 [ -L "$wants" ] || fail "a new install does not enable morvsvc"
 

@@ -62,9 +62,14 @@ const char kPasswd[] =
     "+\n";
 
 const char kHeader[] =
-    "# Written by morvsvc whenever it attaches the workplaces' seats: the\n"
-    "# workplaces that log on by themselves. To undo, clear the workplace's\n"
-    "# account in orvelctl and apply, or remove this file.\n";
+    "# Written by morvsvc whenever it attaches the workplaces' seats: LightDM\n"
+    "# starts a seat once logind says it has a graphics card of its own, and\n"
+    "# the workplaces below log on by themselves. To undo, clear the\n"
+    "# workplace's account in orvelctl and apply, or turn the multiseat mode\n"
+    "# off.\n"
+    "\n"
+    "[LightDM]\n"
+    "logind-check-graphical=true\n";
 
 struct Account {
     int index;
@@ -146,7 +151,9 @@ std::vector<std::string> lightdmReads(const std::string& file) {
 }
 
 std::vector<std::string> lightdmReadsOf(const Seats& seats) {
-    std::vector<std::string> read;
+    // Without it LightDM starts seat0's X server before seat0 has a card of
+    // its own, and that server takes another seat's card.
+    std::vector<std::string> read{"[LightDM] logind-check-graphical=true"};
     for (const auto& [seat, user] : seats) {
         read.push_back("[Seat:" + seat + "] autologin-user=" + user);
         read.push_back("[Seat:" + seat + "] autologin-user-timeout=0");
@@ -157,7 +164,7 @@ std::vector<std::string> lightdmReadsOf(const Seats& seats) {
 std::vector<std::string> autoLoginLines(const std::vector<std::string>& lines) {
     std::vector<std::string> found;
     for (const auto& line : lines) {
-        if (line.rfind("Automatic login", 0) == 0) {
+        if (line.rfind("Automatic login", 0) == 0 || line.rfind("No automatic login", 0) == 0) {
             found.push_back(line);
         }
     }
@@ -231,6 +238,7 @@ TEST(AutoLogin, AttachingTheSeatsWritesTheWorkplacesAccountsForLightDm) {
     const std::string file = dropIns + "/60-morvsvc-seats.conf";
     const std::string written = "Automatic login written to " + file;
     const std::string removed = "Automatic login removed: " + file;
+    const std::string seatsOnly = "No automatic login; the seats' start written to " + file;
     const std::string settings = std::string(std::getenv("MORVSVC_CONFIG_DIR")) + "/morvqv_settings.json";
     writeFile(etc + "/passwd", kPasswd);
     const std::string peopleFrom1000 = "# people from here on\nUID_MIN\t\t\t 1000\nUID_MAX\t\t\t60000\n";
@@ -250,7 +258,7 @@ TEST(AutoLogin, AttachingTheSeatsWritesTheWorkplacesAccountsForLightDm) {
         const char* name;
         std::string settings;
         Before before;
-        std::optional<Seats> seats;  // the service's file after the pass, or none
+        std::optional<Seats> seats;  // the service's file after the pass (with no seat: the seats' start alone), or none
         std::vector<std::string> lines;
         bool shutdown = false;       // started elsewhere, else by the reboot method
         std::string dropIns = {};    // another folder than the run's
@@ -265,12 +273,13 @@ TEST(AutoLogin, AttachingTheSeatsWritesTheWorkplacesAccountsForLightDm) {
         {"a shutdown started elsewhere", config({{2, "bob", ""}}, 2, {{kGeForce, 2}}), kNone, Seats{{"seat1", "bob"}},
          {written},
          true},
-        {"no account", config({{1, "", ""}, {2, "", "CORP"}}, 2), kStale, std::nullopt, {removed}},
+        {"no account", config({{1, "", ""}, {2, "", "CORP"}}, 2), kStale, Seats{}, {seatsOnly}},
         {"the multiseat mode off", config({{1, "alice", ""}}, 2, {}, 0), kStale, std::nullopt, {removed}},
         {"the mode off, no file", config({{1, "alice", ""}}, 2, {}, 0), kNone, std::nullopt, {}},
         {"LightDM not installed", config({{1, "alice", ""}}, 1), kNone, std::nullopt,
          {"Automatic login not written: " + testTmp() + "/no-lightdm does not exist (LightDM is not installed)"},
          false, noLightDm},
+        {"LightDM not installed, no account", config({}, 1), kNone, std::nullopt, {}, false, noLightDm},
         {"an unknown account", config({{1, "alice", ""}, {2, "zed", ""}}, 2), kNone, Seats{{"seat0", "alice"}},
          {"Automatic login of workplace 2 skipped: there is no account 'zed'", written}},
         {"system accounts and accounts that can't log in",
@@ -282,9 +291,9 @@ TEST(AutoLogin, AttachingTheSeatsWritesTheWorkplacesAccountsForLightDm) {
           "Automatic login of workplace 3 skipped: 'svc' is a system account (user id 999, below 1000)",
           "Automatic login of workplace 4 skipped: 'kiosk' can't log in (its shell is /usr/sbin/nologin)",
           "Automatic login of workplace 5 skipped: 'guest' can't log in (its shell is /bin/false)", written}},
-        {"every account refused or skipped", config({{1, "zed", ""}, {2, "daemon", ""}}, 2), kStale, std::nullopt,
+        {"every account refused or skipped", config({{1, "zed", ""}, {2, "daemon", ""}}, 2), kStale, Seats{},
          {"Automatic login of workplace 1 skipped: there is no account 'zed'",
-          "Automatic login of workplace 2 skipped: 'daemon' is a system account (user id 1, below 1000)", removed}},
+          "Automatic login of workplace 2 skipped: 'daemon' is a system account (user id 1, below 1000)", seatsOnly}},
         {"lines of NIS's compat mode", config({{1, "+nisfull", ""}, {2, "-nisout", ""}, {3, "+", ""}, {4, "bob", ""}}, 4, {{kGeForce, 4}}),
          kNone, Seats{{"seat3", "bob"}},
          {"Automatic login of workplace 1 skipped: there is no account '+nisfull'",

@@ -295,3 +295,52 @@ TEST_F(ConfigStoreTest, AFileThatMayStillChangeIsReadAfreshEveryTime) {
     EXPECT_EQ(store_->readConfig(), maskedWith(2));
     ::munmap(mapped, first.size());
 }
+
+// A file an earlier release stored keeps no password past the next start:
+// every kind a password may be stored as is emptied, the rest of the file
+// and its flag stay as they were, and a file with nothing to drop, or none
+// at all, is not written.
+TEST_F(ConfigStoreTest, StoredPasswordsAreDroppedOnceAndNothingElseChanges) {
+    struct Case {
+        const char* name;
+        std::string stored;  // nullopt-like: empty means no file
+        std::string after;   // empty: the file is left as it was
+    };
+    const std::string rest = R"("Devices":[{"Path":"/sys/x","StationsMask":2}],"MaxTerminals":2,"ServiceEnabled":1)";
+    const std::vector<Case> cases{
+        {"texts, a number, an array, an object and the mask",
+         R"({"Terminals":[{"index":1,"DefaultUserName":"ann","DefaultPassword":"s3cret"},)"
+         R"({"index":2,"DefaultPassword":1234},{"index":3,"DefaultPassword":["a"]},)"
+         R"({"index":4,"DefaultPassword":{"p":"w"}},{"index":5,"DefaultPassword":")" +
+             std::string(kPasswordMask) + R"("}],)" + rest + "}",
+         R"({"Terminals":[{"index":1,"DefaultUserName":"ann","DefaultPassword":""},)"
+         R"({"index":2,"DefaultPassword":""},{"index":3,"DefaultPassword":""},)"
+         R"({"index":4,"DefaultPassword":""},{"index":5,"DefaultPassword":""}],)" +
+             rest + "}"},
+        {"a password given twice in one record",
+         R"({"Terminals":[{"index":1,"DefaultPassword":"","DefaultPassword":"s3cret"}]})",
+         R"({"Terminals":[{"index":1,"DefaultPassword":""}]})"},
+        {"no password", R"({"Terminals":[{"index":1,"DefaultPassword":"","x":null}],)" + rest + "}", ""},
+        {"no workplace records", "{" + rest + "}", ""},
+        {"no JSON", R"({"Terminals":[{"DefaultPassword":"s3cret"})", ""},
+        {"no file", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        if (!c.stored.empty()) {
+            std::ofstream(settings()) << c.stored;
+            fs::permissions(settings(), fs::perms(0600));
+        }
+        EXPECT_EQ(store_->dropStoredPasswords(), !c.after.empty());
+        if (c.stored.empty()) {
+            EXPECT_FALSE(fs::exists(settings()));
+        } else {
+            EXPECT_EQ(readWholeFile(settings()), c.after.empty() ? c.stored : c.after);
+            EXPECT_EQ(fs::status(settings()).permissions(), fs::perms(0600));
+        }
+        EXPECT_FALSE(fs::exists(flag()));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), c.stored.empty() ? 0 : 1);
+    }
+}

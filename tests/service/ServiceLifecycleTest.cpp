@@ -388,3 +388,28 @@ TEST(ServiceLifecycle, ASegmentNameThatIsNoFileNameRemovesNothing) {
         EXPECT_TRUE(fs::exists(runtime / "kept"));
     }
 }
+
+// The settings an earlier release stored with a workplace's password: the
+// service's start rewrites them without it, no save needed, and leaves the
+// seats to attach (the flag) as they were.
+TEST(ServiceLifecycle, StartDropsAPasswordAnEarlierReleaseStored) {
+    namespace fs = std::filesystem;
+    const fs::path config = std::getenv("MORVSVC_CONFIG_DIR");
+    fs::remove(config / "seat_info_updated");
+    std::ofstream(config / "morvqv_settings.json")
+        << R"({"Devices":[{"Path":"/sys/devices/pci0000:00/0000:00:03.0","StationsMask":2}],)"
+           R"("Terminals":[{"index":2,"DefaultUserName":"alice","DefaultDomainName":"","DefaultPassword":"s3cret"}],)"
+           R"("MaxTerminals":2,"ServiceEnabled":1})";
+
+    LogindStandin logind;
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    EXPECT_EQ(readWholeFile(config / "morvqv_settings.json"),
+              R"({"Devices":[{"Path":"/sys/devices/pci0000:00/0000:00:03.0","StationsMask":2}],)"
+              R"("Terminals":[{"index":2,"DefaultUserName":"alice","DefaultDomainName":"","DefaultPassword":""}],)"
+              R"("MaxTerminals":2,"ServiceEnabled":1})");
+    EXPECT_FALSE(fs::exists(config / "seat_info_updated"));
+    service.process().signal(SIGTERM);
+    EXPECT_EQ(service.process().wait(), 0) << service.process().output();
+    EXPECT_TRUE(containsLine(service.logLines(), "Workplace passwords removed from the stored settings"));
+}

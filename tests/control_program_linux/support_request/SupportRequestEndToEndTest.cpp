@@ -416,10 +416,13 @@ TEST_F(SupportRequestEndToEnd, DetailedRequestCarriesTheDumpOfThisRun) {
     for (const char* name : {"system.txt", "journal-morvsvc.txt", "seats.txt", "udev-seat-devices.txt", "pci.txt",
                              "usb.txt", "configuration.json"})
         EXPECT_TRUE(dump.names.contains(QStringLiteral("orvelcore-dump/") + name)) << name;
-    // The configuration as the service hands it out: the password masked.
+    // The configuration as the service hands it out: the service dropped the
+    // password an earlier release stored when it started, so none is there,
+    // not even masked.
     const QByteArray configuration = dump.entries["orvelcore-dump/configuration.json"];
     EXPECT_TRUE(configuration.contains("anna")) << configuration.toStdString();
-    EXPECT_TRUE(configuration.contains(com::tavolab::kPasswordMask)) << configuration.toStdString();
+    EXPECT_TRUE(configuration.contains(R"(\"DefaultPassword\":\"\")")) << configuration.toStdString();
+    EXPECT_FALSE(configuration.contains(com::tavolab::kPasswordMask)) << configuration.toStdString();
     for (auto it = dump.entries.cbegin(); it != dump.entries.cend(); ++it)
         EXPECT_FALSE(it.value().contains(kPassword)) << it.key().toStdString();
     // lspci ran over the sample PC.

@@ -240,4 +240,93 @@ void sortSeatDeviceLists(SeatDeviceLists& lists) {
     }
 }
 
+namespace {
+
+// The nearest device above `path` that `ids` holds; ids.end() when none.
+SeatRuleIds::const_iterator nearestListedParent(const SeatRuleIds& ids, const std::string& path) {
+    for (std::size_t end = path.rfind('/'); end != std::string::npos && end > 0; end = path.rfind('/', end - 1)) {
+        const auto found = ids.find(path.substr(0, end));
+        if (found != ids.end()) {
+            return found;
+        }
+    }
+    return ids.end();
+}
+
+}  // namespace
+
+std::optional<std::vector<SeatAttachment>> seatRuleChanges(const std::vector<SeatAttachment>& full,
+                                                            const SeatRuleIds& ids, const SeatRules& current) {
+    // The rules the whole list leaves after a flush: the last call of an
+    // ID_FOR_SEAT decides, and one to "seat0" leaves none.
+    SeatRules fullRules;
+    for (const auto& call : full) {
+        const auto id = ids.find(call.path);
+        if (id == ids.end()) {
+            continue;
+        }
+        if (call.seat == "seat0") {
+            fullRules.erase(id->second);
+        } else {
+            fullRules[id->second] = call.seat;
+        }
+    }
+    // Each device's seat under them, parents first (a parent's path sorts
+    // before its children's); "" is no seat of a rule's, that is seat0.
+    // Devices that are not listed have no rule: udev passes their parent's
+    // seat through them.
+    std::map<std::string, std::string> seatOf;
+    SeatRules needed;
+    for (const auto& [path, id] : ids) {
+        const auto parent = nearestListedParent(ids, path);
+        const std::string inherited = parent == ids.end() ? std::string() : seatOf.at(parent->first);
+        const auto rule = fullRules.find(id);
+        seatOf[path] = rule == fullRules.end() ? inherited : rule->second;
+        if (rule != fullRules.end() && rule->second != inherited) {
+            needed[id] = rule->second;
+        }
+    }
+    // A rule that names the seat every device of its ID_FOR_SEAT gets anyway
+    // may stay, as the rules of a whole list sent earlier do.
+    std::map<std::string, std::set<std::string>> seatsOfId;
+    for (const auto& [path, id] : ids) {
+        seatsOfId[id].insert(seatOf.at(path));
+    }
+    std::set<std::string> stale;
+    for (const auto& [id, seat] : current) {
+        const auto seats = seatsOfId.find(id);
+        if (seats == seatsOfId.end()) {
+            return std::nullopt;
+        }
+        if (needed.count(id) == 0 && seats->second != std::set<std::string>{seat}) {
+            stale.insert(id);
+        }
+    }
+    std::vector<SeatAttachment> toSeat0;
+    std::vector<SeatAttachment> toSeats;
+    std::set<std::string> sent;
+    for (const auto& call : full) {
+        const auto id = ids.find(call.path);
+        if (id == ids.end() || sent.count(id->second) != 0) {
+            continue;
+        }
+        const auto want = needed.find(id->second);
+        const auto have = current.find(id->second);
+        // The device whose own call names the rule's seat: logind sets the seat anew below it.
+        if (want != needed.end() && call.seat == want->second &&
+            (have == current.end() || have->second != want->second)) {
+            toSeats.push_back({want->second, call.path});
+            sent.insert(id->second);
+        }
+    }
+    // A rule no longer fitting goes, whichever device has its ID_FOR_SEAT.
+    for (const auto& [path, id] : ids) {
+        if (stale.count(id) != 0 && sent.insert(id).second) {
+            toSeat0.push_back({"seat0", path});
+        }
+    }
+    toSeat0.insert(toSeat0.end(), toSeats.begin(), toSeats.end());
+    return toSeat0;
+}
+
 }  // namespace com::tavolab

@@ -61,9 +61,12 @@ private:
     void plan(const std::string& settingsText);
     void buildSeatDeviceLists();
     void assignDeviceToSeat(udev_device* device);
-    // The calls of every seat in attach order; logs each seat and each
-    // device that seat0 skips.
-    std::vector<LoginCtl::SeatDevice> attachments() const;
+    // The calls of every seat in attach order, as a flush would need them;
+    // logs each seat and each device that seat0 skips.
+    std::vector<SeatAttachment> attachments() const;
+    // Of those, what logind's rules lack; flushes first when they can't be
+    // told (unreadable, or not all logind's own).
+    std::vector<LoginCtl::SeatDevice> changedAttachments(Clock::time_point deadline) const;
     void watchLoop();
 
     ConfigStore& config_;
@@ -75,6 +78,7 @@ private:
     bool settingsUsable_ = false;
     WorkplaceSettings settings_;
     SeatDeviceLists seatDeviceLists_;
+    SeatRuleIds seatRuleIds_;
     // The workplaces beyond the first whose seat logind makes: each was given
     // a graphics card it accepts.
     std::set<std::int32_t> workplacesWithSeats_;

@@ -33,6 +33,7 @@ ServiceSettings ServiceSettings::fromEnvironment() {
     s.lightdmDropInDir = envOr("MORVSVC_LIGHTDM_DIR", "/etc/lightdm/lightdm.conf.d");
     s.passwdFile = envOr("MORVSVC_PASSWD_FILE", "");
     s.loginDefs = envOr("MORVSVC_LOGIN_DEFS", "/etc/login.defs");
+    s.seatRulesDir = envOr("MORVSVC_SEAT_RULES_DIR", "/etc/udev/rules.d");
     return s;
 }
 

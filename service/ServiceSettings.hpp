@@ -24,6 +24,9 @@ struct ServiceSettings {
     std::string lightdmDropInDir;
     std::string passwdFile;  // MORVSVC_PASSWD_FILE: a passwd-format file; empty: the user database
     std::string loginDefs;   // MORVSVC_LOGIN_DEFS: the file that holds UID_MIN
+    // MORVSVC_SEAT_RULES_DIR: udev's folder where logind keeps its seat
+    // rules, read to send logind only what changes.
+    std::string seatRulesDir;
 
     static ServiceSettings fromEnvironment();
     // The process-wide settings, read at first use.

@@ -117,6 +117,10 @@ export MORVSVC_CONFIG_DIR="$tmp/etc/morvsvc"
 # leaves it (without its drop-in folder): the service writes the workplaces'
 # automatic login there.
 export MORVSVC_LIGHTDM_DIR="$tmp/etc/lightdm/lightdm.conf.d"
+# udev's rules folder of the run's own, where a logind keeps its seat rules:
+# none, as on a machine whose seats were never changed.
+mkdir -p "$tmp/etc/udev/rules.d"
+export MORVSVC_SEAT_RULES_DIR="$tmp/etc/udev/rules.d"
 # The control program derives its data root from its install root ("/opt/..."
 # becomes "/etc/..."); a temporary install root is its own data root, so the
 # service must serve that same folder.

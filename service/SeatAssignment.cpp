@@ -258,75 +258,67 @@ SeatRuleIds::const_iterator nearestListedParent(const SeatRuleIds& ids, const st
 std::optional<std::vector<SeatAttachment>> seatRuleChanges(const std::vector<SeatAttachment>& full,
                                                             const SeatRuleIds& ids, const SeatRules& current) {
     // The rules the whole list leaves after a flush: the last call of an
-    // ID_FOR_SEAT decides, and one to "seat0" leaves none.
+    // ID_FOR_SEAT decides.
     SeatRules fullRules;
     for (const auto& call : full) {
-        const auto id = ids.find(call.path);
-        if (id == ids.end()) {
-            continue;
-        }
-        if (call.seat == "seat0") {
-            fullRules.erase(id->second);
-        } else {
+        if (const auto id = ids.find(call.path); id != ids.end()) {
             fullRules[id->second] = call.seat;
         }
     }
     // Each device's seat under them, parents first (a parent's path sorts
-    // before its children's); "" is no seat of a rule's, that is seat0.
+    // before its children's); seat0 where no rule above says otherwise.
     // Devices that are not listed have no rule: udev passes their parent's
     // seat through them.
     std::map<std::string, std::string> seatOf;
     SeatRules needed;
     for (const auto& [path, id] : ids) {
         const auto parent = nearestListedParent(ids, path);
-        const std::string inherited = parent == ids.end() ? std::string() : seatOf.at(parent->first);
+        const std::string inherited = parent == ids.end() ? std::string("seat0") : seatOf.at(parent->first);
         const auto rule = fullRules.find(id);
         seatOf[path] = rule == fullRules.end() ? inherited : rule->second;
         if (rule != fullRules.end() && rule->second != inherited) {
             needed[id] = rule->second;
         }
     }
-    // A rule that names the seat every device of its ID_FOR_SEAT gets anyway
-    // may stay, as the rules of a whole list sent earlier do.
     std::map<std::string, std::set<std::string>> seatsOfId;
     for (const auto& [path, id] : ids) {
         seatsOfId[id].insert(seatOf.at(path));
     }
-    std::set<std::string> stale;
+    // logind removes no rule but by a flush, not even for seat0: a rule that
+    // names the seat each device of its ID_FOR_SEAT gets anyway stays, one
+    // that does not is made to name it.
     for (const auto& [id, seat] : current) {
         const auto seats = seatsOfId.find(id);
-        if (seats == seatsOfId.end()) {
+        if (seats == seatsOfId.end() || seats->second.size() != 1) {
             return std::nullopt;
         }
-        if (needed.count(id) == 0 && seats->second != std::set<std::string>{seat}) {
-            stale.insert(id);
+        if (needed.count(id) == 0 && *seats->second.begin() != seat) {
+            needed[id] = *seats->second.begin();
         }
     }
-    std::vector<SeatAttachment> toSeat0;
-    std::vector<SeatAttachment> toSeats;
+    std::vector<SeatAttachment> calls;
     std::set<std::string> sent;
+    for (const auto& [id, seat] : current) {
+        if (needed.count(id) != 0 && needed.at(id) == seat) {
+            sent.insert(id);
+        }
+    }
+    // The device whose own call names the rule's seat: logind sets the seat
+    // anew below it.
     for (const auto& call : full) {
         const auto id = ids.find(call.path);
-        if (id == ids.end() || sent.count(id->second) != 0) {
-            continue;
-        }
-        const auto want = needed.find(id->second);
-        const auto have = current.find(id->second);
-        // The device whose own call names the rule's seat: logind sets the seat anew below it.
-        if (want != needed.end() && call.seat == want->second &&
-            (have == current.end() || have->second != want->second)) {
-            toSeats.push_back({want->second, call.path});
-            sent.insert(id->second);
+        if (id != ids.end() && needed.count(id->second) != 0 && needed.at(id->second) == call.seat &&
+            sent.insert(id->second).second) {
+            calls.push_back(call);
         }
     }
-    // A rule no longer fitting goes, whichever device has its ID_FOR_SEAT.
+    // A rule of a device that the whole list gives no seat of its own.
     for (const auto& [path, id] : ids) {
-        if (stale.count(id) != 0 && sent.insert(id).second) {
-            toSeat0.push_back({"seat0", path});
+        if (needed.count(id) != 0 && sent.insert(id).second) {
+            calls.push_back({needed.at(id), path});
         }
     }
-    toSeat0.insert(toSeat0.end(), toSeats.begin(), toSeats.end());
-    return toSeat0;
+    return calls;
 }
 
 }  // namespace com::tavolab

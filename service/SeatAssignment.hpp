@@ -85,8 +85,8 @@ bool compareAttachOrder(const std::string& a, const std::string& b);
 void sortSeatDeviceLists(SeatDeviceLists& lists);
 
 // A call that gives a device to a seat. logind keeps one rule per
-// ID_FOR_SEAT (72-seat-*.rules), naming the seat; a call to "seat0" removes
-// the rule of the device's ID_FOR_SEAT.
+// ID_FOR_SEAT (72-seat-*.rules) naming the seat, "seat0" too, and drops them
+// only all at once, by a flush.
 struct SeatAttachment {
     std::string seat;
     std::string path;
@@ -105,11 +105,11 @@ using SeatRuleIds = std::map<std::string, std::string>;
 // inherit the seat its rule names needs no rule: the calls name only the
 // top-most devices of each seat, and of those only the ones whose rule
 // differs from `current`. A rule of `current` stays where it names the seat
-// its devices get anyway; one that does not goes by a call to "seat0".
-// The calls keep the order of `full`, those to "seat0" first. Nothing
-// (a flush is needed) when `current` has a rule for an ID_FOR_SEAT that none
-// of the devices has: a rule this service did not make, which only a flush
-// drops.
+// its devices get anyway; one that does not is sent the seat they must get.
+// The calls keep the order of `full`. Nothing (a flush is needed) when
+// `current` has a rule for an ID_FOR_SEAT that none of the devices has (a
+// rule this service did not make), or one whose devices must go to
+// different seats: only a flush drops a rule.
 std::optional<std::vector<SeatAttachment>> seatRuleChanges(const std::vector<SeatAttachment>& full,
                                                             const SeatRuleIds& ids, const SeatRules& current);
 

@@ -312,14 +312,14 @@ TEST(SeatAssignment, OnlyTheRulesUdevDoesNotCarryDownAndDoNotHaveAlreadyAreSent)
         {"rules of a whole list sent earlier stay", hubOnSeat1, fromTheWholeList, std::vector<SeatAttachment>{}},
         {"a keyboard of another seat below the hub", joined(seat("seat1", {card, render, hub, mouse}),
                                                             seat("seat2", {keyboard, keys})),
-         // The input device's rule of seat1 goes: it then has the keyboard's seat.
-         fromTheWholeList, joined(seat("seat0", {keys}), seat("seat2", {keyboard}))},
+         // The input device's own rule of seat1 must name the keyboard's seat.
+         fromTheWholeList, seat("seat2", {keyboard, keys})},
         {"the hub back to seat0", seat("seat1", {card, render}), fromAFlush, seat("seat0", {hub})},
         {"the hub back to seat0 from a whole list", seat("seat1", {card, render}), fromTheWholeList,
          seat("seat0", {hub, keyboard, keys, mouse})},
         {"a keyboard's own seat dropped, the hub moved", seat("seat2", {card, render, hub, keyboard, keys, mouse}),
          {{"drm-1", "seat1"}, {"usb-3", "seat1"}, {"usb-3_1", "seat3"}},
-         joined(seat("seat0", {keyboard}), seat("seat2", {card, hub}))},
+         seat("seat2", {card, hub, keyboard})},
         {"the last call of an ID_FOR_SEAT decides", joined(seat("seat0", {card}), seat("seat2", {render})),
          {}, seat("seat2", {render})},
         {"a device logind refuses is not sent", joined(hubOnSeat1, seat("seat1", {uinput})), fromAFlush,

@@ -255,10 +255,11 @@ TEST(SeatAttachment, OnlyWhatLogindsSeatRulesLackIsSent) {
     };
     const std::vector<Case> cases{
         {"the same three seats", kThreeSeats, kThreeSeatRules, {}},
-        // The keyboard's own rule would keep it from the hub's seat.
+        // The keyboard's own rule would keep it from the hub's seat; logind
+        // removes none but by a flush.
         {"the USB 3 hub and a keyboard elsewhere", kThreeSeats,
          {{kCard1Id, "seat1"}, {kHubId, "seat1"}, {kKeyboardId, "seat3"}, {kUsb3HubId, "seat1"}},
-         {attach("seat0", kKeyboard), attach("seat2", kUsb3Hub)}},
+         {attach("seat1", kKeyboard), attach("seat2", kUsb3Hub)}},
         {"a rule of a device no workplace lists", kThreeSeats, {{"usb-pci-0000_00_1d_0-usb-0_9", "seat1"}},
          joined({{kFlush}, kThreeSeatCalls})},
         // Only a flush drops the seats of the workplaces there were.

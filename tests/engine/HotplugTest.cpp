@@ -19,6 +19,7 @@
 #include "DeviceList.hpp"
 #include "EnginePoller.hpp"
 #include "MockMachine.hpp"
+#include "MorvqvSettings.hpp"
 #include "OqvExports.hpp"
 #include "UsbEnumerator.hpp"
 
@@ -140,6 +141,12 @@ TEST_F(Hotplug, PsTwoKeyboardAndMouseGoByTheKernelsNames) {
     EXPECT_STREQ(keyboard->Name, "AT Translated Set 2 keyboard");
     EXPECT_TRUE(isClass(mouse, UUID_DEVINTERFACE_MOUSE));
     EXPECT_STREQ(mouse->Name, "ImExPS/2 Generic Explorer Mouse");
+    // udev gives the input devices on the i8042 an ID_FOR_SEAT of their own,
+    // which logind attaches: they can go to any workplace.
+    for (const ORVEL_DEVICE* device : {keyboard, mouse}) {
+        EXPECT_EQ(device->Flags & ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0, 0u) << device->Path;
+        EXPECT_EQ(ValidateSettings(device, 2, nullptr), nullptr) << device->Path;
+    }
 
     machine->unplug(i8042);
     ASSERT_TRUE(poller.pollUntil(removedAll({keyboardPath, mousePath})));
@@ -152,6 +159,11 @@ TEST_F(Hotplug, AUinputKeyboardStaysWithWorkplaceOne) {
     const std::string input = "/sys/devices/virtual/input/input99";
     const std::string event = input + "/event99";
     const std::string receiverKeyboard = kUsb1 + "/1-1/1-1:1.0/0003:046D:C52B.0001/input/input5/event3";
+    // A file stored by hand, or before the engine knew, gives it workplace 2.
+    ORVEL_DEVICE stored{};
+    stored.ClassGuid = UUID_DEVINTERFACE_KEYBOARD;
+    stored.Path = const_cast<char*>(event.c_str());
+    ASSERT_TRUE(MorvqvSettings::instance()->setStationsMask(&stored, 2));
     machine->addFixture("virtual-keyboard.umockdev");
     ASSERT_TRUE(poller.pollUntil(addedAll({event})));
     const ORVEL_DEVICE* keyboard = EnginePoller::listed(event);

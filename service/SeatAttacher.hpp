@@ -31,10 +31,10 @@ class ConfigStore;
 //
 // The seat lists are made ahead (planAhead): at start, after each save and
 // after udev adds or removes a seat device, so that a pass, which runs while
-// logind holds a shutdown back for at most a few seconds, only flushes and
-// attaches. They are made under a lock of their own, not the store's: udev
-// is read while saves and reads of the settings go on, and a pass that
-// comes while they are made waits for them.
+// logind holds a shutdown back for at most a few seconds, only reads
+// logind's seat rules and sends what they lack. They are made under a lock
+// of their own, not the store's: udev is read while saves and reads of the
+// settings go on, and a pass that comes while they are made waits for them.
 class SeatAttacher {
 public:
     using Clock = std::chrono::steady_clock;

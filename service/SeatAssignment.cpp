@@ -240,4 +240,85 @@ void sortSeatDeviceLists(SeatDeviceLists& lists) {
     }
 }
 
+namespace {
+
+// The nearest device above `path` that `ids` holds; ids.end() when none.
+SeatRuleIds::const_iterator nearestListedParent(const SeatRuleIds& ids, const std::string& path) {
+    for (std::size_t end = path.rfind('/'); end != std::string::npos && end > 0; end = path.rfind('/', end - 1)) {
+        const auto found = ids.find(path.substr(0, end));
+        if (found != ids.end()) {
+            return found;
+        }
+    }
+    return ids.end();
+}
+
+}  // namespace
+
+std::optional<std::vector<SeatAttachment>> seatRuleChanges(const std::vector<SeatAttachment>& full,
+                                                            const SeatRuleIds& ids, const SeatRules& current) {
+    // The rules the whole list leaves after a flush: the last call of an
+    // ID_FOR_SEAT decides.
+    SeatRules fullRules;
+    for (const auto& call : full) {
+        if (const auto id = ids.find(call.path); id != ids.end()) {
+            fullRules[id->second] = call.seat;
+        }
+    }
+    // Each device's seat under them, parents first (a parent's path sorts
+    // before its children's); seat0 where no rule above says otherwise.
+    // Devices that are not listed have no rule: udev passes their parent's
+    // seat through them.
+    std::map<std::string, std::string> seatOf;
+    SeatRules needed;
+    for (const auto& [path, id] : ids) {
+        const auto parent = nearestListedParent(ids, path);
+        const std::string inherited = parent == ids.end() ? std::string("seat0") : seatOf.at(parent->first);
+        const auto rule = fullRules.find(id);
+        seatOf[path] = rule == fullRules.end() ? inherited : rule->second;
+        if (rule != fullRules.end() && rule->second != inherited) {
+            needed[id] = rule->second;
+        }
+    }
+    std::map<std::string, std::set<std::string>> seatsOfId;
+    for (const auto& [path, id] : ids) {
+        seatsOfId[id].insert(seatOf.at(path));
+    }
+    // logind removes no rule but by a flush, not even for seat0: a rule that
+    // names the seat each device of its ID_FOR_SEAT gets anyway stays, one
+    // that does not is made to name it.
+    for (const auto& [id, seat] : current) {
+        const auto seats = seatsOfId.find(id);
+        if (seats == seatsOfId.end() || seats->second.size() != 1) {
+            return std::nullopt;
+        }
+        if (needed.count(id) == 0 && *seats->second.begin() != seat) {
+            needed[id] = *seats->second.begin();
+        }
+    }
+    std::vector<SeatAttachment> calls;
+    std::set<std::string> sent;
+    for (const auto& [id, seat] : current) {
+        if (needed.count(id) != 0 && needed.at(id) == seat) {
+            sent.insert(id);
+        }
+    }
+    // The device whose own call names the rule's seat: logind sets the seat
+    // anew below it.
+    for (const auto& call : full) {
+        const auto id = ids.find(call.path);
+        if (id != ids.end() && needed.count(id->second) != 0 && needed.at(id->second) == call.seat &&
+            sent.insert(id->second).second) {
+            calls.push_back(call);
+        }
+    }
+    // A rule of a device that the whole list gives no seat of its own.
+    for (const auto& [path, id] : ids) {
+        if (needed.count(id) != 0 && sent.insert(id).second) {
+            calls.push_back({needed.at(id), path});
+        }
+    }
+    return calls;
+}
+
 }  // namespace com::tavolab

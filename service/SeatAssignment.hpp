@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -82,5 +83,34 @@ std::size_t seatListIndex(const WorkplaceSettings& settings, const std::string& 
 // byte order within each group.
 bool compareAttachOrder(const std::string& a, const std::string& b);
 void sortSeatDeviceLists(SeatDeviceLists& lists);
+
+// A call that gives a device to a seat. logind keeps one rule per
+// ID_FOR_SEAT (72-seat-*.rules) naming the seat, "seat0" too, and drops them
+// only all at once, by a flush.
+struct SeatAttachment {
+    std::string seat;
+    std::string path;
+    bool operator==(const SeatAttachment& other) const { return seat == other.seat && path == other.path; }
+};
+// logind's seat rules as they stand: ID_FOR_SEAT to seat.
+using SeatRules = std::map<std::string, std::string>;
+// The listed devices' ID_FOR_SEAT by sysfs path; a device without one (a
+// keyboard a program made through uinput) is not here: logind refuses it.
+using SeatRuleIds = std::map<std::string, std::string>;
+
+// The calls that turn the rules `current` into rules that seat every device
+// as `full`, each listed device's attachment sent after a flush, would. udev
+// gives a device whose ID_FOR_SEAT no rule names its parent's seat
+// (73-seat-late.rules imports the parent's ID_SEAT), so a device that would
+// inherit the seat its rule names needs no rule: the calls name only the
+// top-most devices of each seat, and of those only the ones whose rule
+// differs from `current`. A rule of `current` stays where it names the seat
+// its devices get anyway; one that does not is sent the seat they must get.
+// The calls keep the order of `full`. Nothing (a flush is needed) when
+// `current` has a rule for an ID_FOR_SEAT that none of the devices has (a
+// rule this service did not make), or one whose devices must go to
+// different seats: only a flush drops a rule.
+std::optional<std::vector<SeatAttachment>> seatRuleChanges(const std::vector<SeatAttachment>& full,
+                                                            const SeatRuleIds& ids, const SeatRules& current);
 
 }  // namespace com::tavolab

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "ConfigStore.hpp"
+#include "LogindSeatRules.hpp"
 #include "ServiceError.hpp"
 #include "ServiceLog.hpp"
 #include "ServiceSettings.hpp"
@@ -92,6 +94,7 @@ void SeatAttacher::plan(const std::string& settingsText) {
     planned_ = true;
     settingsUsable_ = loadWorkplaceSettings(settingsText, settings_);
     seatDeviceLists_.clear();
+    seatRuleIds_.clear();
     workplacesWithSeats_.clear();
     if (settingsUsable_ && settings_.serviceEnabled != 0 && settings_.maxTerminals > 0) {
         buildSeatDeviceLists();
@@ -131,8 +134,7 @@ void SeatAttacher::attachDevices(const std::function<void()>& request, Clock::ti
         logLine(LOG_ERR, "tpl attachDevices:Can't take over the workplaces settings");
         throwServiceError("Attach devices error: can't take over the workplaces settings");
     }
-    flushIgnoringFailure(deadline);
-    const std::vector<LoginCtl::SeatDevice> calls = attachments();
+    const std::vector<LoginCtl::SeatDevice> calls = changedAttachments(deadline);
     if (!calls.empty()) {
         try {
             LoginCtl::instance().attachDevices(calls, deadline);
@@ -151,8 +153,8 @@ void SeatAttacher::attachDevices(const std::function<void()>& request, Clock::ti
     config_.setSeatInfoUpdated(false);
 }
 
-std::vector<LoginCtl::SeatDevice> SeatAttacher::attachments() const {
-    std::vector<LoginCtl::SeatDevice> calls;
+std::vector<SeatAttachment> SeatAttacher::attachments() const {
+    std::vector<SeatAttachment> calls;
     for (std::size_t i = 1; i < seatDeviceLists_.size(); ++i) {
         if (seatDeviceLists_[i].empty()) {
             continue;
@@ -166,6 +168,32 @@ std::vector<LoginCtl::SeatDevice> SeatAttacher::attachments() const {
                 calls.push_back({seat, path});
             }
         }
+    }
+    return calls;
+}
+
+std::vector<LoginCtl::SeatDevice> SeatAttacher::changedAttachments(Clock::time_point deadline) const {
+    // A device without ID_FOR_SEAT is on no list but seat0's (assignDeviceToSeat
+    // leaves it out and says so), and seat0's calls name only cards.
+    const std::vector<SeatAttachment> full = attachments();
+    const std::string& folder = ServiceSettings::current().seatRulesDir;
+    const std::optional<SeatRules> rules = readLogindSeatRules(folder);
+    std::optional<std::vector<SeatAttachment>> changes;
+    if (rules) {
+        changes = seatRuleChanges(full, seatRuleIds_, *rules);
+    }
+    if (!changes) {
+        logLine(LOG_INFO, "tpl attachDevices:logind's seat rules in '%s' %s: all of them are made anew",
+                folder.c_str(), rules ? "name devices of no workplace list" : "can't be read");
+        flushIgnoringFailure(deadline);
+        changes = seatRuleChanges(full, seatRuleIds_, {});
+    }
+    logLine(LOG_INFO, "tpl attachDevices:%zu of %zu attachments sent, the rest already in logind's rules or "
+                      "carried down by udev", changes->size(), full.size());
+    std::vector<LoginCtl::SeatDevice> calls;
+    calls.reserve(changes->size());
+    for (auto& change : *changes) {
+        calls.push_back({std::move(change.seat), std::move(change.path)});
     }
     return calls;
 }
@@ -212,6 +240,9 @@ void SeatAttacher::logConfiguredDevicesLeftOut() const {
 
 void SeatAttacher::assignDeviceToSeat(udev_device* device) {
     const std::string path = udev_device_get_syspath(device);
+    if (seatrules::logindAttaches(device)) {
+        seatRuleIds_[path] = udev_device_get_property_value(device, "ID_FOR_SEAT");
+    }
     const std::size_t index = seatListIndex(settings_, path);
     if (index >= seatDeviceLists_.size()) {
         logLine(LOG_WARNING, "tpl attachDevices:'%s' belongs to workplace %zu, beyond the %d workplaces: not attached",

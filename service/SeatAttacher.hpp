@@ -31,10 +31,10 @@ class ConfigStore;
 //
 // The seat lists are made ahead (planAhead): at start, after each save and
 // after udev adds or removes a seat device, so that a pass, which runs while
-// logind holds a shutdown back for at most a few seconds, only flushes and
-// attaches. They are made under a lock of their own, not the store's: udev
-// is read while saves and reads of the settings go on, and a pass that
-// comes while they are made waits for them.
+// logind holds a shutdown back for at most a few seconds, only reads
+// logind's seat rules and sends what they lack. They are made under a lock
+// of their own, not the store's: udev is read while saves and reads of the
+// settings go on, and a pass that comes while they are made waits for them.
 class SeatAttacher {
 public:
     using Clock = std::chrono::steady_clock;
@@ -72,9 +72,12 @@ private:
     void buildSeatDeviceLists();
     void assignDeviceToSeat(udev_device* device);
     void logConfiguredDevicesLeftOut() const;
-    // The calls of every seat in attach order; logs each seat and each
-    // device that seat0 skips.
-    std::vector<LoginCtl::SeatDevice> attachments() const;
+    // The calls of every seat in attach order, as a flush would need them;
+    // logs each seat and each device that seat0 skips.
+    std::vector<SeatAttachment> attachments() const;
+    // Of those, what logind's rules lack; flushes first when they can't be
+    // told (unreadable, or not all logind's own).
+    std::vector<LoginCtl::SeatDevice> changedAttachments(Clock::time_point deadline) const;
     void watchLoop(udev_monitor* monitor);
 
     ConfigStore& config_;
@@ -91,6 +94,7 @@ private:
     bool settingsUsable_ = false;
     WorkplaceSettings settings_;
     SeatDeviceLists seatDeviceLists_;
+    SeatRuleIds seatRuleIds_;
     // The workplaces beyond the first whose seat logind makes: each was given
     // a graphics card it accepts.
     std::set<std::int32_t> workplacesWithSeats_;

@@ -49,6 +49,7 @@ ServiceSettings ServiceSettings::fromEnvironment() {
     s.loginDefs = envOr("MORVSVC_LOGIN_DEFS", "/etc/login.defs");
     s.shutdownAttachBound = millisecondsFromEnv("MORVSVC_SHUTDOWN_BOUND_MS");
     s.rebootWorkBound = millisecondsFromEnv("MORVSVC_REBOOT_BOUND_MS");
+    s.seatRulesDir = envOr("MORVSVC_SEAT_RULES_DIR", "/etc/udev/rules.d");
     return s;
 }
 

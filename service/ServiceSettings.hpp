@@ -31,6 +31,9 @@ struct ServiceSettings {
     // show the bounds hold without waiting a minute; unset, the service's own.
     std::optional<std::chrono::milliseconds> shutdownAttachBound;
     std::optional<std::chrono::milliseconds> rebootWorkBound;
+    // MORVSVC_SEAT_RULES_DIR: udev's folder where logind keeps its seat
+    // rules, read to send logind only what changes.
+    std::string seatRulesDir;
 
     static ServiceSettings fromEnvironment();
     // The process-wide settings, read at first use.

@@ -4,9 +4,12 @@
 // umockdev beds given, for a shutdown started elsewhere. The floor is a bare
 // client holding the same delay lock that, at the same notice, sends the same
 // FlushDevices and AttachDevice calls (the service's, as the bus showed them)
-// to the same logind, as fast as the bus takes them. Each round also times
-// the service's own `reboot` call, the attachment included. Run by hand, as
-// root:
+// to the same logind, as fast as the bus takes them. The service and the
+// floor take turns going first, round by round, so that a machine whose load
+// drifts weighs on both alike; the ratio is taken within each round. Each
+// round also times the service's own `reboot` call, the attachment
+// included, and tells the calls sent and logind's processor time over the
+// attachment. Run by hand, as root:
 //
 //   tests/harness/with-private-bus.sh --umockdev BED... --
 //       build-bench/benchmarks/service/service_attach_benchmark [--morvsvc PATH] ROUNDS BED...
@@ -15,7 +18,8 @@
 // one say). The beds are the sample PC's (tests/fixtures/sample-pc.umockdev) or the
 // parts of a machine the fixtures' generator wrote (make_testbeds.py
 // --scale N FOLDER). Every round starts logind anew; each prints its
-// figures and the load average, and the medians end the run.
+// figures and the load average, and the median and 90th percentile of the
+// rounds end the run.
 
 #include <fcntl.h>
 #include <systemd/sd-bus.h>
@@ -23,10 +27,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,8 +70,41 @@ double loadAverage() {
 struct Measure {
     double seconds = -1;  // notice to the last AttachDevice answer
     std::size_t attached = 0;
+    std::size_t flushed = 0;
     std::vector<std::pair<std::string, std::string>> calls;  // (seat, path), in order
+    double logindSeconds = 0;  // logind's processor time, notice to the reboot's end
 };
+
+// The process that owns the bus name, as the bus daemon tells.
+pid_t ownerPid(const char* name) {
+    sd_bus* bus = nullptr;
+    sd_bus_open_system(&bus);
+    sd_bus_message* reply = nullptr;
+    std::uint32_t pid = 0;
+    if (sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "GetConnectionUnixProcessID", nullptr, &reply, "s", name) >= 0) {
+        sd_bus_message_read(reply, "u", &pid);
+    }
+    sd_bus_message_unref(reply);
+    sd_bus_flush_close_unref(bus);
+    return static_cast<pid_t>(pid);
+}
+
+// Its user and system time so far, from /proc/PID/stat (fields 14 and 15).
+double processorSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The name in parentheses may hold blanks: count the fields after it.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::stoull(field);
+        if (i == 15) system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 Measure measure(BusMonitor& monitor) {
     Measure m;
@@ -75,6 +115,10 @@ Measure measure(BusMonitor& monitor) {
     if (notice == calls.end()) return m;
     Clock::time_point last = notice->seenAt;
     for (const auto& call : calls) {
+        if (call.member == "FlushDevices") {
+            ++m.flushed;
+            last = std::max(last, call.answerSeenAt);
+        }
         if (call.member != "AttachDevice") continue;
         ++m.attached;
         last = std::max(last, call.answerSeenAt);
@@ -123,10 +167,14 @@ std::unique_ptr<ChildProcess> startService(RealLogind& logind) {
 Measure serviceRound(RealLogind& logind) {
     const auto service = startService(logind);
     BusMonitor monitor({kLogind, "org.freedesktop.systemd1"}, kManager);
+    const pid_t logindPid = ownerPid(kLogind);
+    const double before = processorSeconds(logindPid);
     rebootFromElsewhere();
     service->wait(120s);
     monitor.waitFor("PrepareForShutdown", "false", 120s);
-    return measure(monitor);
+    Measure m = measure(monitor);
+    m.logindSeconds = processorSeconds(logindPid) - before;
+    return m;
 }
 
 // The service's own reboot: how long its `reboot` call takes to answer,
@@ -151,8 +199,11 @@ double rebootCallRound(RealLogind& logind) {
 
 // The bare client: its lock, the notice, then the calls as fast as the bus
 // takes them (the bus daemon keeps at most 128 unanswered per connection).
-Measure floorRound(RealLogind& logind, const std::vector<std::pair<std::string, std::string>>& calls) {
+Measure floorRound(RealLogind& logind, const Measure& service) {
+    const auto& calls = service.calls;
     settle(logind);
+    const pid_t logindPid = ownerPid(kLogind);
+    const double before = processorSeconds(logindPid);
     sd_bus* bus = nullptr;
     sd_bus_new(&bus);
     sd_bus_set_address(bus, std::getenv("DBUS_SYSTEM_BUS_ADDRESS"));
@@ -181,7 +232,9 @@ Measure floorRound(RealLogind& logind, const std::vector<std::pair<std::string, 
     while (!noticed) {
         if (sd_bus_process(bus, nullptr) == 0) sd_bus_wait(bus, UINT64_MAX);
     }
-    sd_bus_call_method(bus, kLogind, kPath, kManager, "FlushDevices", nullptr, nullptr, "b", 0);
+    if (service.flushed > 0) {
+        sd_bus_call_method(bus, kLogind, kPath, kManager, "FlushDevices", nullptr, nullptr, "b", 0);
+    }
     std::size_t sent = 0;
     std::size_t answered = 0;
     const auto count = [](sd_bus_message*, void* n, sd_bus_error*) {
@@ -200,13 +253,20 @@ Measure floorRound(RealLogind& logind, const std::vector<std::pair<std::string, 
     monitor.waitFor("PrepareForShutdown", "false", 120s);
     sd_bus_slot_unref(match);
     sd_bus_flush_close_unref(bus);
-    return measure(monitor);
+    Measure m = measure(monitor);
+    m.logindSeconds = processorSeconds(logindPid) - before;
+    return m;
 }
 
-double median(std::vector<double> values) {
+// The value that `share` of the values do not exceed (nearest rank).
+double percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    const auto rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(values.size())));
+    return values[std::min(values.size(), std::max<std::size_t>(rank, 1)) - 1];
 }
+
+double median(const std::vector<double>& values) { return percentile(values, 0.5); }
 
 }  // namespace
 
@@ -223,30 +283,38 @@ int main(int argc, char** argv) {
     }
     const int rounds = std::atoi(argv[1]);
     RealLogind logind(std::vector<std::string>(argv + 2, argv + argc));
-    std::vector<double> ours;
-    std::vector<double> floors;
-    std::vector<double> loads;
-    std::vector<double> rebootCalls;
-    std::size_t attached = 0;
+    std::vector<double> ours, floors, ratios, loads, rebootCalls, logindOurs, logindFloors;
+    // The floor replays the service's calls; a first service round, not
+    // counted, gives them to the first round that starts with the floor.
+    Measure service = serviceRound(logind);
     for (int round = 1; round <= rounds; ++round) {
-        const Measure service = serviceRound(logind);
-        const Measure bare = floorRound(logind, service.calls);
+        const bool floorFirst = round % 2 == 0;
+        Measure bare;
+        if (floorFirst) bare = floorRound(logind, service);
+        service = serviceRound(logind);
+        if (!floorFirst) bare = floorRound(logind, service);
         const double rebootCall = rebootCallRound(logind);
         const double load = loadAverage();
-        std::printf("round %d: %zu attachments, service %.3f s, floor %.3f s, ratio %.2f, reboot call %.3f s, "
-                    "load %.1f\n",
-                    round, service.attached, service.seconds, bare.seconds, service.seconds / bare.seconds, rebootCall,
-                    load);
+        const double ratio = service.seconds / bare.seconds;
+        std::printf("round %d (%s first): %zu flush + %zu attachments, service %.3f s, floor %.3f s, ratio %.2f, "
+                    "logind's processor time %.2f s (service) %.2f s (floor), reboot call %.3f s, load %.1f\n",
+                    round, floorFirst ? "floor" : "service", service.flushed, service.attached, service.seconds,
+                    bare.seconds, ratio, service.logindSeconds, bare.logindSeconds, rebootCall, load);
         std::fflush(stdout);
         ours.push_back(service.seconds);
         floors.push_back(bare.seconds);
+        ratios.push_back(ratio);
         rebootCalls.push_back(rebootCall);
         loads.push_back(load);
-        attached = service.attached;
+        logindOurs.push_back(service.logindSeconds);
+        logindFloors.push_back(bare.logindSeconds);
     }
-    std::printf("median of %d rounds: %zu attachments, service %.3f s, floor %.3f s, ratio %.2f, reboot call %.3f s, "
-                "load %.1f\n",
-                rounds, attached, median(ours), median(floors), median(ours) / median(floors), median(rebootCalls),
-                median(loads));
+    std::printf("%d rounds, %zu flush + %zu attachments: ratio median %.2f, p90 %.2f; service median %.3f s, "
+                "p90 %.3f s; floor median %.3f s, p90 %.3f s; logind's processor time median %.2f s (service) "
+                "%.2f s (floor); reboot call median %.3f s; load median %.1f (%.1f to %.1f)\n",
+                rounds, service.flushed, service.attached, median(ratios), percentile(ratios, 0.9), median(ours),
+                percentile(ours, 0.9), median(floors), percentile(floors, 0.9), median(logindOurs),
+                median(logindFloors), median(rebootCalls), median(loads), percentile(loads, 0),
+                percentile(loads, 1));
     return 0;
 }

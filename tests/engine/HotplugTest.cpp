@@ -19,6 +19,7 @@
 #include "DeviceList.hpp"
 #include "EnginePoller.hpp"
 #include "MockMachine.hpp"
+#include "MorvqvSettings.hpp"
 #include "OqvExports.hpp"
 #include "UsbEnumerator.hpp"
 
@@ -140,6 +141,12 @@ TEST_F(Hotplug, PsTwoKeyboardAndMouseGoByTheKernelsNames) {
     EXPECT_STREQ(keyboard->Name, "AT Translated Set 2 keyboard");
     EXPECT_TRUE(isClass(mouse, UUID_DEVINTERFACE_MOUSE));
     EXPECT_STREQ(mouse->Name, "ImExPS/2 Generic Explorer Mouse");
+    // udev gives the input devices on the i8042 an ID_FOR_SEAT of their own,
+    // which logind attaches: they can go to any workplace.
+    for (const ORVEL_DEVICE* device : {keyboard, mouse}) {
+        EXPECT_EQ(device->Flags & ORVEL_DEVICE_FLAG_STAYS_ON_SEAT0, 0u) << device->Path;
+        EXPECT_EQ(ValidateSettings(device, 2, nullptr), nullptr) << device->Path;
+    }
 
     machine->unplug(i8042);
     ASSERT_TRUE(poller.pollUntil(removedAll({keyboardPath, mousePath})));
@@ -158,20 +165,29 @@ TEST_F(Hotplug, DevicesOnNoBusStayWithWorkplaceOne) {
         std::string record;    // the engine's record of it
         std::string unplug;    // the device that takes the record along
         std::string onABus;    // a record of its kind that can go elsewhere
+        // A keyboard a file stored by hand, or before the engine knew, gives
+        // workplace 2: it comes back with workplace 1 all the same.
+        bool storedOnWorkplaceTwo = false;
     };
     const Case cases[] = {
         {"virtual-keyboard.umockdev", "/sys/devices/virtual/input/input99/event99",
-         "/sys/devices/virtual/input/input99", receiverKeyboard},
+         "/sys/devices/virtual/input/input99", receiverKeyboard, true},
         {"virtual-card.umockdev", "/sys/devices/virtual/drm/card9/all-monitors", "/sys/devices/virtual/drm/card9",
          geForceOutput},
         // A keyboard on USB whose own devices udev gave no ID_FOR_SEAT: the
         // hubs above it have one, but logind is never asked for them.
-        {"without-seat-ids/keyboard.umockdev", kKeyboard, kKeyboardUsb, receiverKeyboard},
+        {"without-seat-ids/keyboard.umockdev", kKeyboard, kKeyboardUsb, receiverKeyboard, true},
         // Its input device has an ID_FOR_SEAT of its own, which logind takes.
         {"ps2-keyboard-and-mouse.umockdev", "", i8042, i8042 + "/serio0/input/input0/event0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
+        if (c.storedOnWorkplaceTwo) {
+            ORVEL_DEVICE stored{};
+            stored.ClassGuid = UUID_DEVINTERFACE_KEYBOARD;
+            stored.Path = const_cast<char*>(c.record.c_str());
+            ASSERT_TRUE(MorvqvSettings::instance()->setStationsMask(&stored, 2));
+        }
         machine->addFixture(c.fixture);
         const std::string arrived = c.record.empty() ? c.onABus : c.record;
         ASSERT_TRUE(poller.pollUntil(addedAll({arrived})));

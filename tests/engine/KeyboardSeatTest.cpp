@@ -104,10 +104,9 @@ TEST_F(KeyboardSeat, AKeyboardAssignedAloneIsAttachedToItsSeat) {
     EXPECT_EQ(storedMasks()[kInterface], 2u);
 
     // The hub stays with every workplace, so seat0; the keyboard's USB
-    // device, which follows its stored interface, and its input device go
-    // to seat1, and nothing else does.
-    EXPECT_EQ(seat1Attachments(),
-              (std::vector<std::string>{"seat1 " + kHub + "/1-3.1 false", "seat1 " + kInput + " false"}));
+    // device, which follows its stored interface, goes to seat1, and udev
+    // gives its input device the same seat; nothing else is sent.
+    EXPECT_EQ(seat1Attachments(), (std::vector<std::string>{"seat1 " + kHub + "/1-3.1 false"}));
     EXPECT_EQ(logind.control().calls("Reboot").size(), 1u);
 }
 
@@ -129,14 +128,12 @@ TEST_F(KeyboardSeat, ASoundCardAndAGamepadGoToTheirWorkplacesSeat) {
     EXPECT_EQ(masks[kHdmiAudio], 2u);
     EXPECT_EQ(masks[kGamepadInterface], 2u);
 
-    // The card itself, the gamepad's USB device (which follows its stored
-    // interface) and its input device and event node carry the seat tag, so
-    // logind takes them; the card's nodes, which it would
+    // The card itself and the gamepad's USB device (which follows its stored
+    // interface) carry the seat tag, so logind takes them; udev gives the
+    // devices below them their seat. The card's nodes, which logind would
     // refuse, are not asked for. A refusal would have failed the reboot.
     EXPECT_EQ(seat1Attachments(), (std::vector<std::string>{"seat1 " + kHdmiAudio + " false",
-                                                            "seat1 /sys/devices/pci0000:00/0000:00:14.0/usb1/1-4 false",
-                                                            "seat1 " + kGamepadInput + " false",
-                                                            "seat1 " + kGamepad + " false"}));
+                                                            "seat1 /sys/devices/pci0000:00/0000:00:14.0/usb1/1-4 false"}));
     EXPECT_EQ(logind.control().calls("Reboot").size(), 1u);
 }
 

@@ -341,6 +341,9 @@ RealLogind::RealLogind(std::vector<std::string> beds, std::vector<std::string> r
     }
     connection_ = sdbus::createSystemBusConnection();
     proxy_ = sdbus::createProxy(*connection_, kRealLogindControl, "/com/tavolab/test/RealLogind");
+    // The service started next reads the rules this logind writes: its /etc
+    // is an overlay whose upper layer holds whatever logind wrote there.
+    setenv("MORVSVC_SEAT_RULES_DIR", (folder_ + "/etc-upper/udev/rules.d").c_str(), 1);
     start();
 }
 

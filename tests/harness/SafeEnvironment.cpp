@@ -45,7 +45,8 @@ std::string unsafeEnvironmentReason() {
     // Tests make and remove files below these: a relative folder would lie
     // wherever the test happens to run.
     for (const char* folder :
-         {"MORVSVC_CONFIG_DIR", "MORVSVC_DATA_ROOT", "MORVSVC_RUNTIME_DIR", "MORVSVC_LIGHTDM_DIR", "ORVEL_INSTALL_ROOT"})
+         {"MORVSVC_CONFIG_DIR", "MORVSVC_DATA_ROOT", "MORVSVC_RUNTIME_DIR", "MORVSVC_LIGHTDM_DIR",
+          "MORVSVC_SEAT_RULES_DIR", "ORVEL_INSTALL_ROOT"})
         if (!env(folder).empty() && env(folder)[0] != '/')
             return std::string(folder) + " is not an absolute path";
     const std::string config = env("MORVSVC_CONFIG_DIR");
@@ -57,6 +58,9 @@ std::string unsafeEnvironmentReason() {
     const std::string lightdm = env("MORVSVC_LIGHTDM_DIR");
     if (lightdm.empty() || startsWith(lightdm, "/etc"))
         return "MORVSVC_LIGHTDM_DIR is unset or under /etc: the display manager's own files would be written";
+    const std::string seatRules = env("MORVSVC_SEAT_RULES_DIR");
+    if (seatRules.empty() || startsWith(seatRules, "/etc"))
+        return "MORVSVC_SEAT_RULES_DIR is unset or under /etc: the machine's own seat rules would decide the calls";
     const std::string shm = env("MORVSVC_SHM_NAME");
     if (shm.empty() || shm == "morvsvc_shm")
         return "MORVSVC_SHM_NAME is unset or the real segment name";

@@ -5,6 +5,7 @@
 // own, spread over workplaces 2 to 4 with multiseat on. Paths of cards or
 // controllers a smaller machine lacks cover nothing.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,13 @@ namespace orvel::test {
 // first, then the first `cards` further cards and `controllers` further
 // controllers.
 std::string scaleBedSettings(int cards, int controllers, const std::vector<std::string>& extraDevices = {});
+
+// The umockdev files of a generated machine in `folder`, in the order they
+// are loaded.
+std::vector<std::string> bedParts(const std::string& folder);
+
+// The beds' devices that udev's seat rules give an ID_FOR_SEAT, with it:
+// those logind can attach, and whose seat their children take.
+std::map<std::string, std::string> bedIdsForSeat(const std::vector<std::string>& files);
 
 }  // namespace orvel::test

@@ -42,6 +42,8 @@ TEST(SafeEnvironment, RefusesTheRealBusAndPaths) {
         {"MORVSVC_LIGHTDM_DIR", "/etc/lightdm/lightdm.conf.d"},
         {"MORVSVC_LIGHTDM_DIR", ""},
         {"MORVSVC_LIGHTDM_DIR", "etc/lightdm/lightdm.conf.d"},
+        {"MORVSVC_SEAT_RULES_DIR", "/etc/udev/rules.d"},
+        {"MORVSVC_SEAT_RULES_DIR", ""},
         {"ORVEL_INSTALL_ROOT", "/opt/tavolabs/orvelmultiseat"},
         {"ORVEL_INSTALL_ROOT", "install"},
         {"SITE_TAVO_URL", "https://site.example.invalid/guirq"},

@@ -270,6 +270,7 @@ public:
         requireCovers();
         stop();
         for (const auto& [name, text] : seatRules()) fs::remove("/etc/udev/rules.d/" + name);
+        applied_.clear();
         for (const char* folder : {"seats", "sessions", "users", "inhibit", "machines", "shutdown"}) {
             fs::remove_all(std::string("/run/systemd/") + folder);
             fs::create_directories(std::string("/run/systemd/") + folder);
@@ -278,16 +279,20 @@ public:
     }
 
     // What udev does with the rules logind wrote once it hears the devices'
-    // "change": udevadm test on each device a rule names and on everything
+    // "change": udevadm test on each device a rule names, or named when the
+    // rules were last applied (logind removed its rule), and on everything
     // below it, parents first, so that children import the seat.
     void applySeatRules() {
         requireCovers();
-        std::set<std::string> forSeat;
+        std::set<std::string> namedNow;
         for (const auto& [name, text] : seatRules()) {
             const std::string key = "ENV{ID_FOR_SEAT}==\"";
             const auto at = text.find(key);
-            if (at != std::string::npos) forSeat.insert(text.substr(at + key.size(), text.find('"', at + key.size()) - at - key.size()));
+            if (at != std::string::npos) namedNow.insert(text.substr(at + key.size(), text.find('"', at + key.size()) - at - key.size()));
         }
+        std::set<std::string> forSeat = applied_;
+        forSeat.insert(namedNow.begin(), namedNow.end());
+        applied_ = namedNow;
         std::set<std::string> named;
         for (const auto& device : devices_) {
             for (const auto& [key, value] : device.properties)
@@ -343,6 +348,8 @@ private:
     std::string startedInNamespace_;
     pid_t logind_ = -1;
     std::unique_ptr<sdbus::IConnection> bus_;
+    // The ID_FOR_SEAT the rules named when they were last applied.
+    std::set<std::string> applied_;
 };
 
 // The covers, in the namespace this process has just made its own. Nothing

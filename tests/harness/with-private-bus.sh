@@ -123,6 +123,10 @@ export MORVSVC_LIGHTDM_DIR="$tmp/etc/lightdm/lightdm.conf.d"
 mkdir -p "$tmp/etc/X11"
 echo /usr/sbin/lightdm >"$tmp/etc/X11/default-display-manager"
 export ORVEL_SYSTEM_ROOT="$tmp"
+# udev's rules folder of the run's own, where a logind keeps its seat rules:
+# none, as on a machine whose seats were never changed.
+mkdir -p "$tmp/etc/udev/rules.d"
+export MORVSVC_SEAT_RULES_DIR="$tmp/etc/udev/rules.d"
 # The control program derives its data root from its install root ("/opt/..."
 # becomes "/etc/..."); a temporary install root is its own data root, so the
 # service must serve that same folder.

@@ -1,7 +1,8 @@
 // The attachment on the fixtures' generated machine of 500 engine records,
 // with the logind stand-in: how many calls the service keeps waiting for
 // logind at once, and a shutdown announced while the service still lists
-// the machine's devices at its start.
+// the machine's devices at its start. logind's rules are those of other
+// workplaces, so that the attachment is hundreds of calls.
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,24 @@ constexpr unsigned kBusRepliesPerConnection = 128;
 // whole machine: the test waits for the whole attachment instead.
 const std::vector<std::string> kUnhurried{"MORVSVC_SHUTDOWN_BOUND_MS=1200000"};
 
+// The workplaces, with logind's rules as a machine of more workplaces left
+// them: every USB device on a seat of its own, one that is no more. Each of
+// those rules names another seat than its device must get now, and logind
+// drops a rule only by a flush: every one of them is sent again, some
+// hundreds of calls, where the same workplaces on rules of their own would
+// need one call per card and controller.
 void storeScaleSettings() {
     const std::string folder = std::getenv("MORVSVC_CONFIG_DIR");
     std::ofstream(folder + "/morvqv_settings.json") << scaleBedSettings(kCards, kControllers);
     std::ofstream(folder + "/seat_info_updated") << "1";
+    const std::filesystem::path rules = std::getenv("MORVSVC_SEAT_RULES_DIR");
+    std::filesystem::create_directories(rules);
+    for (const auto& [device, id] : bedIdsForSeat(bedParts(SCALE_BED_DIR))) {
+        if (id.rfind("usb-", 0) == 0) {
+            std::ofstream(rules / ("72-seat-" + id + ".rules"))
+                << "TAG==\"seat\", ENV{ID_FOR_SEAT}==\"" << id << "\", ENV{ID_SEAT}=\"seat9\"\n";
+        }
+    }
 }
 
 std::vector<RecordedCall> seatCalls(StandinControl& logind) {

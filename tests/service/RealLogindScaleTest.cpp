@@ -1,7 +1,13 @@
 // A shutdown started elsewhere on a machine of 500 engine records (the
 // fixtures' generated scale bed), with Debian's own systemd-logind: the
 // service holds the shutdown back until its seats are made, and sends its
-// attachments as one stream rather than one call and answer at a time.
+// attachments as one stream rather than one call and answer at a time, only
+// for the devices whose seat udev does not carry down from a parent. Under
+// logind's rules, as udev applies them (a device's own rule, else its
+// parent's seat: the real-logind table checks that against udev itself),
+// every device below a workplace's configured path that udev seats has that
+// workplace's seat, as the attachment of each of them would give, and no
+// other device leaves seat0.
 // Whether they fit in logind's 5 s is a matter of speed, which the attach
 // benchmark measures: on a machine loaded far beyond its cores logind's own
 // work on this bed takes longer than that, and logind then goes on without
@@ -14,6 +20,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,7 +31,6 @@
 #include "ServiceTestSupport.hpp"
 
 using namespace orvel::test;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,23 +38,54 @@ constexpr const char* kManager = "org.freedesktop.login1.Manager";
 constexpr int kCards = 8;        // the bed's graphics cards beyond the sample PC's
 constexpr int kControllers = 4;  // its USB controllers beyond the sample PC's
 
-std::vector<std::string> beds() {
-    std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(SCALE_BED_DIR)) {
-        if (entry.path().extension() == ".umockdev") files.push_back(entry.path());
+// The seat udev gives the device: its own rule's, else the nearest rule's above it, else seat0.
+std::string seatUnderRules(const std::map<std::string, std::string>& ids, const std::map<std::string, std::string>& rules,
+                           std::string device) {
+    for (;;) {
+        const auto id = ids.find(device);
+        if (id != ids.end()) {
+            const auto rule = rules.find("72-seat-" + id->second + ".rules");
+            if (rule != rules.end()) {
+                const std::string key = "ENV{ID_SEAT}=\"";
+                const auto at = rule->second.find(key);
+                return rule->second.substr(at + key.size(), rule->second.rfind('"') - at - key.size());
+            }
+        }
+        const auto slash = device.rfind('/');
+        if (slash == std::string::npos || slash == 0) return "seat0";
+        device.resize(slash);
     }
-    std::sort(files.begin(), files.end());
-    return files;
+}
+
+// The configured paths with the seat of their mask (each has one bit).
+std::map<std::string, std::string> configuredSeats(const std::string& settings) {
+    std::map<std::string, std::string> seats;
+    const std::regex entry(R"re("Path":"([^"]+)","StationsMask":([0-9]+))re");
+    for (std::sregex_iterator it(settings.begin(), settings.end(), entry), end; it != end; ++it) {
+        const unsigned mask = static_cast<unsigned>(std::stoul((*it)[2]));
+        int bit = 0;
+        while (((mask >> bit) & 1u) == 0) ++bit;
+        seats[(*it)[1]] = "seat" + std::to_string(bit);
+    }
+    return seats;
+}
+
+// The configured path that holds the device below it, if any.
+std::string holder(const std::map<std::string, std::string>& configured, const std::string& device) {
+    for (const auto& [path, seat] : configured)
+        if (device.rfind(path + "/", 0) == 0) return path;
+    return {};
 }
 
 }  // namespace
 
 TEST(RealLogindScale, EveryAttachmentIsAnsweredBeforeTheRebootGoesOn) {
-    const std::vector<std::string> files = beds();
+    const std::vector<std::string> files = bedParts(SCALE_BED_DIR);
     ASSERT_FALSE(files.empty());
     RealLogind logind(files);
     const std::string folder = std::getenv("MORVSVC_CONFIG_DIR");
-    std::ofstream(folder + "/morvqv_settings.json") << scaleBedSettings(kCards, kControllers);
+    const std::string settings = scaleBedSettings(kCards, kControllers);
+    std::ofstream(folder + "/morvqv_settings.json") << settings;
     std::ofstream(folder + "/seat_info_updated") << "1";
 
     ServiceProcess service;
@@ -65,18 +103,18 @@ TEST(RealLogindScale, EveryAttachmentIsAnsweredBeforeTheRebootGoesOn) {
     const auto started =
         std::find_if(calls.begin(), calls.end(), [](const AnsweredCall& c) { return c.member == "StartUnit"; });
     ASSERT_NE(started, calls.end()) << "logind never went on with the reboot";
-    const auto flushed = monitor.calls("FlushDevices");
-    ASSERT_EQ(flushed.size(), 1u);
+    // logind has no rules yet: nothing to flush.
+    EXPECT_TRUE(monitor.calls("FlushDevices").empty());
     auto attached = monitor.calls("AttachDevice");
-    // Every card with its outputs and render node, every hub, keyboard and mouse.
-    ASSERT_GT(attached.size(), 300u);
+    // One call per card (its render node and outputs share its rule) and one
+    // per controller (its root hubs share theirs); nothing below them.
+    ASSERT_EQ(attached.size(), static_cast<std::size_t>(kCards + kControllers));
     std::sort(attached.begin(), attached.end(),
               [](const AnsweredCall& a, const AnsweredCall& b) { return a.seen < b.seen; });
     std::size_t sentBeforeAnAnswer = 0;
     for (std::size_t i = 0; i < attached.size(); ++i) {
         const AnsweredCall& call = attached[i];
         EXPECT_TRUE(call.answered && call.answer.empty()) << call;
-        EXPECT_GT(call.seen, flushed.front().seen) << call << " sent before the flush";
         if (i + 1 < attached.size() && attached[i + 1].seen < call.answerSeen) ++sentBeforeAnAnswer;
     }
     EXPECT_GT(sentBeforeAnAnswer, attached.size() / 2) << "the attachments waited for each answer in turn";
@@ -91,4 +129,16 @@ TEST(RealLogindScale, EveryAttachmentIsAnsweredBeforeTheRebootGoesOn) {
         EXPECT_LT(lastAnswer, started->seen) << "logind went on before the last attachment was answered";
     }
     EXPECT_EQ(logind.systemd().calls("StartUnit").size(), 1u);
+
+    const auto rules = logind.seatRules();
+    const auto ids = bedIdsForSeat(files);
+    const auto configured = configuredSeats(settings);
+    std::size_t seated = 0;
+    for (const auto& [device, id] : ids) {
+        const std::string path = holder(configured, device);
+        const std::string seat = seatUnderRules(ids, rules, device);
+        EXPECT_EQ(seat, path.empty() ? "seat0" : configured.at(path)) << device;
+        seated += seat != "seat0" ? 1 : 0;
+    }
+    EXPECT_GT(seated, 10 * attached.size());
 }

@@ -2,8 +2,10 @@
 // covered namespace) on the sample PC with its sound cards, a gamepad and a
 // uinput keyboard: every AttachDevice logind answered, the seat rules it
 // wrote, and, once udev has applied them and logind has started again, its
-// seats and the seat of each device. One logind for the whole table; it is
-// reset between the rows.
+// seats and the seat of each device, which must be those that every listed
+// device's own attachment after a flush gives. One logind for the whole
+// table; it is reset between the rows, and then kept from row to row, as a
+// machine whose workplaces change keeps logind's rules.
 
 #include <gtest/gtest.h>
 
@@ -108,7 +110,11 @@ struct Attach {
 struct Row {
     const char* name;
     std::string settings;
-    std::vector<Attach> attached;                // in order, with logind's answers
+    // Every listed device's own attachment, as a flush would need them,
+    // with logind's answers: what the seats must come out as.
+    std::vector<Attach> whole;
+    // What the service sends on logind's rules of no seat but seat0.
+    std::vector<Attach> sent;
     std::vector<std::string> seats;              // ListSeats once the rules are applied
     std::map<std::string, std::string> devices;  // seat devices with an ID_SEAT of another seat than seat0
     std::vector<std::string> leftOut = {};       // log lines of stored devices the service left out
@@ -150,6 +156,8 @@ const std::vector<Row>& rows() {
         {"two workplaces",
          config({device(kGeForce, "2"), device(kHub, "2"), device(kUsb1 + "/1-1", "1")}, 2, {1, 2}),
          joined({{{"seat0", kCard0, ""}, {"seat1", kCard1, ""}, {"seat1", kRender1, ""}}, hubOnSeat("seat1", true)}),
+         // The render node shares the card's rule; below the hub udev carries its seat down.
+         {{"seat1", kCard1, ""}, {"seat1", kHub, ""}},
          {"seat0", "seat1"},
          merged({{{kCard1, "seat1"}, {kRender1, "seat1"}}, hubDevices("seat1", true)})},
         // Workplaces 1 and 2 only: nothing goes to workplace 4's seat, and
@@ -162,6 +170,7 @@ const std::vector<Row>& rows() {
                 0, {1, 2, 4}),
          {{"seat0", kCard0, ""}, {"seat1", kCard1, ""}, {"seat1", kRender1, ""}, {"seat1", kKeyboard, ""},
           {"seat1", kKeyboardInput, ""}},
+         {{"seat1", kCard1, ""}, {"seat1", kKeyboard, ""}},
          {"seat0", "seat1"},
          {{kCard1, "seat1"}, {kRender1, "seat1"}, {kKeyboard, "seat1"}, {kKeyboardInput, "seat1"},
           {kKeyboardKeysInput, "seat1"}}},
@@ -173,6 +182,7 @@ const std::vector<Row>& rows() {
                 3, {1, 2, 3}),
          {{"seat0", kCard0, ""}, {"seat1", kCard1, ""}, {"seat1", kRender1, ""}, {"seat1", kKeyboard, ""},
           {"seat1", kKeyboardInput, ""}, {"seat2", kInnerMouse, ""}, {"seat2", kInnerMouseInput, ""}},
+         {{"seat1", kCard1, ""}, {"seat1", kKeyboard, ""}, {"seat2", kInnerMouse, ""}},
          {"seat0", "seat1"},
          {{kCard1, "seat1"}, {kRender1, "seat1"}, {kKeyboard, "seat1"}, {kKeyboardInput, "seat1"},
           {kKeyboardKeysInput, "seat1"}, {kInnerMouse, "seat2"}, {kInnerMouseInput, "seat2"}}},
@@ -184,6 +194,8 @@ const std::vector<Row>& rows() {
          joined({{{"seat0", kCard0, ""}, {"seat1", kCard1, ""}, {"seat1", kRender1, ""}, {"seat1", kHdmiAudio, ""}},
                  hubOnSeat("seat1", true),
                  {{"seat1", kGamepad, ""}, {"seat1", kGamepadInput, ""}, {"seat1", kGamepadEvent, ""}}}),
+         // The HDMI sound card lies below no device of the seat.
+         {{"seat1", kCard1, ""}, {"seat1", kHdmiAudio, ""}, {"seat1", kHub, ""}, {"seat1", kGamepad, ""}},
          {"seat0", "seat1"},
          merged({{{kCard1, "seat1"}, {kRender1, "seat1"}, {kHdmiAudio, "seat1"}, {kGamepad, "seat1"},
                   {kGamepadInput, "seat1"}, {kGamepadEvent, "seat1"}},
@@ -193,6 +205,7 @@ const std::vector<Row>& rows() {
         {"a device logind would refuse",
          config({device(kGeForce, "2"), device(kVirtualKeyboard, "2"), device(kHub, "2")}, 2, {1, 2}),
          joined({{{"seat0", kCard0, ""}, {"seat1", kCard1, ""}, {"seat1", kRender1, ""}}, hubOnSeat("seat1", true)}),
+         {{"seat1", kCard1, ""}, {"seat1", kHub, ""}},
          {"seat0", "seat1"},
          merged({{{kCard1, "seat1"}, {kRender1, "seat1"}}, hubDevices("seat1", true)}),
          {"tpl attachDevices:'" + kVirtualKeyboard +
@@ -257,10 +270,66 @@ std::vector<std::string> seatMembers(const std::vector<AnsweredCall>& calls) {
 
 enum class Trigger { ItsReboot, AShutdownStartedElsewhere };
 
+// The devices of a seat other than seat0: a device without ID_SEAT is on
+// seat0 as much as one whose ID_SEAT says so.
+std::map<std::string, std::string> offSeat0(const std::map<std::string, std::string>& seats) {
+    std::map<std::string, std::string> off;
+    for (const auto& [path, seat] : seats)
+        if (seat != "seat0") off[path] = seat;
+    return off;
+}
+
+// Each device whose seat differs, as "path: seat, expected seat"; empty when none does.
+std::string seatsThatDiffer(const std::map<std::string, std::string>& seats,
+                            const std::map<std::string, std::string>& expected) {
+    std::map<std::string, std::pair<std::string, std::string>> both;
+    for (const auto& [path, seat] : offSeat0(seats)) both[path].first = seat;
+    for (const auto& [path, seat] : expected) both[path].second = seat;
+    std::string differ;
+    for (const auto& [path, pair] : both)
+        if (pair.first != pair.second) differ += path + ": " + pair.first + ", " + pair.second + "\n";
+    return differ;
+}
+
+// Each device's seat once logind has taken every attachment of the list,
+// sent one by one on rules of no seat but seat0, and udev has applied them.
+std::map<std::string, std::string> seatsOfWholeList(RealLogind& logind, const std::vector<Attach>& whole) {
+    logind.reset();
+    auto connection = sdbus::createSystemBusConnection();
+    auto manager = sdbus::createProxy(*connection, "org.freedesktop.login1", "/org/freedesktop/login1");
+    for (const auto& call : whole) {
+        try {
+            manager->callMethod("AttachDevice").onInterface(kManager).withArguments(call.seat, call.path, false);
+            EXPECT_EQ(call.answer, "") << call.path;
+        } catch (const sdbus::Error& e) {
+            EXPECT_EQ(call.answer, e.getName() + ": " + e.getMessage()) << call.path;
+        }
+    }
+    logind.applySeatRules();
+    return offSeat0(logind.deviceSeats());
+}
+
+// A reboot asked of the service on the settings, with the flag file, until
+// logind has gone through with it.
+void rebootThroughTheService(const std::string& settings, BusMonitor& monitor) {
+    storeConfig(settings);
+    ServiceProcess service;
+    ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+    com::tavolab::MorvSvcProxy client;
+    client.reboot();
+    ASSERT_EQ(service.process().wait(30s), 0) << service.process().output();
+    ASSERT_TRUE(monitor.waitFor("PrepareForShutdown", "false", 30s)) << "logind did not finish the reboot";
+}
+
 }  // namespace
 
 TEST(RealLogindSeats, TheServiceAttachesEveryWorkplaceAndLogindMakesItsSeats) {
     RealLogind logind(beds());
+    std::map<std::string, std::map<std::string, std::string>> wholeListSeats;
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.name);
+        wholeListSeats[row.name] = seatsOfWholeList(logind, row.whole);
+    }
     for (const Row& row : rows()) {
         for (Trigger trigger : {Trigger::ItsReboot, Trigger::AShutdownStartedElsewhere}) {
             SCOPED_TRACE(std::string(row.name) +
@@ -282,10 +351,10 @@ TEST(RealLogindSeats, TheServiceAttachesEveryWorkplaceAndLogindMakesItsSeats) {
             ASSERT_TRUE(monitor.waitFor("PrepareForShutdown", "false", 30s)) << "logind did not finish the reboot";
 
             const auto calls = monitor.calls();
-            EXPECT_EQ(monitor.calls("AttachDevice"), expectedCalls(row.attached));
+            EXPECT_EQ(monitor.calls("AttachDevice"), expectedCalls(row.sent));
             const std::vector<std::string> order =
-                trigger == Trigger::ItsReboot ? std::vector<std::string>{"FlushDevices", "AttachDevice", "Reboot"}
-                                              : std::vector<std::string>{"Reboot", "FlushDevices", "AttachDevice"};
+                trigger == Trigger::ItsReboot ? std::vector<std::string>{"AttachDevice", "Reboot"}
+                                              : std::vector<std::string>{"Reboot", "AttachDevice"};
             EXPECT_EQ(seatMembers(calls), order);
             // The delay lock held logind back until the last seat was attached.
             const auto started = std::find_if(calls.begin(), calls.end(),
@@ -299,12 +368,12 @@ TEST(RealLogindSeats, TheServiceAttachesEveryWorkplaceAndLogindMakesItsSeats) {
                     EXPECT_EQ(call.answer, "") << call;
                 }
             }
-            EXPECT_EQ(logind.seatRules(), expectedRules(row.attached));
+            EXPECT_EQ(logind.seatRules(), expectedRules(row.sent));
             // The reboot went on once the service let it: systemd was asked.
             EXPECT_EQ(logind.systemd().calls("StartUnit").size(), 1u);
             logind.systemd().clearCalls();
             const auto lines = service.logLines();
-            for (const auto& call : row.attached) {
+            for (const auto& call : row.sent) {
                 if (!call.answer.empty()) {
                     EXPECT_TRUE(containsLine(lines, "Can't attach device '" + call.path + "' to seat '" + call.seat +
                                                         "': [" + call.answer.substr(0, call.answer.find(':')) + "] " +
@@ -330,6 +399,29 @@ TEST(RealLogindSeats, TheServiceAttachesEveryWorkplaceAndLogindMakesItsSeats) {
                 if (idForSeat().count(path) && seat != "seat0") seated[path] = seat;
             }
             EXPECT_EQ(seated, row.devices);
+            EXPECT_EQ(seatsThatDiffer(logind.deviceSeats(), wholeListSeats[row.name]), "");
+
+            // The same settings once more: logind's rules have them all.
+            BusMonitor again({"org.freedesktop.login1"}, kManager);
+            rebootThroughTheService(row.settings, again);
+            EXPECT_TRUE(again.calls("AttachDevice").empty());
+            EXPECT_TRUE(again.calls("FlushDevices").empty());
+            logind.systemd().clearCalls();
         }
+    }
+
+    // From one row's workplaces to the next on the rules the earlier left:
+    // only what changes is sent, and every device ends on the seat the
+    // whole list gives it.
+    logind.reset();
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(std::string(row.name) + ", on the rules of the row before");
+        BusMonitor monitor({"org.freedesktop.login1"}, kManager);
+        rebootThroughTheService(row.settings, monitor);
+        EXPECT_TRUE(monitor.calls("FlushDevices").empty());
+        for (const auto& call : monitor.calls("AttachDevice")) EXPECT_EQ(call.answer, "") << call;
+        EXPECT_LE(monitor.calls("AttachDevice").size(), row.sent.size() + 2);
+        logind.applySeatRules();
+        EXPECT_EQ(seatsThatDiffer(logind.deviceSeats(), wholeListSeats[row.name]), "");
     }
 }

@@ -8,6 +8,10 @@
 
 using namespace com::tavolab;
 
+namespace com::tavolab {
+void PrintTo(const SeatAttachment& call, std::ostream* out) { *out << call.seat << " " << call.path; }
+}  // namespace com::tavolab
+
 TEST(SeatAssignment, JsonIntOrTakesOnlyWholeNonNegativeNumbers) {
     struct Case {
         const char* json;
@@ -267,4 +271,66 @@ TEST(SeatAssignment, CardsThenRenderNodesThenGraphicsThenTheRestEachInByteOrder)
                             "/p/usb1/1-3.1",
                             "/p/usb1/1-3/1-3.1",
                         }));
+}
+
+// A hub of workplace 2 with a keyboard and its input device below it, and a
+// graphics card whose render node shares its ID_FOR_SEAT, as logind's rule
+// does for both.
+TEST(SeatAssignment, OnlyTheRulesUdevDoesNotCarryDownAndDoNotHaveAlreadyAreSent) {
+    const std::string hub = "/p/usb1/1-3";
+    const std::string keyboard = hub + "/1-3.1";
+    const std::string keys = keyboard + "/1-3.1:1.0/0003:413C:2113.0004/input/input8";
+    const std::string mouse = hub + "/1-3.2";
+    const std::string card = "/p/01:00.0/drm/card1";
+    const std::string render = "/p/01:00.0/drm/renderD129";
+    const std::string uinput = "/sys/devices/virtual/input/input99";
+    const SeatRuleIds ids{{hub, "usb-3"}, {keyboard, "usb-3_1"}, {keys, "input-3_1"}, {mouse, "usb-3_2"},
+                          {card, "drm-1"}, {render, "drm-1"}};
+    const auto seat = [](const char* name, const std::vector<std::string>& paths) {
+        std::vector<SeatAttachment> calls;
+        for (const auto& path : paths) calls.push_back({name, path});
+        return calls;
+    };
+    const auto joined = [](std::vector<SeatAttachment> a, const std::vector<SeatAttachment>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const auto hubOnSeat1 = seat("seat1", {card, render, hub, keyboard, keys, mouse});
+    const SeatRules fromAFlush{{"drm-1", "seat1"}, {"usb-3", "seat1"}};
+    const SeatRules fromTheWholeList{{"drm-1", "seat1"}, {"usb-3", "seat1"}, {"usb-3_1", "seat1"},
+                                     {"input-3_1", "seat1"}, {"usb-3_2", "seat1"}};
+    struct Case {
+        const char* name;
+        std::vector<SeatAttachment> full;
+        SeatRules current;
+        std::optional<std::vector<SeatAttachment>> expected;
+    };
+    const std::vector<Case> cases{
+        {"no rules yet: the top-most of each seat, one per ID_FOR_SEAT", hubOnSeat1, {},
+         seat("seat1", {card, hub})},
+        {"unchanged", hubOnSeat1, fromAFlush, std::vector<SeatAttachment>{}},
+        {"rules of a whole list sent earlier stay", hubOnSeat1, fromTheWholeList, std::vector<SeatAttachment>{}},
+        {"a keyboard of another seat below the hub", joined(seat("seat1", {card, render, hub, mouse}),
+                                                            seat("seat2", {keyboard, keys})),
+         // The input device's own rule of seat1 must name the keyboard's seat.
+         fromTheWholeList, seat("seat2", {keyboard, keys})},
+        {"the hub back to seat0", seat("seat1", {card, render}), fromAFlush, seat("seat0", {hub})},
+        {"the hub back to seat0 from a whole list", seat("seat1", {card, render}), fromTheWholeList,
+         seat("seat0", {hub, keyboard, keys, mouse})},
+        {"a keyboard's own seat dropped, the hub moved", seat("seat2", {card, render, hub, keyboard, keys, mouse}),
+         {{"drm-1", "seat1"}, {"usb-3", "seat1"}, {"usb-3_1", "seat3"}},
+         seat("seat2", {card, hub, keyboard})},
+        {"the last call of an ID_FOR_SEAT decides", joined(seat("seat0", {card}), seat("seat2", {render})),
+         {}, seat("seat2", {render})},
+        {"a device logind refuses is not sent", joined(hubOnSeat1, seat("seat1", {uinput})), fromAFlush,
+         std::vector<SeatAttachment>{}},
+        {"a rule for a device of no list is not ours", hubOnSeat1, {{"usb-9", "seat1"}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto changes = seatRuleChanges(c.full, ids, c.current);
+        ASSERT_EQ(changes.has_value(), c.expected.has_value());
+        if (!changes) continue;
+        EXPECT_EQ(*changes, *c.expected);
+    }
 }

@@ -111,21 +111,34 @@ bool waitUntilHeld(StandinControl& logind, unsigned count) {
     return false;
 }
 
+// The sample PC's ID_FOR_SEAT of the devices whose rules the cases give logind.
+const std::string kCard1Id = "drm-pci-0000_01_00_0";
+const std::string kHubId = "usb-pci-0000_00_14_0-usb-0_3";
+const std::string kKeyboardId = "usb-pci-0000_00_14_0-usb-0_3_1";
+const std::string kUsb3HubId = "usb-pci-0000_00_14_0-usb-0_2";
+
+// logind's seat rules as the service finds them before its pass.
+void storeSeatRules(const std::map<std::string, std::string>& rules) {
+    const fs::path folder = std::getenv("MORVSVC_SEAT_RULES_DIR");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const auto& [id, seat] : rules) {
+        std::ofstream(folder / ("72-seat-" + id + ".rules"))
+            << "TAG==\"seat\", ENV{ID_FOR_SEAT}==\"" << id << "\", ENV{ID_SEAT}=\"" << seat << "\"\n";
+    }
+}
+
 // Three workplaces: the GeForce and the first hub, with the hub below it, for
 // workplace 2, the USB 3 hub for workplace 3, the receiver for workplace 1.
 const std::string kThreeSeats =
     config({device(kCard1, "2"), device(kHub, "2"), device(kUsb3Hub, "4"), device(kReceiver, "1")}, 3);
-// Debian's seat rules tag the USB devices of class 00 (keyboards and mice)
-// as well as hubs, so they are sent with their hub, each before its input
-// devices, which carry the tag too.
-std::vector<RecordedCall> hubCalls(const std::string& seat) {
-    return {attach(seat, kHub), attach(seat, kKeyboard), attach(seat, kKeyboardInput),
-            attach(seat, kKeyboardKeysInput), attach(seat, kMouse), attach(seat, kMouseInput)};
-}
-std::vector<RecordedCall> innerHubCalls(const std::string& seat) {
-    return {attach(seat, kInnerHub), attach(seat, kInnerKeyboard), attach(seat, kInnerKeyboardInput),
-            attach(seat, kInnerKeyboardKeysInput), attach(seat, kInnerMouse), attach(seat, kInnerMouseInput)};
-}
+// udev gives the devices below the hub its seat: only the top-most devices
+// of each seat are sent, the cards first; seat0 needs no rule.
+const std::vector<RecordedCall> kThreeSeatCalls{attach("seat1", kCard1), attach("seat1", kHub),
+                                                attach("seat2", kUsb3Hub)};
+const std::map<std::string, std::string> kThreeSeatRules{{kCard1Id, "seat1"}, {kHubId, "seat1"}, {kUsb3HubId, "seat2"}};
+// What a hub of workplace 2 takes along, whatever the devices below it say.
+const std::vector<RecordedCall> kHubOfSeat1Calls{attach("seat1", kCard1), attach("seat1", kHub)};
 std::vector<RecordedCall> joined(std::vector<std::vector<RecordedCall>> parts) {
     std::vector<RecordedCall> all;
     for (auto& part : parts) {
@@ -133,12 +146,6 @@ std::vector<RecordedCall> joined(std::vector<std::vector<RecordedCall>> parts) {
     }
     return all;
 }
-const std::vector<RecordedCall> kThreeSeatCalls = joined({{kFlush, attach("seat0", kCard0), attach("seat1", kCard1)},
-                                                          hubCalls("seat1"), innerHubCalls("seat1"),
-                                                          {attach("seat2", kUsb3Hub)}});
-// What a hub of workplace 2 takes along, whatever the devices below it say.
-const std::vector<RecordedCall> kHubOfSeat1Calls =
-    joined({{kFlush, attach("seat0", kCard0), attach("seat1", kCard1)}, hubCalls("seat1"), innerHubCalls("seat1")});
 
 }  // namespace
 
@@ -151,35 +158,32 @@ TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
     };
     const std::vector<Case> cases{
         {"no flag file", kThreeSeats, false, {}},
-        {"ServiceEnabled 0", config({device(kCard1, "2")}, 3, 0), true, {kFlush}},
+        {"ServiceEnabled 0", config({device(kCard1, "2")}, 3, 0), true, {}},
         {"three seats", kThreeSeats, true, kThreeSeatCalls},
         {"masks 1, 2 and 6 with MaxTerminals 2",
          config({device(kCard0, "1"), device(kCard1, "2"), device(kHub, "6")}, 2), true,
-         joined({{kFlush, attach("seat0", kCard0), attach("seat1", kCard1)}, hubCalls("seat1"),
-                 innerHubCalls("seat1")})},
+         kHubOfSeat1Calls},
         {"mask 0 is never attached", config({device(kCard1, "0"), device(kHub, "0"), device(kUsb3Hub, "2")}, 2),
-         true, {kFlush, attach("seat0", kCard0), attach("seat1", kUsb3Hub)}},
+         true, {attach("seat1", kUsb3Hub)}},
         {"StationsMask 2.0, 2.5, -1 and \"2\"",
          config({device(kCard1, "2.0"), device(kHub, "2.5"), device(kUsb3Hub, "-1"), device(kReceiver, "\"2\"")}, 2),
-         true, {kFlush, attach("seat0", kCard0), attach("seat1", kCard1)}},
-        {"root null", "null", true, {kFlush}},
+         true, {attach("seat1", kCard1)}},
+        {"root null", "null", true, {}},
         {"the later of a repeated Path wins", config({device(kCard1, "2"), device(kCard1, "4")}, 3), true,
-         {kFlush, attach("seat0", kCard0), attach("seat2", kCard1)}},
+         {attach("seat2", kCard1)}},
         {"a path covers only up to a slash",
          config({device(kPci + "/0000:00:02.0/drm/card", "2"), device(kUsb1 + "/1-", "2"), device(kCard1, "2")}, 2),
-         true, {kFlush, attach("seat0", kCard0), attach("seat1", kCard1)}},
+         true, {attach("seat1", kCard1)}},
         {"a mask bit beyond MaxTerminals", config({device(kCard1, "4"), device(kHub, "2")}, 2), true,
-         joined({{kFlush, attach("seat0", kCard0)}, hubCalls("seat1"), innerHubCalls("seat1")})},
+         {attach("seat1", kHub)}},
         // No workplace 1: the default workplaces, as the window shows them.
         {"MaxTerminals 0 and no workplace entry", config({device(kCard1, "2"), device(kHub, "2")}, 0), true,
-         joined({{kFlush, attach("seat0", kCard0), attach("seat1", kCard1)}, hubCalls("seat1"),
-                 innerHubCalls("seat1")})},
+         kHubOfSeat1Calls},
         // As the engine stores a keyboard assigned on its own: its USB
         // interface, which covers its input device; the USB device follows
         // its only stored interface.
         {"a keyboard assigned alone", config({device(kReceiverKeyboardInterface, "2")}, 2), true,
-         {kFlush, attach("seat0", kCard1), attach("seat0", kCard0), attach("seat1", kReceiver),
-          attach("seat1", kReceiverKeyboardInput)}},
+         {attach("seat1", kReceiver)}},
         // Files stored by an older drop or by hand: the window shows what is
         // below a hub of one workplace in that workplace.
         {"a keyboard stored below a hub of one workplace",
@@ -197,18 +201,16 @@ TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
         {"more workplace entries than MaxTerminals",
          config({device(kCard1, "2"), device(kHub, "7"), device(kKeyboard + "/1-3.1:1.0", "2"), device(kUsb3Hub, "8")},
                 3, {1, 2, 3, 4}),
-         true, {kFlush, attach("seat0", kCard0), attach("seat1", kCard1), attach("seat3", kUsb3Hub)}},
+         true, {attach("seat1", kCard1), attach("seat3", kUsb3Hub)}},
         // Five workplaces: the hub is shared by all of them, so the keyboard
         // goes by its own mask.
         {"fewer workplace entries than MaxTerminals",
          config({device(kHub, "31"), device(kKeyboard + "/1-3.1:1.0", "2"), device(kUsb3Hub, "16")}, 5, {1, 2}),
          true,
-         {kFlush, attach("seat0", kCard1), attach("seat0", kCard0), attach("seat1", kKeyboard),
-          attach("seat1", kKeyboardInput), attach("seat4", kUsb3Hub)}},
+         {attach("seat1", kKeyboard), attach("seat4", kUsb3Hub)}},
         {"MaxTerminals 0 with three workplace entries",
          config({device(kCard1, "2"), device(kHub, "4")}, 0, {1, 2, 3}), true,
-         joined({{kFlush, attach("seat0", kCard0), attach("seat1", kCard1)}, hubCalls("seat2"),
-                 innerHubCalls("seat2")})},
+         {attach("seat1", kCard1), attach("seat2", kHub)}},
         // Workplaces 1 and 2 only: the window shows none after the first
         // number without one, so nothing goes to workplace 4's seat, and the
         // hub of both is shared by all.
@@ -216,19 +218,16 @@ TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
          config({device(kCard1, "2"), device(kHub, "3"), device(kKeyboard + "/1-3.1:1.0", "2"), device(kUsb3Hub, "8")},
                 0, {1, 2, 4}),
          true,
-         {kFlush, attach("seat0", kCard0), attach("seat1", kCard1), attach("seat1", kKeyboard),
-          attach("seat1", kKeyboardInput)}},
+         {attach("seat1", kCard1), attach("seat1", kKeyboard)}},
         {"a keyboard below a device that is no hub",
          config({device(kReceiver, "2"), device(kReceiverKeyboardInterface, "4")}, 3), true,
-         {kFlush, attach("seat0", kCard1), attach("seat0", kCard0), attach("seat1", kReceiver),
-          attach("seat1", kReceiver + "/1-1:1.1/0003:046D:C52B.0002/input/input6"),
-          attach("seat1", kReceiver + "/1-1:1.2/0003:046D:C52B.0003/input/input7"),
-          attach("seat2", kReceiverKeyboardInput)}},
+         {attach("seat1", kReceiver), attach("seat2", kReceiverKeyboardInput)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(flagPath());
         storeConfig(c.settings, c.flag);
+        storeSeatRules({});
         LogindStandin logind;
         ServiceProcess service;
         ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
@@ -258,6 +257,44 @@ TEST(SeatAttachment, RebootAttachesTheConfiguredSeatsThenReboots) {
                                                 "' belongs to workplace 3, beyond the 2 workplaces: not attached"));
         }
     }
+}
+
+// logind's rules as an earlier pass left them: only what they lack is sent.
+TEST(SeatAttachment, OnlyWhatLogindsSeatRulesLackIsSent) {
+    struct Case {
+        const char* name;
+        std::string settings;
+        std::map<std::string, std::string> rules;
+        std::vector<RecordedCall> calls;
+    };
+    const std::vector<Case> cases{
+        {"the same three seats", kThreeSeats, kThreeSeatRules, {}},
+        // The keyboard's own rule would keep it from the hub's seat; logind
+        // removes none but by a flush.
+        {"the USB 3 hub and a keyboard elsewhere", kThreeSeats,
+         {{kCard1Id, "seat1"}, {kHubId, "seat1"}, {kKeyboardId, "seat3"}, {kUsb3HubId, "seat1"}},
+         {attach("seat1", kKeyboard), attach("seat2", kUsb3Hub)}},
+        {"a rule of a device no workplace lists", kThreeSeats, {{"usb-pci-0000_00_1d_0-usb-0_9", "seat1"}},
+         joined({{kFlush}, kThreeSeatCalls})},
+        // Only a flush drops the seats of the workplaces there were.
+        {"ServiceEnabled 0 after workplaces", config({device(kCard1, "2")}, 3, 0), {{kHubId, "seat1"}}, {kFlush}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeConfig(c.settings, true);
+        storeSeatRules(c.rules);
+        LogindStandin logind;
+        ServiceProcess service;
+        ASSERT_TRUE(service.waitUntilServing()) << service.process().output();
+        {
+            com::tavolab::MorvSvcProxy client;
+            client.reboot();
+        }
+        ASSERT_EQ(service.process().wait(), 0) << service.process().output();
+        EXPECT_EQ(seatCalls(logind.control()), joined({c.calls, {kReboot}}));
+        EXPECT_FALSE(fs::exists(flagPath()));
+    }
+    storeSeatRules({});
 }
 
 TEST(SeatAttachment, UnreadableSettingsFailTheRebootWithoutTouchingAnySeat) {
@@ -340,7 +377,7 @@ TEST(SeatAttachment, RebootAndShutdownNotificationTogetherAttachOnce) {
             attached[call.args] += call.member == "AttachDevice" ? 1 : 0;
             flushes += call.member == "FlushDevices" ? 1 : 0;
         }
-        EXPECT_EQ(flushes, 1);
+        EXPECT_EQ(flushes, 0);
         for (const auto& expected : kThreeSeatCalls) {
             if (expected.member == "AttachDevice") {
                 EXPECT_EQ(attached[expected.args], 1) << expected.args;
@@ -374,7 +411,7 @@ TEST(SeatAttachment, ASaveDuringAnAttachmentIsLeftForTheNextPass) {
         auto proxy = sdbus::createProxy(*connection, "org.freedesktop.login1", "/org/freedesktop/login1");
         proxy->callMethod("EmitPrepareForShutdownAndStop").onInterface("com.tavolab.test.Standin").withTimeout(120s);
     });
-    ASSERT_TRUE(service.process().waitForOutput("LoginCtl: Flushing devices", 60s)) << service.process().output();
+    ASSERT_TRUE(service.process().waitForOutput("Attaching device '", 60s)) << service.process().output();
     // The main thread looks at the service through bus connections of its
     // own from here on: the save's connection is made first, so that
     // ThreadSanitizer does not take a descriptor number one of them frees and
@@ -508,7 +545,7 @@ TEST(SeatAttachment, StoppedDuringItsAttachmentTheServiceEndsOnlyOnceItIsDone) {
         auto proxy = sdbus::createProxy(*connection, "org.freedesktop.login1", "/org/freedesktop/login1");
         proxy->callMethod("EmitPrepareForShutdownAndStop").onInterface("com.tavolab.test.Standin").withTimeout(120s);
     });
-    ASSERT_TRUE(service.process().waitForOutput("LoginCtl: Flushing devices", 60s)) << service.process().output();
+    ASSERT_TRUE(service.process().waitForOutput("Attaching device '", 60s)) << service.process().output();
     service.process().signal(SIGTERM);
     ASSERT_TRUE(service.process().waitForOutput("Out of event loop", 60s)) << service.process().output();
     EXPECT_TRUE(service.process().running());
@@ -736,6 +773,5 @@ TEST(SeatAttachment, ASaveMakesTheSeatListsAgain) {
     logind.control().emitPrepareForShutdown(true);
     ASSERT_EQ(service.process().wait(60s), 0) << service.process().output();
     EXPECT_EQ(seatCalls(logind.control()),
-              (std::vector<RecordedCall>{kFlush, attach("seat0", kCard0), attach("seat1", kCard1),
-                                         attach("seat1", kUsb3Hub)}));
+              (std::vector<RecordedCall>{attach("seat1", kCard1), attach("seat1", kUsb3Hub)}));
 }

@@ -196,7 +196,8 @@ TEST(ServiceLifecycle, APrepareForShutdownFromAnyoneButLogindIsIgnored) {
     // logind's own still ends it.
     logind.control().emitPrepareForShutdown(true);
     EXPECT_EQ(service.process().wait(), 0) << service.process().output();
-    EXPECT_EQ(logind.control().calls("FlushDevices").size(), 1u);
+    EXPECT_TRUE(containsLine(service.logLines(), "Got reboot notification.Start=1"));
+    EXPECT_FALSE(std::filesystem::exists(flag));
 }
 
 // Of several starts at once, one serves; the others leave before they touch

@@ -103,14 +103,12 @@ TEST_F(ApplyEndToEnd, DevicesMovedToWorkplace2AreAppliedAndTheSwitchWithRebootAt
         return RecordedCall{"AttachDevice", std::string(seat) + " " + path.toStdString() + " false"};
     };
     const std::vector<RecordedCall> expected{
-        {"FlushDevices", "false"},
-        attach("seat0", QStringLiteral("/sys/devices/pci0000:00/0000:00:02.0/drm/card0")),
+        // The render node shares the card's rule.
         attach("seat1", kGeForce + QStringLiteral("/drm/card1")),
-        attach("seat1", kGeForce + QStringLiteral("/drm/renderD129")),
         // The keyboard assigned alone reaches its seat through its USB
-        // device, which follows its stored interface, and its input device.
+        // device, which follows its stored interface; udev gives its input
+        // device the same seat.
         attach("seat1", QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3/1-3.1")),
-        attach("seat1", kDellKeyboard.left(kDellKeyboard.indexOf(QStringLiteral("/event")))),
         {"Reboot", "false"},
     };
     EXPECT_EQ(seatCalls(), expected);

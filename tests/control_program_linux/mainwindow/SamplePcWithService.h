@@ -26,7 +26,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace samplepc {
 
@@ -58,6 +61,32 @@ inline DevIfcPtr deviceAt(const QString& path) {
             return dev;
     }
     return DevIfcPtr();
+}
+
+// The seat of each device at the paths once logind holds the rules of the
+// AttachDevice calls ("seat path interactive") and nothing else, as udev
+// gives it: the device's own call's seat, else that of the nearest device
+// above it that has a call (udev carries a parent's seat down), else seat0.
+// Only the devices that leave seat0.
+template <typename Call>
+std::map<std::string, std::string> seatsUnderCalls(const std::vector<Call>& calls, const std::set<std::string>& paths) {
+    std::map<std::string, std::string> called;
+    for (const Call& call : calls) {
+        const std::size_t space = call.args.find(' ');
+        called[call.args.substr(space + 1, call.args.rfind(' ') - space - 1)] = call.args.substr(0, space);
+    }
+    std::map<std::string, std::string> seats;
+    for (const std::string& path : paths) {
+        for (std::string device = path; !device.empty(); device.resize(device.rfind('/'))) {
+            const auto found = called.find(device);
+            if (found != called.end()) {
+                if (found->second != "seat0")
+                    seats[path] = found->second;
+                break;
+            }
+        }
+    }
+    return seats;
 }
 
 // The real engine binding; the check of the whole configuration can be made

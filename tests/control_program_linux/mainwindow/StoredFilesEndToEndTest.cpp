@@ -172,8 +172,9 @@ std::set<std::string> seatDevicePaths() {
     return paths;
 }
 
-// The seats the real service attaches the devices at the paths to at a
-// shutdown started elsewhere; the shutdown ends the service.
+// The seats the real service's attachment at a shutdown started elsewhere
+// gives the devices at the paths, of those that leave seat0; the shutdown
+// ends the service.
 std::map<std::string, std::string> seatsAttachedAtShutdown(const std::set<std::string>& paths) {
     orvel::test::StandinControl& logind = samplepc::Environment::service->logind().control();
     logind.clearCalls();
@@ -182,14 +183,7 @@ std::map<std::string, std::string> seatsAttachedAtShutdown(const std::set<std::s
     orvel::test::ChildProcess& service = samplepc::Environment::service->service();
     EXPECT_EQ(service.wait(), 0) << service.output();
 
-    std::map<std::string, std::string> attached;
-    for (const orvel::test::RecordedCall& call : logind.calls("AttachDevice")) {
-        const QStringList parts = QString::fromStdString(call.args).split(QLatin1Char(' '));
-        const std::string path = parts.value(1).toStdString();
-        if (paths.count(path))
-            attached[path] = parts.value(0).toStdString();
-    }
-    return attached;
+    return samplepc::seatsUnderCalls(logind.calls("AttachDevice"), paths);
 }
 
 // What an administrator sees of the workplaces and what the engine makes of
@@ -350,14 +344,10 @@ TEST(StoredFileRealLogind, LogindSeatsEachDeviceWhereTheWindowShowsIt) {
     ASSERT_EQ(service.wait(), 0) << service.output();
     ASSERT_TRUE(monitor.waitFor("PrepareForShutdown", "false", std::chrono::seconds(30))) << logind.log();
 
-    std::map<std::string, std::string> attached;
-    for (const orvel::test::AnsweredCall& call : monitor.calls("AttachDevice")) {
+    const auto calls = monitor.calls("AttachDevice");
+    for (const orvel::test::AnsweredCall& call : calls)
         EXPECT_EQ(call.answer, "") << call;
-        const QStringList parts = QString::fromStdString(call.args).split(QLatin1Char(' '));
-        if (paths.count(parts.value(1).toStdString()))
-            attached[parts.value(1).toStdString()] = parts.value(0).toStdString();
-    }
-    EXPECT_EQ(attached, expected);
+    EXPECT_EQ(samplepc::seatsUnderCalls(calls, paths), expected);
 
     logind.applySeatRules();
     logind.stop();

@@ -341,22 +341,19 @@ TEST_F(WorkplacesEndToEnd, ADeviceBelowAHubOfOneWorkplaceGoesOnlyWithItsHub) {
         window->findChild<QPushButton*>(QStringLiteral("startAfterReboot"))->click();
     }
     ASSERT_EQ(service->service().wait(), 0) << service->service().output();
-    // The seats logind is asked for: the hub's for the hub and for the input
+    // The seats the calls give: the hub's for the hub and for the input
     // devices below it, the keyboard (whose own choice of workplace 3 went
     // with the hub) and the mouse alike. Nothing goes to workplace 3's seat.
-    std::map<std::string, std::string> seats;
-    for (const orvel::test::RecordedCall& call : service->logind().control().calls("AttachDevice")) {
-        const auto parts = QString::fromStdString(call.args).split(QLatin1Char(' '));
-        seats[parts.value(1).toStdString()] = parts.value(0).toStdString();
-    }
+    const auto calls = service->logind().control().calls("AttachDevice");
     const auto inputOf = [](const DevIfcPtr& dev) {
         return dev->path().left(dev->path().lastIndexOf(QStringLiteral("/event"))).toStdString();
     };
-    EXPECT_EQ(seats[kHub13.toStdString()], "seat1");
-    EXPECT_EQ(seats[inputOf(keyboard)], "seat1");
-    EXPECT_EQ(seats[inputOf(mouse)], "seat1");
-    for (const auto& [path, seat] : seats)
-        EXPECT_NE(seat, "seat2") << path;
+    const std::map<std::string, std::string> seats =
+        samplepc::seatsUnderCalls(calls, {kHub13.toStdString(), inputOf(keyboard), inputOf(mouse)});
+    EXPECT_EQ(seats, (std::map<std::string, std::string>{
+                         {kHub13.toStdString(), "seat1"}, {inputOf(keyboard), "seat1"}, {inputOf(mouse), "seat1"}}));
+    for (const auto& call : calls)
+        EXPECT_EQ(call.args.rfind("seat2 ", 0), std::string::npos) << call.args;
 }
 
 // With the GeForce's outputs on two workplaces, the device menu offers the
@@ -512,12 +509,10 @@ TEST_F(WorkplacesEndToEnd, SoundCardsAndAGamepadPluggedInGoToTheSeatOfTheirWorkp
         if (call.args.rfind("seat1 ", 0) == 0)
             seat1.push_back(call.args);
     }
-    const QString gamepadInput = kGamepad.left(kGamepad.lastIndexOf(QStringLiteral("/event")));
-    // The gamepad's USB device follows its stored interface.
+    // The gamepad's USB device follows its stored interface; udev gives its
+    // input device and event node the same seat.
     EXPECT_EQ(seat1, (std::vector<std::string>{"seat1 " + kHdmiAudio.toStdString() + " false",
-                                               "seat1 /sys/devices/pci0000:00/0000:00:14.0/usb1/1-4 false",
-                                               "seat1 " + gamepadInput.toStdString() + " false",
-                                               "seat1 " + kGamepad.toStdString() + " false"}));
+                                               "seat1 /sys/devices/pci0000:00/0000:00:14.0/usb1/1-4 false"}));
 }
 
 // A keyboard a program made through uinput lies on no bus: logind would keep

@@ -191,13 +191,13 @@ class FirstPaintTextPlugin : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "first_paint_text.json")
 public:
-    QObject* create(const QString& key, const QString& specification) override {
-        const int colon = specification.lastIndexOf(QLatin1Char(':'));
+    QObject* create(const QString& key, const QString& fileAndTitle) override {
+        const int colon = fileAndTitle.lastIndexOf(QLatin1Char(':'));
         if (key != QLatin1String("firstpainttext") || colon <= 0) {
             std::fprintf(stderr, "firstpainttext wants FILE:TITLE\n");
             return nullptr;
         }
-        return new FirstPaintText(specification.left(colon), specification.mid(colon + 1));
+        return new FirstPaintText(fileAndTitle.left(colon), fileAndTitle.mid(colon + 1));
     }
 };
 

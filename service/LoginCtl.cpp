@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <systemd/sd-bus.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <thread>
 
@@ -221,61 +221,109 @@ void LoginCtl::attachDevice(const std::string& seat, const std::string& path) {
     }
 }
 
-void LoginCtl::attachDevices(const std::vector<SeatDevice>& devices, Clock::time_point deadline) {
-    BusConnection& bus = connection();
-    // Shared with the reply handlers, which run in the client's thread and
-    // may still be on their way when a deadline ends the wait.
-    struct Progress {
-        std::mutex mutex;
-        std::condition_variable answered;
-        std::size_t answers = 0;
-    };
-    const auto progress = std::make_shared<Progress>();
-    std::vector<BusSlot> pending;
-    pending.reserve(devices.size());
-    std::size_t sent = 0;
-    std::unique_lock<std::mutex> lock(progress->mutex);
-    while (progress->answers < devices.size()) {
-        while (sent < devices.size() && sent - progress->answers < kAttachmentsInFlight) {
-            const SeatDevice& device = devices[sent];
-            lock.unlock();
-            logLine(LOG_INFO, "Attaching device '%s' to seat '%s'", device.path.c_str(), device.seat.c_str());
-            // sd-bus's own timeout a little behind the deadline, so that the
-            // deadline decides and every answer counts as logind's.
-            const auto timeout = std::chrono::duration_cast<std::chrono::microseconds>(
-                std::max(deadline - Clock::now(), Clock::duration::zero()) + std::chrono::seconds(1));
-            pending.push_back(bus.callAsync(
+LoginCtl::PendingAttachments::PendingAttachments(BusConnection& bus, std::vector<SeatDevice> devices,
+                                                 Clock::time_point deadline)
+    : bus_(bus), devices_(std::move(devices)), deadline_(deadline) {
+    calls_.reserve(std::min(devices_.size(), kAttachmentsInFlight));
+}
+
+void LoginCtl::PendingAttachments::sendMore() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (sending_) {
+        // The one sending sees the room this answer made before it stops.
+        return;
+    }
+    sending_ = true;
+    while (!abandoned_ && !failure_ && sent_ < devices_.size() && sent_ - answers_ < kAttachmentsInFlight) {
+        const std::size_t index = sent_++;
+        const SeatDevice& device = devices_[index];
+        // Not under the lock: the bus's lock, taken to send, is held by the
+        // client's thread while it hands an answer to answered(), which
+        // takes this one.
+        lock.unlock();
+        // sd-bus's own timeout a little behind the deadline, so that the
+        // deadline decides and every answer counts as logind's.
+        const auto timeout = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::max(deadline_ - Clock::now(), Clock::duration::zero()) + std::chrono::seconds(1));
+        BusSlot call;
+        std::optional<sdbus::Error> failure;
+        try {
+            call = bus_.callAsync(
                 kLogindName, kLogindPath, kManagerInterface, "AttachDevice",
-                [&](sd_bus_message* call) {
-                    checkMessage(sd_bus_message_append(call, "ssb", device.seat.c_str(), device.path.c_str(), 0));
+                [&](sd_bus_message* message) {
+                    checkMessage(
+                        sd_bus_message_append(message, "ssb", device.seat.c_str(), device.path.c_str(), 0));
                 },
-                [progress, seat = device.seat, path = device.path](sd_bus_message* reply) {
-                    if (const auto refusal = errorOf(reply)) {
-                        logLine(LOG_ERR, "Can't attach device '%s' to seat '%s': %s", path.c_str(), seat.c_str(),
-                                refusal->what());
-                    }
-                    {
-                        std::lock_guard<std::mutex> guard(progress->mutex);
-                        ++progress->answers;
-                    }
-                    progress->answered.notify_all();
-                },
-                timeout));
-            lock.lock();
-            ++sent;
+                [self = shared_from_this(), index](sd_bus_message* reply) { self->answered(reply, index); },
+                timeout);
+        } catch (const sdbus::Error& e) {
+            failure = e;
         }
-        const bool moved = progress->answered.wait_until(lock, deadline, [&] {
-            return progress->answers == devices.size() ||
-                   (sent < devices.size() && sent - progress->answers < kAttachmentsInFlight);
-        });
-        if (!moved) {
-            const std::size_t unanswered = devices.size() - progress->answers;
-            lock.unlock();
-            // The slots go with `pending`: answers that come later are dropped.
-            throw sdbus::createError(ETIMEDOUT, "logind did not answer " + std::to_string(unanswered) + " of " +
-                                                    std::to_string(devices.size()) + " attachments in time");
+        lock.lock();
+        if (failure) {
+            failure_ = std::move(failure);
+        } else {
+            calls_.push_back(std::move(call));
         }
     }
+    sending_ = false;
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void LoginCtl::PendingAttachments::answered(sd_bus_message* reply, std::size_t index) {
+    if (const auto refusal = errorOf(reply)) {
+        logLine(LOG_ERR, "Can't attach device '%s' to seat '%s': %s", devices_[index].path.c_str(),
+                devices_[index].seat.c_str(), refusal->what());
+    }
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        ++answers_;
+    }
+    changed_.notify_all();
+    sendMore();
+}
+
+void LoginCtl::PendingAttachments::wait(Clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const bool done = changed_.wait_until(lock, deadline, [this] { return answers_ == devices_.size() || failure_; });
+    const std::size_t unanswered = devices_.size() - answers_;
+    std::optional<sdbus::Error> failure = failure_;
+    lock.unlock();
+    abandon();
+    if (failure) {
+        throw *failure;
+    }
+    if (!done) {
+        throw sdbus::createError(ETIMEDOUT, "logind did not answer " + std::to_string(unanswered) + " of " +
+                                                std::to_string(devices_.size()) + " attachments in time");
+    }
+}
+
+void LoginCtl::PendingAttachments::abandon() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    abandoned_ = true;
+    // A call being sent is waited for: it is kept once it is out.
+    changed_.wait(lock, [this] { return !sending_; });
+    std::vector<BusSlot> calls = std::move(calls_);
+    lock.unlock();
+    // Each takes the bus's lock: not under this one. Their handlers, which
+    // hold this object, go with them.
+    calls.clear();
+}
+
+std::shared_ptr<LoginCtl::PendingAttachments> LoginCtl::sendAttachments(std::vector<SeatDevice> devices,
+                                                                        Clock::time_point deadline) {
+    auto pending = std::make_shared<PendingAttachments>(connection(), std::move(devices), deadline);
+    pending->sendMore();
+    return pending;
+}
+
+void LoginCtl::attachDevices(const std::vector<SeatDevice>& devices, Clock::time_point deadline) {
+    for (const SeatDevice& device : devices) {
+        logLine(LOG_INFO, "Attaching device '%s' to seat '%s'", device.path.c_str(), device.seat.c_str());
+    }
+    sendAttachments(devices, deadline)->wait(deadline);
 }
 
 void LoginCtl::reboot(std::chrono::microseconds timeout) {

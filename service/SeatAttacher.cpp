@@ -1,11 +1,13 @@
 #include "SeatAttacher.hpp"
 
+#include <fcntl.h>
 #include <libudev.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -61,6 +63,25 @@ void flushIgnoringFailure(Clock::time_point deadline) {
         LoginCtl::instance().flushDevices(timeLeft(deadline));
     } catch (const std::exception&) {
         // A failed flush leaves logind's older assignments; attaching goes on.
+    }
+}
+
+// A device plugged in now is in none of the lists just read: only the
+// watcher, listening from before, can tell of it. Tests hold the service
+// here (MORVSVC_FIRST_LISTING_PAUSE) to plug one in.
+void waitAtFirstListing() {
+    const std::string& fifo = ServiceSettings::current().firstListingPause;
+    if (fifo.empty()) {
+        return;
+    }
+    // Opening waits for the writer, reading for its close.
+    const UniqueFd held(::open(fifo.c_str(), O_RDONLY | O_CLOEXEC));
+    char byte = 0;
+    for (ssize_t n = 1; held.valid() && n != 0;) {
+        n = ::read(held.get(), &byte, 1);
+        if (n < 0 && errno != EINTR) {
+            return;
+        }
     }
 }
 
@@ -332,6 +353,10 @@ void SeatAttacher::buildSeatDeviceLists() {
     const auto assign = [this](udev_device* device) { assignDeviceToSeat(device); };
     enumerateUdevDevices("usb drm graphics", UdevListing::SeatTaggedWithNode, assign);
     enumerateUdevDevices(kSeatTaggedSubsystems, UdevListing::SeatTagged, assign);
+    if (!listedOnce_) {
+        listedOnce_ = true;
+        waitAtFirstListing();
+    }
     sortSeatDeviceLists(seatDeviceLists_);
     logConfiguredDevicesLeftOut();
 }

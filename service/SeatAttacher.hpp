@@ -123,6 +123,7 @@ private:
     // Whether the flag file was there when the text was read.
     bool plannedFlag_ = false;
     bool planned_ = false;
+    bool listedOnce_ = false;
     bool settingsUsable_ = false;
     WorkplaceSettings settings_;
     SeatDeviceLists seatDeviceLists_;

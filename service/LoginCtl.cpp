@@ -84,6 +84,7 @@ BusConnection& LoginCtl::connection() {
     ownerMatch_ = std::move(ownerMatch);
     shutdownMatch_ = std::move(shutdownMatch);
     loopThread_ = std::thread([this, connection = connection_.get()] {
+        loopThreadId_ = std::this_thread::get_id();
         try {
             connection->enterEventLoop();
         } catch (const std::exception& e) {
@@ -170,8 +171,8 @@ void LoginCtl::logForged(const char* member, const std::string& sender, const ch
 }
 
 void LoginCtl::callManager(const char* member, const std::function<void(sd_bus_message* call)>& appendArguments,
-                           std::chrono::microseconds timeout) {
-    connection().call(kLogindName, kLogindPath, kManagerInterface, member, appendArguments, {}, timeout);
+                           std::chrono::microseconds timeout, BusConnection::Earlier earlier) {
+    connection().call(kLogindName, kLogindPath, kManagerInterface, member, appendArguments, {}, timeout, earlier);
 }
 
 void LoginCtl::flushDevices(std::chrono::microseconds timeout) {
@@ -329,16 +330,12 @@ void LoginCtl::attachDevices(const std::vector<SeatDevice>& devices, Clock::time
 void LoginCtl::reboot(std::chrono::microseconds timeout) {
     connect();
     logLine(LOG_INFO, "LoginCtl: Rebooting system");
-    try {
-        callManager(
-            "Reboot", [](sd_bus_message* call) { checkMessage(sd_bus_message_append(call, "b", 0)); }, timeout);
-    } catch (const sdbus::Error&) {
-        // logind refuses a reboot while a shutdown it announced goes on. The
-        // announcement came before the refusal, and reaches its handlers
-        // before the caller hears of the refusal.
-        connection().handleReceived();
-        throw;
-    }
+    // logind refuses a reboot while a shutdown it announced goes on. The
+    // announcement came before the refusal, and reaches its handlers before
+    // the caller hears of the refusal.
+    callManager(
+        "Reboot", [](sd_bus_message* call) { checkMessage(sd_bus_message_append(call, "b", 0)); }, timeout,
+        BusConnection::Earlier::HandledOnFailure);
 }
 
 std::optional<std::chrono::microseconds> LoginCtl::inhibitDelayMax() {

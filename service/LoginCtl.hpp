@@ -107,6 +107,9 @@ public:
     // then on no notification arrives.
     boost::signals2::signal<void()> connectionLost;
     bool connectionIsLost() const { return lost_; }
+    // Whether the caller runs in the client's own thread, where
+    // prepareForShutdown's handlers run but for a refused reboot's.
+    bool inClientThread() const { return std::this_thread::get_id() == loopThreadId_.load(); }
 
     LoginCtl(const LoginCtl&) = delete;
     LoginCtl& operator=(const LoginCtl&) = delete;
@@ -117,7 +120,8 @@ private:
 
     BusConnection& connection();
     void callManager(const char* member, const std::function<void(sd_bus_message* call)>& append,
-                     std::chrono::microseconds timeout = std::chrono::microseconds(0));
+                     std::chrono::microseconds timeout = std::chrono::microseconds(0),
+                     BusConnection::Earlier earlier = BusConnection::Earlier::LeftForTheLoop);
     void onShutdownSignal(sd_bus_message* signal);
     void onOwnerChanged(sd_bus_message* signal);
     // Logs a dropped forged signal, at most one a second: a flood of them
@@ -129,6 +133,8 @@ private:
     BusSlot shutdownMatch_;
     BusSlot ownerMatch_;
     std::thread loopThread_;
+    // Set by the thread itself: a signal may reach it before loopThread_ is.
+    std::atomic<std::thread::id> loopThreadId_{};
     std::atomic<bool> lost_{false};
     std::once_flag delayAsked_;
     std::optional<std::chrono::microseconds> inhibitDelayMax_;

@@ -97,8 +97,11 @@ void MorvSvcServer::onPrepareForShutdown(bool start) {
     const auto noticed = std::chrono::steady_clock::now();
     // The calls worked out ahead go out from here, before anything else:
     // logind's delay counts from its notice, and a thread started for them,
-    // on a busy machine, would wait for a processor first.
-    const bool sent = attacher_.sendPlannedAttachments([this] { return !shutdownGate_->rebootRequested; },
+    // on a busy machine, would wait for a processor first. Not in the thread
+    // of a reboot that logind refused: that one holds the attachment's locks,
+    // and the pass is the reboot's.
+    const bool sent = LoginCtl::instance().inClientThread() &&
+                      attacher_.sendPlannedAttachments([this] { return !shutdownGate_->rebootRequested; },
                                                        noticed + shutdownAttachBound());
     logLine(LOG_INFO, "Got reboot notification.Start=1");
     // What is left waits for logind's answers, which this thread delivers.

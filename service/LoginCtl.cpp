@@ -50,6 +50,12 @@ LoginCtl::~LoginCtl() { disconnect(); }
 void LoginCtl::connect() { connection(); }
 
 BusConnection& LoginCtl::connection() {
+    // Once made, the connection is found without the lock: the client's
+    // thread gets here in handlers, holding the bus's lock, which making the
+    // connection takes under this one.
+    if (BusConnection* made = made_.load(std::memory_order_acquire)) {
+        return *made;
+    }
     // Both the main thread and the client's own thread can get here first.
     std::lock_guard<std::mutex> guard(connectionMutex_);
     if (connection_) {
@@ -81,6 +87,7 @@ BusConnection& LoginCtl::connection() {
         logindOwner_ = owner;
     }
     connection_ = std::move(connection);
+    made_.store(connection_.get(), std::memory_order_release);
     ownerMatch_ = std::move(ownerMatch);
     shutdownMatch_ = std::move(shutdownMatch);
     loopThread_ = std::thread([this, connection = connection_.get()] {
@@ -106,6 +113,7 @@ void LoginCtl::disconnect() {
         if (!connection_) {
             return;
         }
+        made_.store(nullptr, std::memory_order_release);
         connection = std::move(connection_);
         loopThread = std::move(loopThread_);
         shutdownMatch = std::move(shutdownMatch_);
@@ -277,11 +285,16 @@ void LoginCtl::PendingAttachments::answered(sd_bus_message* reply, std::size_t i
         logLine(LOG_ERR, "Can't attach device '%s' to seat '%s': %s", devices_[index].path.c_str(),
                 devices_[index].seat.c_str(), refusal->what());
     }
+    bool all = false;
     {
         std::lock_guard<std::mutex> guard(mutex_);
-        ++answers_;
+        all = ++answers_ == devices_.size();
     }
-    changed_.notify_all();
+    // The waiter wakes for the last answer alone; the room an answer makes
+    // is used here.
+    if (all) {
+        changed_.notify_all();
+    }
     sendMore();
 }
 

@@ -130,6 +130,8 @@ private:
 
     std::mutex connectionMutex_;
     std::unique_ptr<BusConnection> connection_;
+    // connection_ once it is made, for the calls that find it without the lock.
+    std::atomic<BusConnection*> made_{nullptr};
     BusSlot shutdownMatch_;
     BusSlot ownerMatch_;
     std::thread loopThread_;

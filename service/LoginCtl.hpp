@@ -47,6 +47,7 @@ public:
     // kAttachmentsInFlight unanswered at a time, below the bus daemon's limit
     // of pending replies per connection; each answer, in the client's
     // thread, sends the next. A refusal is logged as attachDevice logs it.
+    // Each ends with wait() or abandon(): until then its calls hold it.
     class PendingAttachments : public std::enable_shared_from_this<PendingAttachments> {
     public:
         // Returns once logind has answered every one; raises sdbus::Error

@@ -158,7 +158,8 @@ void BusConnection::withBus(const std::function<void(sd_bus* bus)>& use) {
 void BusConnection::call(const char* destination, const char* path, const char* interface, const char* member,
                          const std::function<void(sd_bus_message* call)>& append,
                          const std::function<void(sd_bus_message* reply)>& read,
-                         std::chrono::microseconds timeout) {
+                         std::chrono::microseconds timeout, Earlier earlier) {
+    constexpr int kEarlierMessagesHandled = 64;
     withBus([&](sd_bus* bus) {
         const MessageRef call = newCall(bus, destination, path, interface, member, append);
         sd_bus_error error = SD_BUS_ERROR_NULL;
@@ -170,18 +171,14 @@ void BusConnection::call(const char* destination, const char* path, const char* 
                                              ? sdbus::Error(error.name, error.message ? error.message : "")
                                              : sdbus::createError(-r, std::string("Failed to call ") + member);
             sd_bus_error_free(&error);
+            if (earlier == Earlier::HandledOnFailure) {
+                for (int i = 0; i < kEarlierMessagesHandled && sd_bus_process(bus, nullptr) > 0; ++i) {
+                }
+            }
             throw failure;
         }
         if (read) {
             read(reply.get());
-        }
-    });
-}
-
-void BusConnection::handleReceived() {
-    constexpr int kMessagesHandled = 64;
-    withBus([](sd_bus* bus) {
-        for (int i = 0; i < kMessagesHandled && sd_bus_process(bus, nullptr) > 0; ++i) {
         }
     });
 }

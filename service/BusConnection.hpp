@@ -76,6 +76,14 @@ public:
     // From any thread, also before the loop was entered.
     void leaveEventLoop();
 
+    // What a synchronous call does with the messages that came before its
+    // reply, which sd-bus keeps for the loop: the loop handles them once the
+    // call has let the bus go, or, when the call fails, the caller does
+    // first, before it raises (up to a few), without letting the bus go in
+    // between: a caller that must know what they said before it reacts to a
+    // refusal then knows it, in its own thread.
+    enum class Earlier { LeftForTheLoop, HandledOnFailure };
+
     // A synchronous method call from any thread: `append` adds the
     // arguments, `read` takes the reply's. An error reply raises sdbus::Error
     // with its name and message; so does no reply within `timeout` (zero is
@@ -83,13 +91,8 @@ public:
     void call(const char* destination, const char* path, const char* interface, const char* member,
               const std::function<void(sd_bus_message* call)>& append,
               const std::function<void(sd_bus_message* reply)>& read = {},
-              std::chrono::microseconds timeout = std::chrono::microseconds(0));
-
-    // Hands the messages already received (up to a few) to their handlers,
-    // in the calling thread. A synchronous call keeps the messages that came
-    // before its reply for the loop: a caller that must know what they said
-    // before it goes on has them handled here.
-    void handleReceived();
+              std::chrono::microseconds timeout = std::chrono::microseconds(0),
+              Earlier earlier = Earlier::LeftForTheLoop);
 
     // Sends the call and hands its reply (or error reply, see errorOf) to
     // `replied` once, in the loop's thread; dropping the slot first drops the

@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <systemd/sd-bus.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <thread>
 
@@ -50,6 +50,12 @@ LoginCtl::~LoginCtl() { disconnect(); }
 void LoginCtl::connect() { connection(); }
 
 BusConnection& LoginCtl::connection() {
+    // Once made, the connection is found without the lock: the client's
+    // thread gets here in handlers, holding the bus's lock, which making the
+    // connection takes under this one.
+    if (BusConnection* made = made_.load(std::memory_order_acquire)) {
+        return *made;
+    }
     // Both the main thread and the client's own thread can get here first.
     std::lock_guard<std::mutex> guard(connectionMutex_);
     if (connection_) {
@@ -81,9 +87,11 @@ BusConnection& LoginCtl::connection() {
         logindOwner_ = owner;
     }
     connection_ = std::move(connection);
+    made_.store(connection_.get(), std::memory_order_release);
     ownerMatch_ = std::move(ownerMatch);
     shutdownMatch_ = std::move(shutdownMatch);
     loopThread_ = std::thread([this, connection = connection_.get()] {
+        loopThreadId_ = std::this_thread::get_id();
         try {
             connection->enterEventLoop();
         } catch (const std::exception& e) {
@@ -105,6 +113,7 @@ void LoginCtl::disconnect() {
         if (!connection_) {
             return;
         }
+        made_.store(nullptr, std::memory_order_release);
         connection = std::move(connection_);
         loopThread = std::move(loopThread_);
         shutdownMatch = std::move(shutdownMatch_);
@@ -170,8 +179,8 @@ void LoginCtl::logForged(const char* member, const std::string& sender, const ch
 }
 
 void LoginCtl::callManager(const char* member, const std::function<void(sd_bus_message* call)>& appendArguments,
-                           std::chrono::microseconds timeout) {
-    connection().call(kLogindName, kLogindPath, kManagerInterface, member, appendArguments, {}, timeout);
+                           std::chrono::microseconds timeout, BusConnection::Earlier earlier) {
+    connection().call(kLogindName, kLogindPath, kManagerInterface, member, appendArguments, {}, timeout, earlier);
 }
 
 void LoginCtl::flushDevices(std::chrono::microseconds timeout) {
@@ -221,76 +230,125 @@ void LoginCtl::attachDevice(const std::string& seat, const std::string& path) {
     }
 }
 
-void LoginCtl::attachDevices(const std::vector<SeatDevice>& devices, Clock::time_point deadline) {
-    BusConnection& bus = connection();
-    // Shared with the reply handlers, which run in the client's thread and
-    // may still be on their way when a deadline ends the wait.
-    struct Progress {
-        std::mutex mutex;
-        std::condition_variable answered;
-        std::size_t answers = 0;
-    };
-    const auto progress = std::make_shared<Progress>();
-    std::vector<BusSlot> pending;
-    pending.reserve(devices.size());
-    std::size_t sent = 0;
-    std::unique_lock<std::mutex> lock(progress->mutex);
-    while (progress->answers < devices.size()) {
-        while (sent < devices.size() && sent - progress->answers < kAttachmentsInFlight) {
-            const SeatDevice& device = devices[sent];
-            lock.unlock();
-            logLine(LOG_INFO, "Attaching device '%s' to seat '%s'", device.path.c_str(), device.seat.c_str());
-            // sd-bus's own timeout a little behind the deadline, so that the
-            // deadline decides and every answer counts as logind's.
-            const auto timeout = std::chrono::duration_cast<std::chrono::microseconds>(
-                std::max(deadline - Clock::now(), Clock::duration::zero()) + std::chrono::seconds(1));
-            pending.push_back(bus.callAsync(
+LoginCtl::PendingAttachments::PendingAttachments(BusConnection& bus, std::vector<SeatDevice> devices,
+                                                 Clock::time_point deadline)
+    : bus_(bus), devices_(std::move(devices)), deadline_(deadline) {
+    calls_.reserve(std::min(devices_.size(), kAttachmentsInFlight));
+}
+
+void LoginCtl::PendingAttachments::sendMore() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (sending_) {
+        // The one sending sees the room this answer made before it stops.
+        return;
+    }
+    sending_ = true;
+    while (!abandoned_ && !failure_ && sent_ < devices_.size() && sent_ - answers_ < kAttachmentsInFlight) {
+        const std::size_t index = sent_++;
+        const SeatDevice& device = devices_[index];
+        // Not under the lock: the bus's lock, taken to send, is held by the
+        // client's thread while it hands an answer to answered(), which
+        // takes this one.
+        lock.unlock();
+        // sd-bus's own timeout a little behind the deadline, so that the
+        // deadline decides and every answer counts as logind's.
+        const auto timeout = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::max(deadline_ - Clock::now(), Clock::duration::zero()) + std::chrono::seconds(1));
+        BusSlot call;
+        std::optional<sdbus::Error> failure;
+        try {
+            call = bus_.callAsync(
                 kLogindName, kLogindPath, kManagerInterface, "AttachDevice",
-                [&](sd_bus_message* call) {
-                    checkMessage(sd_bus_message_append(call, "ssb", device.seat.c_str(), device.path.c_str(), 0));
+                [&](sd_bus_message* message) {
+                    checkMessage(
+                        sd_bus_message_append(message, "ssb", device.seat.c_str(), device.path.c_str(), 0));
                 },
-                [progress, seat = device.seat, path = device.path](sd_bus_message* reply) {
-                    if (const auto refusal = errorOf(reply)) {
-                        logLine(LOG_ERR, "Can't attach device '%s' to seat '%s': %s", path.c_str(), seat.c_str(),
-                                refusal->what());
-                    }
-                    {
-                        std::lock_guard<std::mutex> guard(progress->mutex);
-                        ++progress->answers;
-                    }
-                    progress->answered.notify_all();
-                },
-                timeout));
-            lock.lock();
-            ++sent;
+                [self = shared_from_this(), index](sd_bus_message* reply) { self->answered(reply, index); },
+                timeout);
+        } catch (const sdbus::Error& e) {
+            failure = e;
         }
-        const bool moved = progress->answered.wait_until(lock, deadline, [&] {
-            return progress->answers == devices.size() ||
-                   (sent < devices.size() && sent - progress->answers < kAttachmentsInFlight);
-        });
-        if (!moved) {
-            const std::size_t unanswered = devices.size() - progress->answers;
-            lock.unlock();
-            // The slots go with `pending`: answers that come later are dropped.
-            throw sdbus::createError(ETIMEDOUT, "logind did not answer " + std::to_string(unanswered) + " of " +
-                                                    std::to_string(devices.size()) + " attachments in time");
+        lock.lock();
+        if (failure) {
+            failure_ = std::move(failure);
+        } else {
+            calls_.push_back(std::move(call));
         }
     }
+    sending_ = false;
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void LoginCtl::PendingAttachments::answered(sd_bus_message* reply, std::size_t index) {
+    if (const auto refusal = errorOf(reply)) {
+        logLine(LOG_ERR, "Can't attach device '%s' to seat '%s': %s", devices_[index].path.c_str(),
+                devices_[index].seat.c_str(), refusal->what());
+    }
+    bool all = false;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        all = ++answers_ == devices_.size();
+    }
+    // The waiter wakes for the last answer alone; the room an answer makes
+    // is used here.
+    if (all) {
+        changed_.notify_all();
+    }
+    sendMore();
+}
+
+void LoginCtl::PendingAttachments::wait(Clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const bool done = changed_.wait_until(lock, deadline, [this] { return answers_ == devices_.size() || failure_; });
+    const std::size_t unanswered = devices_.size() - answers_;
+    std::optional<sdbus::Error> failure = failure_;
+    lock.unlock();
+    abandon();
+    if (failure) {
+        throw *failure;
+    }
+    if (!done) {
+        throw sdbus::createError(ETIMEDOUT, "logind did not answer " + std::to_string(unanswered) + " of " +
+                                                std::to_string(devices_.size()) + " attachments in time");
+    }
+}
+
+void LoginCtl::PendingAttachments::abandon() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    abandoned_ = true;
+    // A call being sent is waited for: it is kept once it is out.
+    changed_.wait(lock, [this] { return !sending_; });
+    std::vector<BusSlot> calls = std::move(calls_);
+    lock.unlock();
+    // Each takes the bus's lock: not under this one. Their handlers, which
+    // hold this object, go with them.
+    calls.clear();
+}
+
+std::shared_ptr<LoginCtl::PendingAttachments> LoginCtl::sendAttachments(std::vector<SeatDevice> devices,
+                                                                        Clock::time_point deadline) {
+    auto pending = std::make_shared<PendingAttachments>(connection(), std::move(devices), deadline);
+    pending->sendMore();
+    return pending;
+}
+
+void LoginCtl::attachDevices(const std::vector<SeatDevice>& devices, Clock::time_point deadline) {
+    for (const SeatDevice& device : devices) {
+        logLine(LOG_INFO, "Attaching device '%s' to seat '%s'", device.path.c_str(), device.seat.c_str());
+    }
+    sendAttachments(devices, deadline)->wait(deadline);
 }
 
 void LoginCtl::reboot(std::chrono::microseconds timeout) {
     connect();
     logLine(LOG_INFO, "LoginCtl: Rebooting system");
-    try {
-        callManager(
-            "Reboot", [](sd_bus_message* call) { checkMessage(sd_bus_message_append(call, "b", 0)); }, timeout);
-    } catch (const sdbus::Error&) {
-        // logind refuses a reboot while a shutdown it announced goes on. The
-        // announcement came before the refusal, and reaches its handlers
-        // before the caller hears of the refusal.
-        connection().handleReceived();
-        throw;
-    }
+    // logind refuses a reboot while a shutdown it announced goes on. The
+    // announcement came before the refusal, and reaches its handlers before
+    // the caller hears of the refusal.
+    callManager(
+        "Reboot", [](sd_bus_message* call) { checkMessage(sd_bus_message_append(call, "b", 0)); }, timeout,
+        BusConnection::Earlier::HandledOnFailure);
 }
 
 std::optional<std::chrono::microseconds> LoginCtl::inhibitDelayMax() {

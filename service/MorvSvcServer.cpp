@@ -89,12 +89,30 @@ MorvSvcServer::~MorvSvcServer() {
 }
 
 void MorvSvcServer::onPrepareForShutdown(bool start) {
-    logLine(LOG_INFO, "Got reboot notification.Start=%d", start ? 1 : 0);
     if (!start || shutdownGate_->started) {
+        logLine(LOG_INFO, "Got reboot notification.Start=%d", start ? 1 : 0);
         return;
     }
     shutdownGate_->started = true;
-    shutdownWorker_ = std::thread([this, noticed = std::chrono::steady_clock::now()] { finishShutdown(noticed); });
+    const auto noticed = std::chrono::steady_clock::now();
+    // The calls worked out ahead go out from here, before anything else:
+    // logind's delay counts from its notice, and a thread started for them,
+    // on a busy machine, would wait for a processor first. Not in the thread
+    // of a reboot that logind refused: that one holds the attachment's locks,
+    // and the pass is the reboot's.
+    const bool sent = LoginCtl::instance().inClientThread() &&
+                      attacher_.sendPlannedAttachments([this] { return !shutdownGate_->rebootRequested; },
+                                                       noticed + shutdownAttachBound());
+    logLine(LOG_INFO, "Got reboot notification.Start=1");
+    // What is left waits for logind's answers, which this thread delivers.
+    try {
+        shutdownWorker_ = std::thread([this, noticed, sent] { finishShutdown(noticed, sent); });
+    } catch (...) {
+        if (sent) {
+            attacher_.dropSentAttachments();
+        }
+        throw;
+    }
 }
 
 void MorvSvcServer::onLogindLost() {
@@ -109,7 +127,11 @@ bool MorvSvcServer::shutdownAnnounced() {
     return shutdownGate_->started;
 }
 
-void MorvSvcServer::finishShutdown(std::chrono::steady_clock::time_point noticed) {
+std::chrono::milliseconds MorvSvcServer::shutdownAttachBound() {
+    return ServiceSettings::current().shutdownAttachBound.value_or(kShutdownAttachBound);
+}
+
+void MorvSvcServer::finishShutdown(std::chrono::steady_clock::time_point noticed, bool sent) {
     // Asked under the attachment's lock: a reboot's pass still attaching
     // when the notice came is waited for, and a save after it stays for the
     // next shutdown.
@@ -121,8 +143,12 @@ void MorvSvcServer::finishShutdown(std::chrono::steady_clock::time_point noticed
     try {
         // Bounded, so that a logind that stopped answering can't keep
         // the service, and with it the shutdown, waiting for good.
-        const auto bound = ServiceSettings::current().shutdownAttachBound.value_or(kShutdownAttachBound);
-        attacher_.attachDevices({}, noticed + bound, wanted);
+        const auto deadline = noticed + shutdownAttachBound();
+        if (sent) {
+            attacher_.finishSentAttachments(deadline);
+        } else {
+            attacher_.attachDevices({}, deadline, wanted);
+        }
     } catch (const std::exception& e) {
         // The shutdown goes on regardless; the flag file stays for the next start.
         logLine(LOG_ERR, "Attaching devices before shutdown failed: %s", e.what());

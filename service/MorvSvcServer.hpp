@@ -64,14 +64,18 @@ private:
     // anyone else in their turn.
     void serveReading(sd_bus_message* call, std::function<void(const CallMessage&)> answer);
 
-    // Runs in the logind client's thread. The work itself goes to a thread
-    // of its own: the logind thread must stay free to deliver the replies
-    // that a `reboot` running in the main thread is waiting for.
+    // Runs in the logind client's thread. It sends the calls planned ahead
+    // when it can without waiting for anything; the rest of the work goes
+    // to a thread of its own: the logind thread must stay free to deliver
+    // the replies that the attachment, or a `reboot` running in the main
+    // thread, waits for.
     void onPrepareForShutdown(bool start);
     // Runs in the logind client's thread when its connection broke.
     void onLogindLost();
-    // Attaches the devices, releases the delay lock once and ends the loop.
-    void finishShutdown(std::chrono::steady_clock::time_point noticed);
+    // Attaches the devices (`sent`: ends the pass onPrepareForShutdown
+    // began), releases the delay lock once and ends the loop.
+    void finishShutdown(std::chrono::steady_clock::time_point noticed, bool sent);
+    static std::chrono::milliseconds shutdownAttachBound();
     // Whether logind has announced a shutdown.
     bool shutdownAnnounced();
     // No notification reaches the object from now on, and the shutdown

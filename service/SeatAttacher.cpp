@@ -1,11 +1,13 @@
 #include "SeatAttacher.hpp"
 
+#include <fcntl.h>
 #include <libudev.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -47,11 +49,39 @@ std::chrono::microseconds timeLeft(Clock::time_point deadline) {
     return left;
 }
 
+std::vector<LoginCtl::SeatDevice> seatDevices(std::vector<SeatAttachment> attachments) {
+    std::vector<LoginCtl::SeatDevice> devices;
+    devices.reserve(attachments.size());
+    for (auto& attachment : attachments) {
+        devices.push_back({std::move(attachment.seat), std::move(attachment.path)});
+    }
+    return devices;
+}
+
 void flushIgnoringFailure(Clock::time_point deadline) {
     try {
         LoginCtl::instance().flushDevices(timeLeft(deadline));
     } catch (const std::exception&) {
         // A failed flush leaves logind's older assignments; attaching goes on.
+    }
+}
+
+// A device plugged in now is in none of the lists just read: only the
+// watcher, listening from before, can tell of it. Tests hold the service
+// here (MORVSVC_FIRST_LISTING_PAUSE) to plug one in.
+void waitAtFirstListing() {
+    const std::string& fifo = ServiceSettings::current().firstListingPause;
+    if (fifo.empty()) {
+        return;
+    }
+    // Opening waits for the writer, reading for its close.
+    const UniqueFd held(::open(fifo.c_str(), O_RDONLY | O_CLOEXEC));
+    char byte = 0;
+    for (ssize_t n = 1; held.valid() && n != 0;) {
+        n = ::read(held.get(), &byte, 1);
+        if (n < 0 && errno != EINTR) {
+            return;
+        }
     }
 }
 
@@ -66,7 +96,8 @@ struct UdevUnref {
 SeatAttacher::SeatAttacher(ConfigStore& config)
     : config_(config),
       autoLogin_(ServiceSettings::current().lightdmDropInDir,
-                 UserDatabase(ServiceSettings::current().passwdFile, ServiceSettings::current().loginDefs)) {}
+                 UserDatabase(ServiceSettings::current().passwdFile, ServiceSettings::current().loginDefs)),
+      plannedFolders_({ServiceSettings::current().configDir, ServiceSettings::current().seatRulesDir}) {}
 
 SeatAttacher::~SeatAttacher() {
     if (watcher_.joinable()) {
@@ -77,11 +108,15 @@ SeatAttacher::~SeatAttacher() {
 }
 
 void SeatAttacher::planAhead() {
-    std::lock_guard<std::mutex> planning(planMutex_);
+    std::unique_lock<std::mutex> planning(planMutex_);
+    passEnded_.wait(planning, [this] { return !sentAhead_; });
+    // Before anything is read: whatever changes from now on makes the plan stale.
+    plannedFolders_.restart();
     std::string text;
     {
         std::lock_guard<std::mutex> guard(config_.mutex());
         text = config_.readSettingsFile();
+        plannedFlag_ = config_.isSeatInfoUpdated();
     }
     plan(text);
 }
@@ -103,13 +138,19 @@ void SeatAttacher::plan(const std::string& settingsText) {
     for (const auto& list : seatDeviceLists_) {
         listed += list.size();
     }
+    plannedFull_ = attachments(false);
+    plannedCalls_.reset();
+    if (settingsUsable_) {
+        plannedCalls_ = callsBeyondRules(plannedFull_);
+    }
     logLine(LOG_INFO, "Listed the seat devices: %zu", listed);
 }
 
 void SeatAttacher::attachDevices(const std::function<void()>& request, Clock::time_point deadline,
                                  const std::function<bool()>& wanted) {
     // The lists being made (at start, say) are waited for, not made again.
-    std::lock_guard<std::mutex> planning(planMutex_);
+    std::unique_lock<std::mutex> planning(planMutex_);
+    passEnded_.wait(planning, [this] { return !sentAhead_; });
     std::lock_guard<std::mutex> guard(config_.mutex());
     if (wanted && !wanted()) {
         return;
@@ -124,8 +165,11 @@ void SeatAttacher::attachDevices(const std::function<void()>& request, Clock::ti
     // from the planned one (changed by other means than a save), or a
     // change of the devices the watcher has not listed yet, is planned again
     // here, at the cost of listing the devices now.
-    const std::string text = config_.readSettingsFile();
+    std::string text = config_.readSettingsFile();
     if (!planned_ || text != plannedText_ || !settingsUsable_ || listsStale_) {
+        plannedFolders_.restart();
+        text = config_.readSettingsFile();
+        plannedFlag_ = true;
         plan(text);
     }
     // Checked before flushing: flushing first and then finding the settings
@@ -135,9 +179,21 @@ void SeatAttacher::attachDevices(const std::function<void()>& request, Clock::ti
         throwServiceError("Attach devices error: can't take over the workplaces settings");
     }
     const std::vector<LoginCtl::SeatDevice> calls = changedAttachments(deadline);
+    std::shared_ptr<LoginCtl::PendingAttachments> pending;
     if (!calls.empty()) {
+        for (const auto& call : calls) {
+            logLine(LOG_INFO, "Attaching device '%s' to seat '%s'", call.path.c_str(), call.seat.c_str());
+        }
+        pending = LoginCtl::instance().sendAttachments(calls, deadline);
+    }
+    endPass(pending, deadline, text, request);
+}
+
+void SeatAttacher::endPass(const std::shared_ptr<LoginCtl::PendingAttachments>& pending, Clock::time_point deadline,
+                           const std::string& text, const std::function<void()>& request) {
+    if (pending) {
         try {
-            LoginCtl::instance().attachDevices(calls, deadline);
+            pending->wait(deadline);
         } catch (const std::exception& e) {
             // Whatever logind took is dropped again: a half-made set of
             // seats is worse than none. The deadline may be over by now.
@@ -150,20 +206,101 @@ void SeatAttacher::attachDevices(const std::function<void()>& request, Clock::ti
     if (request) {
         request();
     }
-    config_.setSeatInfoUpdated(false);
+    // Under the store's lock since the pass began, unless its calls went out
+    // before it was taken: a save that came in between keeps its flag.
+    if (config_.readSettingsFile() == text) {
+        config_.setSeatInfoUpdated(false);
+    } else {
+        logLine(LOG_INFO, "tpl attachDevices:the settings were saved during the attachment: they are attached at the "
+                          "next shutdown");
+    }
 }
 
-std::vector<SeatAttachment> SeatAttacher::attachments() const {
+bool SeatAttacher::sendPlannedAttachments(const std::function<bool()>& wanted, Clock::time_point deadline) {
+    // Never waits: logind's thread, which runs this, delivers the answers a
+    // pass holding these locks waits for.
+    std::unique_lock<std::mutex> planning(planMutex_, std::try_to_lock);
+    if (!planning.owns_lock() || sentAhead_ || !planned_ || !settingsUsable_ || listsStale_) {
+        return false;
+    }
+    std::unique_lock<std::mutex> guard(config_.mutex(), std::try_to_lock);
+    if (!guard.owns_lock() || (wanted && !wanted())) {
+        return false;
+    }
+    // The flag file and the settings are in the folder watched: unchanged,
+    // they are as the plan found them.
+    const bool changed = plannedFolders_.changed();
+    if (!(changed ? config_.isSeatInfoUpdated() : plannedFlag_)) {
+        return false;
+    }
+    std::optional<std::vector<LoginCtl::SeatDevice>> calls;
+    if (!changed) {
+        calls = plannedCalls_;
+    } else if (config_.readSettingsFile() == plannedText_) {
+        // Something was written beside the settings, or a folder is not
+        // watched: logind's rules are read now, which the plan did before.
+        calls = callsBeyondRules(plannedFull_);
+    }
+    // A flush first, or settings to list anew: the pass is attachDevices'.
+    if (!calls) {
+        return false;
+    }
+    std::shared_ptr<LoginCtl::PendingAttachments> pending;
+    if (!calls->empty()) {
+        pending = LoginCtl::instance().sendAttachments(*calls, deadline);
+    }
+    sentAhead_ = SentAhead{std::move(pending), std::move(*calls), plannedText_};
+    return true;
+}
+
+void SeatAttacher::finishSentAttachments(Clock::time_point deadline) {
+    std::unique_lock<std::mutex> planning(planMutex_);
+    std::lock_guard<std::mutex> guard(config_.mutex());
+    struct PassEnd {
+        SeatAttacher& attacher;
+        ~PassEnd() {
+            attacher.sentAhead_.reset();
+            attacher.passEnded_.notify_all();
+        }
+    } passEnd{*this};
+    if (!sentAhead_) {
+        return;
+    }
+    // Logged now, once the calls are out: a log that waits (a busy journal)
+    // must not hold them back.
+    attachments(true);
+    logLine(LOG_INFO, "tpl attachDevices:%zu of %zu attachments sent, the rest already in logind's rules or "
+                      "carried down by udev", sentAhead_->calls.size(), plannedFull_.size());
+    for (const auto& call : sentAhead_->calls) {
+        logLine(LOG_INFO, "Attaching device '%s' to seat '%s'", call.path.c_str(), call.seat.c_str());
+    }
+    endPass(sentAhead_->pending, deadline, sentAhead_->text, {});
+}
+
+void SeatAttacher::dropSentAttachments() {
+    std::lock_guard<std::mutex> planning(planMutex_);
+    if (sentAhead_ && sentAhead_->pending) {
+        sentAhead_->pending->abandon();
+    }
+    sentAhead_.reset();
+    passEnded_.notify_all();
+}
+
+std::vector<SeatAttachment> SeatAttacher::attachments(bool logged) const {
     std::vector<SeatAttachment> calls;
     for (std::size_t i = 1; i < seatDeviceLists_.size(); ++i) {
         if (seatDeviceLists_[i].empty()) {
             continue;
         }
         const std::string seat = "seat" + std::to_string(i - 1);
-        logLine(LOG_INFO, "tpl attachDevices:Attaching devices to seat '%s'", seat.c_str());
+        if (logged) {
+            logLine(LOG_INFO, "tpl attachDevices:Attaching devices to seat '%s'", seat.c_str());
+        }
         for (const auto& path : seatDeviceLists_[i]) {
             if (seat == "seat0" && path.find("/drm/card") == std::string::npos) {
-                logLine(LOG_INFO, "tpl attachDevices:seat %s skiping '%s'", seat.c_str(), path.c_str());
+                if (logged) {
+                    logLine(LOG_INFO, "tpl attachDevices:seat %s skiping '%s'", seat.c_str(), path.c_str());
+                }
             } else {
                 calls.push_back({seat, path});
             }
@@ -175,7 +312,7 @@ std::vector<SeatAttachment> SeatAttacher::attachments() const {
 std::vector<LoginCtl::SeatDevice> SeatAttacher::changedAttachments(Clock::time_point deadline) const {
     // A device without ID_FOR_SEAT is on no list but seat0's (assignDeviceToSeat
     // leaves it out and says so), and seat0's calls name only cards.
-    const std::vector<SeatAttachment> full = attachments();
+    const std::vector<SeatAttachment> full = attachments(true);
     const std::string& folder = ServiceSettings::current().seatRulesDir;
     const std::optional<SeatRules> rules = readLogindSeatRules(folder);
     std::optional<std::vector<SeatAttachment>> changes;
@@ -190,12 +327,20 @@ std::vector<LoginCtl::SeatDevice> SeatAttacher::changedAttachments(Clock::time_p
     }
     logLine(LOG_INFO, "tpl attachDevices:%zu of %zu attachments sent, the rest already in logind's rules or "
                       "carried down by udev", changes->size(), full.size());
-    std::vector<LoginCtl::SeatDevice> calls;
-    calls.reserve(changes->size());
-    for (auto& change : *changes) {
-        calls.push_back({std::move(change.seat), std::move(change.path)});
+    return seatDevices(std::move(*changes));
+}
+
+std::optional<std::vector<LoginCtl::SeatDevice>> SeatAttacher::callsBeyondRules(
+    const std::vector<SeatAttachment>& full) const {
+    const std::optional<SeatRules> rules = readLogindSeatRules(ServiceSettings::current().seatRulesDir);
+    if (!rules) {
+        return std::nullopt;
     }
-    return calls;
+    std::optional<std::vector<SeatAttachment>> changes = seatRuleChanges(full, seatRuleIds_, *rules);
+    if (!changes) {
+        return std::nullopt;
+    }
+    return seatDevices(std::move(*changes));
 }
 
 void SeatAttacher::buildSeatDeviceLists() {
@@ -208,6 +353,10 @@ void SeatAttacher::buildSeatDeviceLists() {
     const auto assign = [this](udev_device* device) { assignDeviceToSeat(device); };
     enumerateUdevDevices("usb drm graphics", UdevListing::SeatTaggedWithNode, assign);
     enumerateUdevDevices(kSeatTaggedSubsystems, UdevListing::SeatTagged, assign);
+    if (!listedOnce_) {
+        listedOnce_ = true;
+        waitAtFirstListing();
+    }
     sortSeatDeviceLists(seatDeviceLists_);
     logConfiguredDevicesLeftOut();
 }

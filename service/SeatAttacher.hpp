@@ -2,15 +2,19 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AutoLogin.hpp"
+#include "FolderChanges.hpp"
 #include "LoginCtl.hpp"
 #include "SeatAssignment.hpp"
 #include "UniqueFd.hpp"
@@ -27,14 +31,16 @@ class ConfigStore;
 // change of the configuration (while the flag file exists). Called by the
 // `reboot` method in the main thread and on logind's shutdown notification
 // in another; the configuration store's lock keeps the two, and save_config,
-// apart for the whole pass.
+// apart for the whole pass, but for a shutdown's calls sent ahead, which go
+// out before it is taken (see sendPlannedAttachments).
 //
 // The seat lists are made ahead (planAhead): at start, after each save and
-// after udev adds or removes a seat device, so that a pass, which runs while
-// logind holds a shutdown back for at most a few seconds, only reads
-// logind's seat rules and sends what they lack. They are made under a lock
-// of their own, not the store's: udev is read while saves and reads of the
-// settings go on, and a pass that comes while they are made waits for them.
+// after udev adds or removes a seat device, and with them the calls that
+// logind's seat rules lack, so that a shutdown's pass, which runs while
+// logind holds the shutdown back for at most a few seconds, only sends
+// them. They are made under a lock of their own, not the store's: udev is
+// read while saves and reads of the settings go on, and a pass that comes
+// while they are made waits for them.
 class SeatAttacher {
 public:
     using Clock = std::chrono::steady_clock;
@@ -63,6 +69,23 @@ public:
     void attachDevices(const std::function<void()>& request = {}, Clock::time_point deadline = Clock::time_point::max(),
                        const std::function<bool()>& wanted = {});
 
+    // A shutdown's pass, begun in the thread that heard the notice
+    // (logind's) with nothing to wait for: when no pass runs, no plan is
+    // being made, `wanted` holds, the flag is set and the plan is still
+    // good (the settings, logind's rules and udev's devices unchanged since
+    // it was made), the planned calls are sent there and then. Returns
+    // whether they were; the pass then ends with finishSentAttachments,
+    // and every other pass, plan and save waits until it has. False leaves
+    // the whole pass to attachDevices.
+    bool sendPlannedAttachments(const std::function<bool()>& wanted, Clock::time_point deadline);
+    // Waits for the answers to what sendPlannedAttachments sent and ends its
+    // pass as attachDevices ends one; the flag goes unless a save came
+    // in meanwhile, whose settings then wait for the next shutdown.
+    void finishSentAttachments(Clock::time_point deadline);
+    // Ends the pass sendPlannedAttachments began, with the flag left, for
+    // when nothing can finish it.
+    void dropSentAttachments();
+
     SeatAttacher(const SeatAttacher&) = delete;
     SeatAttacher& operator=(const SeatAttacher&) = delete;
 
@@ -73,11 +96,18 @@ private:
     void assignDeviceToSeat(udev_device* device);
     void logConfiguredDevicesLeftOut() const;
     // The calls of every seat in attach order, as a flush would need them;
-    // logs each seat and each device that seat0 skips.
-    std::vector<SeatAttachment> attachments() const;
+    // `logged`: each seat and each device that seat0 skips are logged.
+    std::vector<SeatAttachment> attachments(bool logged) const;
     // Of those, what logind's rules lack; flushes first when they can't be
     // told (unreadable, or not all logind's own).
     std::vector<LoginCtl::SeatDevice> changedAttachments(Clock::time_point deadline) const;
+    // What `full` needs beyond the rules in the folder as it is now; nothing
+    // when only a flush can tell (see seatRuleChanges).
+    std::optional<std::vector<LoginCtl::SeatDevice>> callsBeyondRules(const std::vector<SeatAttachment>& full) const;
+    // Waits for the attachment's answers and ends the pass; `text` is what
+    // was attached, `request` as attachDevices takes it.
+    void endPass(const std::shared_ptr<LoginCtl::PendingAttachments>& pending, Clock::time_point deadline,
+                 const std::string& text, const std::function<void()>& request);
     void watchLoop(udev_monitor* monitor);
 
     ConfigStore& config_;
@@ -90,7 +120,10 @@ private:
     // The plan, under planMutex_: the text it was made from, whether
     // that text could be taken over, and what it gave.
     std::string plannedText_;
+    // Whether the flag file was there when the text was read.
+    bool plannedFlag_ = false;
     bool planned_ = false;
+    bool listedOnce_ = false;
     bool settingsUsable_ = false;
     WorkplaceSettings settings_;
     SeatDeviceLists seatDeviceLists_;
@@ -98,6 +131,22 @@ private:
     // The workplaces beyond the first whose seat logind makes: each was given
     // a graphics card it accepts.
     std::set<std::int32_t> workplacesWithSeats_;
+    // The calls of every seat, and those logind's rules lacked when the plan
+    // was made; nothing when only a flush could tell.
+    std::vector<SeatAttachment> plannedFull_;
+    std::optional<std::vector<LoginCtl::SeatDevice>> plannedCalls_;
+    // Changes of the settings' folder and logind's rules folder since the
+    // plan began to read them.
+    FolderChanges plannedFolders_;
+    // A shutdown's calls sent by sendPlannedAttachments, and the settings
+    // text they attach, until finishSentAttachments ends their pass.
+    struct SentAhead {
+        std::shared_ptr<LoginCtl::PendingAttachments> pending;
+        std::vector<LoginCtl::SeatDevice> calls;
+        std::string text;
+    };
+    std::optional<SentAhead> sentAhead_;
+    std::condition_variable passEnded_;
 
     UniqueFd stopWatching_;
     std::thread watcher_;

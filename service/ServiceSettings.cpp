@@ -50,6 +50,7 @@ ServiceSettings ServiceSettings::fromEnvironment() {
     s.shutdownAttachBound = millisecondsFromEnv("MORVSVC_SHUTDOWN_BOUND_MS");
     s.rebootWorkBound = millisecondsFromEnv("MORVSVC_REBOOT_BOUND_MS");
     s.seatRulesDir = envOr("MORVSVC_SEAT_RULES_DIR", "/etc/udev/rules.d");
+    s.firstListingPause = envOr("MORVSVC_FIRST_LISTING_PAUSE", "");
     return s;
 }
 

@@ -34,6 +34,11 @@ struct ServiceSettings {
     // MORVSVC_SEAT_RULES_DIR: udev's folder where logind keeps its seat
     // rules, read to send logind only what changes.
     std::string seatRulesDir;
+    // MORVSVC_FIRST_LISTING_PAUSE: a FIFO, for tests that plug a device in
+    // at the worst moment of the start: the first listing of the seat
+    // devices, once it has read udev, waits there until a writer has opened
+    // the FIFO and closed it again. Unset, nothing waits.
+    std::string firstListingPause;
 
     static ServiceSettings fromEnvironment();
     // The process-wide settings, read at first use.

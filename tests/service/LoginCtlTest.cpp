@@ -6,6 +6,9 @@
 #include <atomic>
 #include <csignal>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include <sdbus-c++/Error.h>
@@ -147,6 +150,44 @@ TEST_F(LoginCtlTest, RebootPassesLogindsErrorThroughUnderItsOwnName) {
     control().failCall("Reboot", "", "");
     LoginCtl::instance().reboot();
     EXPECT_EQ(control().calls("Reboot").back(), (RecordedCall{"Reboot", "false"}));
+}
+
+// logind refuses a reboot while a shutdown it announced just before goes on:
+// the announcement has reached its handlers by the time the refusal reaches
+// the caller, who can then tell the refusal apart. A handler that the
+// client's own thread runs waits for the caller to have heard the refusal,
+// so that a refusal passed on first shows.
+TEST_F(LoginCtlTest, ARefusedRebootReachesTheCallerOnlyOnceTheShutdownAnnouncedBeforeItWasHandled) {
+    LoginCtl::instance().connect();
+    control().failCall("Reboot", "org.freedesktop.login1.OperationInProgress", "busy");
+    control().announceShutdownWhenRefusingReboot(true);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool refusalHeard = false;
+    std::optional<bool> handledBeforeTheRefusal;
+    const auto caller = std::this_thread::get_id();
+    auto handler = LoginCtl::instance().prepareForShutdown.connect([&](bool start) {
+        if (!start) {
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        if (std::this_thread::get_id() != caller) {
+            changed.wait_for(lock, 60s, [&] { return refusalHeard; });
+        }
+        handledBeforeTheRefusal = !refusalHeard;
+        changed.notify_all();
+    });
+    EXPECT_THROW(LoginCtl::instance().reboot(), sdbus::Error);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        refusalHeard = true;
+        changed.notify_all();
+        EXPECT_TRUE(changed.wait_for(lock, 60s, [&] { return handledBeforeTheRefusal.has_value(); }));
+        EXPECT_EQ(handledBeforeTheRefusal, std::optional<bool>(true));
+    }
+    handler.disconnect();
+    control().announceShutdownWhenRefusingReboot(false);
+    control().failCall("Reboot", "", "");
 }
 
 TEST_F(LoginCtlTest, PrepareForShutdownReachesEveryHandlerWithItsArgument) {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <future>
 #include <memory>
@@ -293,6 +294,57 @@ TEST(SeatAttachment, OnlyWhatLogindsSeatRulesLackIsSent) {
         ASSERT_EQ(service.process().wait(), 0) << service.process().output();
         EXPECT_EQ(seatCalls(logind.control()), joined({c.calls, {kReboot}}));
         EXPECT_FALSE(fs::exists(flagPath()));
+    }
+    storeSeatRules({});
+}
+
+// A shutdown's calls are worked out ahead, as the lists are made. What
+// changes after that by other means than a save still decides them: each
+// case ends with the calls a service gets that finds the changed state at
+// its start, where the lists made before the change would have sent the
+// three seats' calls.
+TEST(SeatAttachment, WhatChangesAfterTheListsAreMadeStillDecidesAShutdownsCalls) {
+    const fs::path rulesFolder = std::getenv("MORVSVC_SEAT_RULES_DIR");
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases{
+        {"logind's rules written by another client", [] { storeSeatRules(kThreeSeatRules); }},
+        {"a rule of a device no workplace lists", [] { storeSeatRules({{"usb-pci-0000_00_1d_0-usb-0_9", "seat1"}}); }},
+        {"logind's rules folder made after the lists", [] { storeSeatRules(kThreeSeatRules); }},
+        {"the settings written by hand", [] { storeConfig(config({device(kCard1, "2")}, 2), false); }},
+        {"the flag removed", [] { fs::remove(flagPath()); }},
+    };
+    // The calls of a shutdown announced once the service serves; `change`,
+    // when given, comes in between.
+    const auto shutdownCalls = [](const std::function<void()>& change) {
+        LogindStandin logind;
+        ServiceProcess service;
+        EXPECT_TRUE(service.waitUntilServing()) << service.process().output();
+        if (change) {
+            change();
+        }
+        logind.control().emitPrepareForShutdown(true);
+        EXPECT_EQ(service.process().wait(), 0) << service.process().output();
+        EXPECT_EQ(waitForReleases(logind.control(), 1), 1u);
+        return seatCalls(logind.control());
+    };
+    const auto storeBefore = [&](const Case& c) {
+        storeConfig(kThreeSeats, true);
+        storeSeatRules({});
+        if (c.name == std::string("logind's rules folder made after the lists")) {
+            fs::remove_all(rulesFolder);
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeBefore(c);
+        c.change();
+        const auto expected = shutdownCalls({});
+        ASSERT_NE(expected, kThreeSeatCalls);
+        storeBefore(c);
+        EXPECT_EQ(shutdownCalls(c.change), expected);
     }
     storeSeatRules({});
 }

@@ -479,6 +479,14 @@ Möchten Sie die Änderungen speichern?</translation>
         <source>the workplace has no graphics card output, so it has no screen to log on at</source>
         <translation>der Arbeitsplatz hat keinen Grafikkartenausgang und damit keinen Bildschirm für die Anmeldung</translation>
     </message>
+    <message>
+        <source>No display manager</source>
+        <translation>Kein Anzeigemanager</translation>
+    </message>
+    <message>
+        <source>Display manager: %1</source>
+        <translation>Anzeigemanager: %1</translation>
+    </message>
 </context>
 <context>
     <name>DevContainer</name>
@@ -745,6 +753,49 @@ Quanta-PC+1-Video</translation>
     <message>
         <source>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;This is display device (more precisely video adapter surface)&lt;br&gt;Display device marked by &apos;A.S&apos; identification, where A is adapter number, S is surface number of this adapter&lt;br&gt;Colorless (off) display image means that the surface is not connected to any video adapter output (and hence to any monitor)&lt;br&gt;Name of display device contains video card name, video output type and monitor name (if any connected to display device)</source>
         <translation>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Dies ist ein Bildschirmgerät (genauer: eine Ausgabefläche der Grafikkarte)&lt;br&gt;Bildschirmgeräte tragen die Kennung „A.S“: A ist die Nummer der Grafikkarte, S die Nummer der Ausgabefläche dieser Karte&lt;br&gt;Ein farbloses (ausgeschaltetes) Bild bedeutet, dass die Fläche mit keinem Ausgang der Grafikkarte (und damit mit keinem Monitor) verbunden ist&lt;br&gt;Der Name des Bildschirmgeräts enthält den Namen der Grafikkarte, die Art des Ausgangs und den Namen des angeschlossenen Monitors (falls vorhanden)</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayManager</name>
+    <message>
+        <source>GDM takes its automatic login from its own settings (/etc/gdm3/daemon.conf), never from this program&apos;s</source>
+        <translation>GDM nimmt seine automatische Anmeldung aus seinen eigenen Einstellungen (/etc/gdm3/daemon.conf), nie aus denen dieses Programms</translation>
+    </message>
+    <message>
+        <source>GDM logs on by itself only at the first workplace</source>
+        <translation>GDM meldet nur am ersten Arbeitsplatz von selbst an</translation>
+    </message>
+    <message>
+        <source>SDDM logs no workplace on by itself</source>
+        <translation>SDDM meldet keinen Arbeitsplatz von selbst an</translation>
+    </message>
+    <message>
+        <source>the display manager is %1, and only LightDM logs workplaces on by themselves</source>
+        <translation>der Anzeigemanager ist %1, und nur LightDM meldet Arbeitsplätze von selbst an</translation>
+    </message>
+    <message>
+        <source>no display manager is set up to start, so nothing logs the workplace on</source>
+        <translation>es ist kein Anzeigemanager zum Starten eingerichtet, daher meldet nichts den Arbeitsplatz an</translation>
+    </message>
+    <message>
+        <source>Display manager: LightDM, which logs each workplace with an account on by itself</source>
+        <translation>Anzeigemanager: LightDM, der jeden Arbeitsplatz mit einem Konto von selbst anmeldet</translation>
+    </message>
+    <message>
+        <source>Display manager: GDM, which shows a login screen on every workplace and logs none on by itself from this program&apos;s accounts</source>
+        <translation>Anzeigemanager: GDM, der auf jedem Arbeitsplatz einen Anmeldebildschirm zeigt und keinen von selbst mit den Konten dieses Programms anmeldet</translation>
+    </message>
+    <message>
+        <source>Display manager: SDDM, which shows a login screen on every workplace and logs none on by itself</source>
+        <translation>Anzeigemanager: SDDM, der auf jedem Arbeitsplatz einen Anmeldebildschirm zeigt und keinen von selbst anmeldet</translation>
+    </message>
+    <message>
+        <source>Display manager: %1, which logs no workplace on by itself from this program&apos;s accounts</source>
+        <translation>Anzeigemanager: %1, der keinen Arbeitsplatz von selbst mit den Konten dieses Programms anmeldet</translation>
+    </message>
+    <message>
+        <source>No display manager is set up to start: no workplace shows a login screen</source>
+        <translation>Es ist kein Anzeigemanager zum Starten eingerichtet: Kein Arbeitsplatz zeigt einen Anmeldebildschirm</translation>
     </message>
 </context>
 <context>

@@ -874,6 +874,13 @@ protected:
 
 TEST_F(WorkplacesOnXInGerman, TheWorkplacesTabInGerman) {
     EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("applyBtn"))->text(), QStringLiteral(" Übernehmen"));
+    // The display manager's name beside the multiseat switch, and what it
+    // does with the accounts, speak the language of the window too.
+    auto* manager = window->findChild<QLabel*>(QStringLiteral("displayManagerLabel"));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->text(), QStringLiteral("Anzeigemanager: LightDM"));
+    EXPECT_EQ(manager->toolTip(),
+              QStringLiteral("Anzeigemanager: LightDM, der jeden Arbeitsplatz mit einem Konto von selbst anmeldet"));
     save(QStringLiteral("workplaces-german.png"));
     // What the picture shows: workplace 1 in use, and beside it an empty one
     // (the devices all workplaces share stay behind the System block's fold).

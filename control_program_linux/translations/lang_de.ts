@@ -487,6 +487,28 @@ Möchten Sie die Änderungen speichern?</translation>
         <source>Display manager: %1</source>
         <translation>Anzeigemanager: %1</translation>
     </message>
+    <message>
+        <source>Move to System</source>
+        <translation>Nach „System“ verschieben</translation>
+    </message>
+    <message>
+        <source>Move to workplace %1</source>
+        <translation>Auf Arbeitsplatz %1 verschieben</translation>
+    </message>
+    <message>
+        <source>logind makes no seat of its graphics card (udev gave the card no ID_FOR_SEAT), so the workplace never gets a seat</source>
+        <translation>logind macht aus seiner Grafikkarte keinen Sitz (udev hat der Karte kein ID_FOR_SEAT gegeben), daher bekommt der Arbeitsplatz nie einen Sitz</translation>
+    </message>
+    <message>
+        <source>Please remember that when you finish setup
+of workstations, you need to press &apos;%1&apos;
+at the bottom of this window in order 
+for $(BRANDUP) to start its functionality</source>
+        <translation>Denken Sie daran: Wenn Sie mit der Einrichtung
+der Arbeitsplätze fertig sind, müssen Sie unten in diesem
+Fenster auf „%1“ klicken,
+damit $(BRANDUP) seine Arbeit aufnehmen kann.</translation>
+    </message>
 </context>
 <context>
     <name>DevContainer</name>
@@ -667,12 +689,24 @@ Ein betriebsbereiter Arbeitsplatz sollte außerdem haben:
         <source>- status: NO HID</source>
         <translation> - Status: KEIN HID-GERÄT</translation>
     </message>
+    <message>
+        <source>User: %1%2&lt;br&gt;</source>
+        <translation>Benutzer: %1%2&lt;br&gt;</translation>
+    </message>
 </context>
 <context>
     <name>DevEnumerator</name>
     <message>
         <source>%1 is plugged into %2, which takes it to workplace %3. Move the hub, or share the hub with all workplaces first.</source>
         <translation>%1 steckt an %2, der es zu Arbeitsplatz %3 bringt. Verschieben Sie den Hub, oder geben Sie den Hub zuerst allen Arbeitsplätzen frei.</translation>
+    </message>
+    <message>
+        <source>%1 is an output of a graphics card that udev gives no ID_FOR_SEAT, as a card on no bus, so logind makes no seat of it: it stays with workplace 1.</source>
+        <translation>%1 ist ein Ausgang einer Grafikkarte, der udev kein ID_FOR_SEAT gibt, da die Karte an keinem Bus hängt; daher macht logind keinen Sitz aus ihr: Er bleibt bei Arbeitsplatz 1.</translation>
+    </message>
+    <message>
+        <source>%1 lies on no bus, as devices that programs make do, so the system can&apos;t give it to another workplace: it stays with workplace 1.</source>
+        <translation>%1 hängt an keinem Bus, wie Geräte, die Programme selbst anlegen, daher kann das System es keinem anderen Arbeitsplatz zuweisen: Es bleibt bei Arbeitsplatz 1.</translation>
     </message>
 </context>
 <context>

@@ -79,6 +79,7 @@ ControlForm::ControlForm(QWidget* parent) : QWidget(parent), ui(std::make_unique
     const bool updatesWereEnabled = updatesEnabled();
     setUpdatesEnabled(false);
 
+    applyStartStyle();
     ui->setupUi(this);
     ui->logoLabel->setPixmap(SomeGuiUtils::picture(QStringLiteral(":/images/appLogo.png")));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);

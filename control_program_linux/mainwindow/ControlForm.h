@@ -287,7 +287,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Construction steps that need the form; in the order they run.
+    // Construction steps; in the order they run.
+    void applyStartStyle();
     void fillInterfaceStyles();
     void fillColorSchemes();
     void connectDeviceEnumerator();

@@ -10,6 +10,7 @@
 #include "foundation/brand/MyTranslator.h"
 #include "foundation/log/Bypass.h"
 #include "foundation/log/GuiLog.h"
+#include "foundation/store/GuiDataStore.h"
 #include "model/DevEnumerator.h"
 #include "foundation/engine/TerminalsCount.h"
 #include "views/DevContainer.h"
@@ -205,11 +206,38 @@ void ControlForm::slotStyleSelected(int) {
     const QString text = ui->interfaceStyleSelector->currentText();
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
+    // The style the window was built with already (see applyStartStyle): a
+    // new one of the same kind would only polish every widget once more.
+    if (QApplication::style()->objectName().compare(text, Qt::CaseInsensitive) == 0 &&
+        QStyleFactory::keys().contains(text)) {
+        ui->interfaceStyleSelector->setCurrentText(text);
+        fitToScreen();
+        return;
+    }
     if (QStyle* style = QStyleFactory::create(text)) {
         QApplication::setStyle(style);
         ui->interfaceStyleSelector->setCurrentText(text);
         fitToScreen();
     }
+}
+
+// The style the settings will choose (the stored one when Qt knows it, else
+// the first of the list, as readSettings picks it), set before the form's
+// widgets exist: set after them, it polishes every one of them twice.
+void ControlForm::applyStartStyle() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    const QStringList keys = QStyleFactory::keys();
+    if (keys.isEmpty())
+        return;
+    GuiDataStore::SettingsPtr settings = GuiDataStore::openSettings();
+    QString name = GuiDataStore::value(settings, QStringLiteral("uiStyle"), QString()).toString();
+    if (!keys.contains(name))
+        name = keys.front();
+    if (QApplication::style()->objectName().compare(name, Qt::CaseInsensitive) == 0)
+        return;
+    if (QStyle* style = QStyleFactory::create(name))
+        QApplication::setStyle(style);
 }
 
 // A scheme is the file whose name, without ".qss", is the name listed: a name

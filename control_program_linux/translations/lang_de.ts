@@ -479,6 +479,36 @@ Möchten Sie die Änderungen speichern?</translation>
         <source>the workplace has no graphics card output, so it has no screen to log on at</source>
         <translation>der Arbeitsplatz hat keinen Grafikkartenausgang und damit keinen Bildschirm für die Anmeldung</translation>
     </message>
+    <message>
+        <source>No display manager</source>
+        <translation>Kein Anzeigemanager</translation>
+    </message>
+    <message>
+        <source>Display manager: %1</source>
+        <translation>Anzeigemanager: %1</translation>
+    </message>
+    <message>
+        <source>Move to System</source>
+        <translation>Nach „System“ verschieben</translation>
+    </message>
+    <message>
+        <source>Move to workplace %1</source>
+        <translation>Auf Arbeitsplatz %1 verschieben</translation>
+    </message>
+    <message>
+        <source>logind makes no seat of its graphics card (udev gave the card no ID_FOR_SEAT), so the workplace never gets a seat</source>
+        <translation>logind macht aus seiner Grafikkarte keinen Sitz (udev hat der Karte kein ID_FOR_SEAT gegeben), daher bekommt der Arbeitsplatz nie einen Sitz</translation>
+    </message>
+    <message>
+        <source>Please remember that when you finish setup
+of workstations, you need to press &apos;%1&apos;
+at the bottom of this window in order 
+for $(BRANDUP) to start its functionality</source>
+        <translation>Denken Sie daran: Wenn Sie mit der Einrichtung
+der Arbeitsplätze fertig sind, müssen Sie unten in diesem
+Fenster auf „%1“ klicken,
+damit $(BRANDUP) seine Arbeit aufnehmen kann.</translation>
+    </message>
 </context>
 <context>
     <name>DevContainer</name>
@@ -659,12 +689,24 @@ Ein betriebsbereiter Arbeitsplatz sollte außerdem haben:
         <source>- status: NO HID</source>
         <translation> - Status: KEIN HID-GERÄT</translation>
     </message>
+    <message>
+        <source>User: %1%2&lt;br&gt;</source>
+        <translation>Benutzer: %1%2&lt;br&gt;</translation>
+    </message>
 </context>
 <context>
     <name>DevEnumerator</name>
     <message>
         <source>%1 is plugged into %2, which takes it to workplace %3. Move the hub, or share the hub with all workplaces first.</source>
         <translation>%1 steckt an %2, der es zu Arbeitsplatz %3 bringt. Verschieben Sie den Hub, oder geben Sie den Hub zuerst allen Arbeitsplätzen frei.</translation>
+    </message>
+    <message>
+        <source>%1 is an output of a graphics card that udev gives no ID_FOR_SEAT, as a card on no bus, so logind makes no seat of it: it stays with workplace 1.</source>
+        <translation>%1 ist ein Ausgang einer Grafikkarte, der udev kein ID_FOR_SEAT gibt, da die Karte an keinem Bus hängt; daher macht logind keinen Sitz aus ihr: Er bleibt bei Arbeitsplatz 1.</translation>
+    </message>
+    <message>
+        <source>%1 lies on no bus, as devices that programs make do, so the system can&apos;t give it to another workplace: it stays with workplace 1.</source>
+        <translation>%1 hängt an keinem Bus, wie Geräte, die Programme selbst anlegen, daher kann das System es keinem anderen Arbeitsplatz zuweisen: Es bleibt bei Arbeitsplatz 1.</translation>
     </message>
 </context>
 <context>
@@ -745,6 +787,49 @@ Quanta-PC+1-Video</translation>
     <message>
         <source>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;This is display device (more precisely video adapter surface)&lt;br&gt;Display device marked by &apos;A.S&apos; identification, where A is adapter number, S is surface number of this adapter&lt;br&gt;Colorless (off) display image means that the surface is not connected to any video adapter output (and hence to any monitor)&lt;br&gt;Name of display device contains video card name, video output type and monitor name (if any connected to display device)</source>
         <translation>&lt;b&gt;%1&lt;/b&gt;&lt;br&gt;Dies ist ein Bildschirmgerät (genauer: eine Ausgabefläche der Grafikkarte)&lt;br&gt;Bildschirmgeräte tragen die Kennung „A.S“: A ist die Nummer der Grafikkarte, S die Nummer der Ausgabefläche dieser Karte&lt;br&gt;Ein farbloses (ausgeschaltetes) Bild bedeutet, dass die Fläche mit keinem Ausgang der Grafikkarte (und damit mit keinem Monitor) verbunden ist&lt;br&gt;Der Name des Bildschirmgeräts enthält den Namen der Grafikkarte, die Art des Ausgangs und den Namen des angeschlossenen Monitors (falls vorhanden)</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayManager</name>
+    <message>
+        <source>GDM takes its automatic login from its own settings (/etc/gdm3/daemon.conf), never from this program&apos;s</source>
+        <translation>GDM nimmt seine automatische Anmeldung aus seinen eigenen Einstellungen (/etc/gdm3/daemon.conf), nie aus denen dieses Programms</translation>
+    </message>
+    <message>
+        <source>GDM logs on by itself only at the first workplace</source>
+        <translation>GDM meldet nur am ersten Arbeitsplatz von selbst an</translation>
+    </message>
+    <message>
+        <source>SDDM logs no workplace on by itself</source>
+        <translation>SDDM meldet keinen Arbeitsplatz von selbst an</translation>
+    </message>
+    <message>
+        <source>the display manager is %1, and only LightDM logs workplaces on by themselves</source>
+        <translation>der Anzeigemanager ist %1, und nur LightDM meldet Arbeitsplätze von selbst an</translation>
+    </message>
+    <message>
+        <source>no display manager is set up to start, so nothing logs the workplace on</source>
+        <translation>es ist kein Anzeigemanager zum Starten eingerichtet, daher meldet nichts den Arbeitsplatz an</translation>
+    </message>
+    <message>
+        <source>Display manager: LightDM, which logs each workplace with an account on by itself</source>
+        <translation>Anzeigemanager: LightDM, der jeden Arbeitsplatz mit einem Konto von selbst anmeldet</translation>
+    </message>
+    <message>
+        <source>Display manager: GDM, which shows a login screen on every workplace and logs none on by itself from this program&apos;s accounts</source>
+        <translation>Anzeigemanager: GDM, der auf jedem Arbeitsplatz einen Anmeldebildschirm zeigt und keinen von selbst mit den Konten dieses Programms anmeldet</translation>
+    </message>
+    <message>
+        <source>Display manager: SDDM, which shows a login screen on every workplace and logs none on by itself</source>
+        <translation>Anzeigemanager: SDDM, der auf jedem Arbeitsplatz einen Anmeldebildschirm zeigt und keinen von selbst anmeldet</translation>
+    </message>
+    <message>
+        <source>Display manager: %1, which logs no workplace on by itself from this program&apos;s accounts</source>
+        <translation>Anzeigemanager: %1, der keinen Arbeitsplatz von selbst mit den Konten dieses Programms anmeldet</translation>
+    </message>
+    <message>
+        <source>No display manager is set up to start: no workplace shows a login screen</source>
+        <translation>Es ist kein Anzeigemanager zum Starten eingerichtet: Kein Arbeitsplatz zeigt einen Anmeldebildschirm</translation>
     </message>
 </context>
 <context>

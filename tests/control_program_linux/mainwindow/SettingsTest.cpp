@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
@@ -109,6 +110,56 @@ protected:
     SavedViewOptions savedOptions;
     std::unique_ptr<ControlForm> window;
 };
+
+// The program's style when the first widget was polished; null once that
+// style is replaced (and deleted).
+class StyleAtFirstPolish : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish && watched->isWidgetType() && !seen) {
+            seen = true;
+            style = QApplication::style();
+        }
+        return false;
+    }
+    bool seen = false;
+    QPointer<QStyle> style;
+};
+
+// The stored style is the one the window is built with: its widgets are
+// polished in that style, which is never replaced after. A name Qt does
+// not know, or none, gives the first of the list.
+TEST_F(SettingsTest, TheStoredStyleIsTheOneTheWindowIsBuiltWith) {
+    const QString first = QStyleFactory::keys().front();
+    const QString other = QStyleFactory::keys().back();
+    ASSERT_NE(first, other);
+    const struct {
+        QString stored;
+        QString used;
+        QString before;  // the program's style before the window
+    } cases[] = {
+        {other, other, first},
+        {first, first, other},
+        {first, first, first},
+        {QStringLiteral("NoSuchStyle"), first, other},
+        {QString(), first, other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        store(QStringLiteral("uiStyle"), c.stored);
+        QApplication::setStyle(c.before);
+        StyleAtFirstPolish polish;
+        qApp->installEventFilter(&polish);
+        window = std::make_unique<ControlForm>(nullptr);
+        qApp->removeEventFilter(&polish);
+        ASSERT_TRUE(polish.seen);
+        EXPECT_EQ(polish.style.data(), QApplication::style());
+        EXPECT_EQ(QApplication::style()->objectName().toLower(), c.used.toLower());
+        EXPECT_EQ(widget<QComboBox>("interfaceStyleSelector")->currentText(), c.used);
+        window.reset();
+    }
+    QApplication::setStyle(first);
+}
 
 TEST_F(SettingsTest, AFirstRunUsesTheDefaultsAndWritesNothingUntilTheWindowCloses) {
     window = std::make_unique<ControlForm>(nullptr);

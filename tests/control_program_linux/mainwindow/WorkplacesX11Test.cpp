@@ -874,6 +874,13 @@ protected:
 
 TEST_F(WorkplacesOnXInGerman, TheWorkplacesTabInGerman) {
     EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("applyBtn"))->text(), QStringLiteral(" Übernehmen"));
+    // The display manager's name beside the multiseat switch, and what it
+    // does with the accounts, speak the language of the window too.
+    auto* manager = window->findChild<QLabel*>(QStringLiteral("displayManagerLabel"));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->text(), QStringLiteral("Anzeigemanager: LightDM"));
+    EXPECT_EQ(manager->toolTip(),
+              QStringLiteral("Anzeigemanager: LightDM, der jeden Arbeitsplatz mit einem Konto von selbst anmeldet"));
     save(QStringLiteral("workplaces-german.png"));
     // What the picture shows: workplace 1 in use, and beside it an empty one
     // (the devices all workplaces share stay behind the System block's fold).
@@ -883,6 +890,87 @@ TEST_F(WorkplacesOnXInGerman, TheWorkplacesTabInGerman) {
     for (DevImage* picture : container(2)->pictures())
         EXPECT_FALSE(picture->isVisible());
     EXPECT_TRUE(viewOf(3)->isHidden());
+
+    // Texts added after the rest, each as the window shows it: the device
+    // menus opened by the Menu key on a focused picture, the box a refused
+    // move from such a menu brings, and a view's help.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->isActiveWindow(); }));
+    // The menu's entries; the one named is chosen by the keys, else Escape.
+    const auto menuByKey = [](DevImage* picture, const QString& choose = QString()) {
+        QStringList entries;
+        if (!picture)
+            return entries;
+        picture->setFocus(Qt::TabFocusReason);
+        if (!QTest::qWaitFor([picture] { return QApplication::focusWidget() == picture; }))
+            return entries;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            watch.stop();
+            for (QAction* action : menu->actions())
+                entries << action->text();
+            const auto atChoice = [&] { return menu->activeAction() && menu->activeAction()->text() == choose; };
+            for (int i = 0; i < 20 && !choose.isEmpty() && !atChoice(); ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            const bool chosen = !choose.isEmpty() && atChoice();
+            QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        watch.start();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Menu);
+        (void)QTest::qWaitFor([&] { return !entries.isEmpty() && QApplication::activePopupWidget() == nullptr; });
+        return entries;
+    };
+    DevImage* onWorkplace1 = nullptr;
+    for (DevImage* picture : container(1)->pictures()) {
+        if (!onWorkplace1 && picture->isVisible() && !picture->dragDisabled && picture->isDragable())
+            onWorkplace1 = picture;
+    }
+    ASSERT_NE(onWorkplace1, nullptr);
+    // A keyboard a program made lies on no bus and stays with workplace 1.
+    const QString madeByAProgram = QStringLiteral("/sys/devices/virtual/input/input99");
+    machine->addFixture("virtual-keyboard.umockdev");
+    DevIfcPtr made;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            made = deviceAt(madeByAProgram + QStringLiteral("/event99"));
+            return made && pictureIn(1, made);
+        },
+        60000));
+    QString refusedBox;
+    {
+        ModalAnswers answers({QMessageBox::Close});
+        menuByKey(pictureIn(1, made), QStringLiteral("Auf Arbeitsplatz 2 verschieben"));
+        // No box when the entry was not found: the row below says so.
+        if (QTest::qWaitFor([&] { return !answers.seen().empty(); }))
+            refusedBox = answers.seen().front().title + QLatin1Char('|') + answers.seen().front().text;
+    }
+    struct Shown {
+        const char* where;
+        QString text;
+        QString expected;
+    };
+    const Shown shown[] = {
+        {"menu of the keyboard in the System block",
+         menuByKey(pictureIn(-1, deviceAt(kDellKeyboard))).join(QLatin1Char('|')),
+         QStringLiteral("Auf Arbeitsplatz 2 verschieben")},
+        {"menu of a picture on workplace 1", menuByKey(onWorkplace1).join(QLatin1Char('|')),
+         QStringLiteral("Nach „System“ verschieben")},
+        {"box after the move of a keyboard a program made", refusedBox,
+         made->name() + QStringLiteral(" hängt an keinem Bus, wie Geräte, die Programme selbst anlegen, daher kann das "
+                                       "System es keinem anderen Arbeitsplatz zuweisen: Es bleibt bei Arbeitsplatz 1.")},
+        {"help of workplace 2's view", container(2)->whatsThis(), QStringLiteral("<br>Benutzer: ")},
+    };
+    for (const Shown& row : shown) {
+        SCOPED_TRACE(row.where);
+        EXPECT_TRUE(row.text.contains(row.expected)) << row.text.toStdString();
+    }
+    EXPECT_EQ(made->orvelDevice()->StationsMask, 1u);
+    machine->unplug(madeByAProgram.toStdString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !deviceAt(madeByAProgram + QStringLiteral("/event99")); }, 60000));
 }
 
 // What each workplace's account button showed the first time it was drawn.

@@ -615,19 +615,24 @@ def check_boot(machine, verdict, mode_on, label, dm="lightdm", accounts=None, co
         name, _, body = chunk.partition("\n")
         match = re.search(r'ID_SEAT}="([^"]*)"', body)
         saw_rules[name[len("72-seat-"):-len(".rules")]] = match.group(1) if match else "(none)"
+    # A rule for each device whose seat differs from the one udev passes
+    # down to it from the nearest device above it that has an ID_FOR_SEAT
+    # (seat0 where none has): udev's 73-seat-late rules give a device its
+    # parent's seat, so a hub's rule takes its keyboard along.
+    ruled = {p: d for p, d in seat_tagged.items() if d["subsystem"] in ATTACHED_SUBSYSTEMS and d["id_for_seat"]}
     expected_rules = {}
-    seat0_only = set()
-    for path, d in seat_tagged.items():
-        seat = seat_of(path, seats)
-        if seat != "seat0" and d["subsystem"] in ATTACHED_SUBSYSTEMS and d["id_for_seat"]:
-            expected_rules[d["id_for_seat"]] = seat
-    for path, d in seat_tagged.items():
-        if seat_of(path, seats) == "seat0" and d["id_for_seat"] not in expected_rules:
-            seat0_only.add(d["id_for_seat"])
+    for path in sorted(ruled):
+        above = [p for p in ruled if path.startswith(p + "/")]
+        inherited = seat_of(max(above, key=len), seats) if above else "seat0"
+        if seat_of(path, seats) != inherited:
+            expected_rules[ruled[path]["id_for_seat"]] = seat_of(path, seats)
+    seats_of_id = {}
+    for path, d in ruled.items():
+        seats_of_id.setdefault(d["id_for_seat"], set()).add(seat_of(path, seats))
     missing = {k: v for k, v in expected_rules.items() if saw_rules.get(k) != v}
-    # A rule that keeps a device of the first workplace on seat0 changes nothing.
-    extra = {k: v for k, v in saw_rules.items()
-             if k not in expected_rules and not (v == "seat0" and k in seat0_only)}
+    # A rule that names the seat every device of its ID_FOR_SEAT gets anyway
+    # changes nothing.
+    extra = {k: v for k, v in saw_rules.items() if k not in expected_rules and seats_of_id.get(k) != {v}}
     verdict.check(not missing and not extra, f"72-seat rules ({len(saw_rules)} files)",
                   f"{len(expected_rules)} rules {expected_rules}",
                   f"missing or wrong {missing}, unexpected {extra}")

@@ -10,7 +10,11 @@
 # - a unit that loads a graphics card's driver late, once the X servers of
 #   the seats named run, when the kernel's command line asks for it
 #   (orvel.late-driver=bochs orvel.late-after=seat1, with
-#   modprobe.blacklist=bochs holding the driver back at boot);
+#   modprobe.blacklist=bochs holding the driver back at boot), and one that
+#   loads it just before the display manager starts (orvel.early-driver=);
+# - a record, from early boot on, of udev's events of cards, logind's seats
+#   and what each of LightDM's X servers finds at its start, in
+#   /var/log/orvel-check/BOOT_ID/;
 # - the agent: at each boot it mounts the host's share and runs its script;
 # - a journal kept across boots, for the shutdown's lines.
 #   guest-setup.sh ROOT

@@ -136,7 +136,8 @@ done
 for _ in $(seq 360); do
   missing=
   for seat in $seats; do
-    pgrep -f -- "-seat $seat( |\$)" >/dev/null || missing=1
+    # The X server itself, not the script LightDM starts it through.
+    pgrep -a -x Xorg | grep -qE -- "-seat $seat( |\$)" || missing=1
   done
   [ -z "$missing" ] && break
   sleep 0.5

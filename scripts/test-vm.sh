@@ -25,7 +25,10 @@
 #      package: the password goes without a save, the seats stay through a
 #      reboot
 #   j  after a, the power button and power on again: the seats stay
-#   scripts/test-vm.sh [CASE...]      (a to h and j by default, i too when
+#   k  a with seat0's card (and seat2's) loaded just before the display
+#      manager starts, while udev places them
+#   scripts/test-vm.sh [CASE...]      (a case named N times runs N times;
+#                                      a to h, j and k by default, i too when
 #                                      ORVEL_VM_PREVIOUS_PACKAGE is set)
 # What each case saw (the verdict, serial log, journals, LightDM's logs and
 # the screendumps) stays in build-vm/<time>/case-<x>/.
@@ -39,11 +42,11 @@ trap 'orvel_hand_back; orvel_vm_cleanup' EXIT
 previous=${ORVEL_VM_PREVIOUS_PACKAGE:-}
 cases=("$@")
 if [ ${#cases[@]} -eq 0 ]; then
-  cases=(a b c d e f g h j)
+  cases=(a b c d e f g h j k)
   [ -z "$previous" ] || cases+=(i)
 fi
 for c in "${cases[@]}"; do
-  case "$c" in [a-j]) ;; *) echo "$0: no case '$c' (a to j)" >&2; exit 2 ;; esac
+  case "$c" in [a-k]) ;; *) echo "$0: no case '$c' (a to k)" >&2; exit 2 ;; esac
   if [ "$c" = i ] && [ ! -f "$previous" ]; then
     echo "$0: case i needs ORVEL_VM_PREVIOUS_PACKAGE, the earlier release's .deb" >&2
     exit 2
@@ -82,9 +85,12 @@ for c in "${cases[@]}"; do
   image=$work
   extra=()
   [ "$c" != i ] || { image=$work/previous; extra=(--package "$deb"); }
+  # A case named again runs again, into a folder of its own.
+  out=$run/case-$c
+  for n in $(seq 2 99); do [ -e "$out" ] || break; out=$run/case-$c-$n; done
   python3 "$ORVEL_TOP/tests/vm/vm_check.py" --case "$c" --image "$image/disk.img" \
     --kernel "$image/vmlinuz" --initrd "$image/initrd.img" --driver "$run/vm_driver" \
-    --out "$run/case-$c" "${extra[@]}" || status=1
+    --out "$out" "${extra[@]}" || status=1
 done
 echo "Verdicts, logs and screendumps: $run"
 cat "$run"/case-*/verdict.txt 2>/dev/null | grep -E ': (FAIL|PASSED|FAILED)' || true

@@ -10,7 +10,11 @@
 # - a unit that loads a graphics card's driver late, once the X servers of
 #   the seats named run, when the kernel's command line asks for it
 #   (orvel.late-driver=bochs orvel.late-after=seat1, with
-#   modprobe.blacklist=bochs holding the driver back at boot);
+#   modprobe.blacklist=bochs holding the driver back at boot), and one that
+#   loads it just before the display manager starts (orvel.early-driver=);
+# - a record, from early boot on, of udev's events of cards, logind's seats
+#   and what each of LightDM's X servers finds at its start, in
+#   /var/log/orvel-check/BOOT_ID/;
 # - the agent: at each boot it mounts the host's share and runs its script;
 # - a journal kept across boots, for the shutdown's lines.
 #   guest-setup.sh ROOT
@@ -87,6 +91,7 @@ cat >"$r/usr/share/lightdm/lightdm.conf.d/60-orvel-check.conf" <<'END'
 [Seat:*]
 user-session=orvel-check
 greeter-session=orvel-check-greeter
+xserver-command=/usr/local/bin/orvel-check-x
 END
 printf '[greeter]\nuser-background=false\n' >"$r/etc/lightdm/lightdm-gtk-greeter.conf"
 
@@ -112,6 +117,13 @@ fi
 cat >"$r/usr/local/bin/orvel-late-card" <<'END'
 #!/bin/bash
 driver=$(sed -n 's/.*orvel\.late-driver=\([^ ]*\).*/\1/p' /proc/cmdline)
+if [ "${1:-}" = early ]; then
+  # Loaded as the display manager is about to start: udev places the cards
+  # while it starts.
+  driver=$(sed -n 's/.*orvel\.early-driver=\([^ ]*\).*/\1/p' /proc/cmdline)
+  echo "loading $driver before the display manager"
+  exec modprobe "$driver"
+fi
 after=$(sed -n 's/.*orvel\.late-after=\([^ ]*\).*/\1/p' /proc/cmdline)
 seats=
 for seat in ${after//,/ }; do
@@ -124,7 +136,8 @@ done
 for _ in $(seq 360); do
   missing=
   for seat in $seats; do
-    pgrep -f -- "-seat $seat( |\$)" >/dev/null || missing=1
+    # The X server itself, not the script LightDM starts it through.
+    pgrep -a -x Xorg | grep -qE -- "-seat $seat( |\$)" || missing=1
   done
   [ -z "$missing" ] && break
   sleep 0.5
@@ -148,6 +161,91 @@ WantedBy=graphical.target
 END
 mkdir -p "$r/etc/systemd/system/graphical.target.wants"
 ln -sf /etc/systemd/system/orvel-late-card.service "$r/etc/systemd/system/graphical.target.wants/"
+cat >"$r/etc/systemd/system/orvel-early-card.service" <<'END'
+[Unit]
+Description=Whole-PC check: a graphics card's driver loaded just before the display manager starts
+ConditionKernelCommandLine=orvel.early-driver
+After=systemd-user-sessions.service
+Before=display-manager.service
+
+[Service]
+Type=oneshot
+ExecStart=/usr/local/bin/orvel-late-card early
+
+[Install]
+WantedBy=graphical.target
+END
+ln -sf /etc/systemd/system/orvel-early-card.service "$r/etc/systemd/system/graphical.target.wants/"
+
+# What the seats' graphics did from early boot on, for the check to keep
+# (a boot that goes wrong once in a while is understood only from its own
+# record): udev's events of cards and framebuffers with their seat, logind's
+# seats each time one changes (with seat0's cards), and what every X server
+# LightDM starts finds at its start.
+mkdir -p "$r/var/log/orvel-check"
+cat >"$r/usr/local/bin/orvel-check-trace" <<'END'
+#!/bin/bash
+dir=/var/log/orvel-check/$(cat /proc/sys/kernel/random/boot_id)
+mkdir -p "$dir"
+stamp() { while IFS= read -r line; do read -r up _ </proc/uptime; printf '[%s] %s\n' "$up" "$line"; done; }
+udevadm monitor --kernel --udev --property --subsystem-match=drm --subsystem-match=graphics \
+  >"$dir/udev-monitor.txt" 2>&1 &
+until [ -S /run/dbus/system_bus_socket ]; do sleep 0.1; done
+busctl monitor org.freedesktop.login1 --match "type='signal',sender='org.freedesktop.login1'" 2>&1 \
+  | stamp >"$dir/logind-signals.txt" &
+previous=
+while true; do
+  state=
+  for seat in $(loginctl list-seats --no-legend 2>/dev/null); do
+    state="$state $seat=$(loginctl show-seat "$seat" -p CanGraphical --value 2>/dev/null)"
+  done
+  if [ "$state" != "$previous" ]; then
+    read -r up _ </proc/uptime
+    { echo "[$up] seats:${state:- none}"
+      loginctl seat-status seat0 --full --no-pager 2>/dev/null | grep -E '(drm|graphics):' ; } >>"$dir/seats.txt"
+    previous=$state
+  fi
+  sleep 0.25
+done
+END
+chmod 755 "$r/usr/local/bin/orvel-check-trace"
+cat >"$r/etc/systemd/system/orvel-check-trace.service" <<'END'
+[Unit]
+Description=Whole-PC check: a record of udev's cards and logind's seats from early boot on
+DefaultDependencies=no
+After=systemd-udevd.service
+Before=systemd-udev-trigger.service
+
+[Service]
+Type=simple
+ExecStart=/usr/local/bin/orvel-check-trace
+
+[Install]
+WantedBy=sysinit.target
+END
+mkdir -p "$r/etc/systemd/system/sysinit.target.wants"
+ln -sf /etc/systemd/system/orvel-check-trace.service "$r/etc/systemd/system/sysinit.target.wants/"
+cat >"$r/usr/local/bin/orvel-check-x" <<'END'
+#!/bin/bash
+# LightDM's X server, after a note of what it is about to find.
+dir=/var/log/orvel-check/$(cat /proc/sys/kernel/random/boot_id)
+mkdir -p "$dir"
+{
+  read -r up _ </proc/uptime
+  echo "=== [$up] X $*"
+  for seat in $(loginctl list-seats --no-legend); do
+    echo "$seat CanGraphical=$(loginctl show-seat "$seat" -p CanGraphical --value)"
+  done
+  loginctl seat-status seat0 --full --no-pager | grep -E '(drm|graphics):'
+  for card in /sys/class/drm/card*; do
+    echo "$card $(readlink -f "$card/device") $(udevadm info -q property "$card" | grep -E '^(ID_SEAT|CURRENT_TAGS)=' | tr '\n' ' ')"
+  done
+} >>"$dir/x-start.txt" 2>&1
+exec /usr/bin/X "$@"
+END
+chmod 755 "$r/usr/local/bin/orvel-check-x"
+mkdir -p "$r/etc/systemd/system/systemd-logind.service.d"
+printf '[Service]\nEnvironment=SYSTEMD_LOG_LEVEL=debug\n' >"$r/etc/systemd/system/systemd-logind.service.d/orvel-check.conf"
 
 cat >"$r/etc/systemd/system/orvel-vm-agent.service" <<'END'
 [Unit]

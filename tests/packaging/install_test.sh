@@ -26,12 +26,14 @@ cached() { sed -n "s|^$1:[A-Z]*=||p" "$build/CMakeCache.txt"; }
 unit_dir=$(cached ORVEL_SYSTEMD_UNIT_DIR)
 dbus_dir=$(cached ORVEL_DBUS_POLICY_DIR)
 polkit_dir=$(cached ORVEL_POLKIT_ACTION_DIR)
+udev_dir=$(cached ORVEL_UDEV_RULES_DIR)
 # The control program's built-in install root.
 program_dir=/opt/tavolabs/orvelmultiseat
 # The system's own folders, not folders below the install prefix.
 [ "$dbus_dir" = "$(pkg-config --variable=datadir dbus-1)/dbus-1/system.d" ] || fail "bus policy folder $dbus_dir"
 [ "$polkit_dir" = "$(pkg-config --variable=policydir polkit-gobject-1)" ] || fail "polkit folder $polkit_dir"
 [ "$unit_dir" = "$(pkg-config --variable=systemdsystemunitdir systemd)" ] || fail "unit folder $unit_dir"
+[ "$udev_dir" = "$(pkg-config --variable=udevdir udev)/rules.d" ] || fail "udev rules folder $udev_dir"
 
 # check_root ROOT PREFIX: what an install with that prefix put below ROOT.
 check_root() {
@@ -42,6 +44,7 @@ check_root() {
   has_line "$root$unit_dir/morvsvc.service" "#Environment=MORVSVC_ADMIN_GROUP=sudo"
   has_file "$root$dbus_dir/com.tavolab.morvsvc.conf"
   has_file "$root$polkit_dir/com.tavolab.morvsvc.policy"
+  has_file "$root$udev_dir/72-orvel-drm-without-device.rules"
   has_file "$root$program_dir/orvelctl"
   has_file "$root$program_dir/libmorvqv.so"
   has_file "$root$program_dir/dump_system_logs.sh"
@@ -71,7 +74,8 @@ check_root() {
 # not installed.
 installed=$tmp/installed
 mkdir -p "$installed/opt" "$installed/usr/local/bin" "$installed/usr/local/sbin" \
-  "$installed/usr/local/share/man" "$installed$unit_dir" "$installed$dbus_dir" "$installed$polkit_dir"
+  "$installed/usr/local/share/man" "$installed$unit_dir" "$installed$dbus_dir" "$installed$polkit_dir" \
+  "$installed$udev_dir"
 install_tree() { (cd "$installed" && find . -printf '%M %p %l\n' | sort); }
 system_tree=$(install_tree)
 DESTDIR=$installed cmake --install "$build" --prefix /usr/local >/dev/null

@@ -6,7 +6,7 @@ rules, logind's seats and sessions, each seat's X server and the card it
 holds, LightDM's drop-in and log, each card's picture, the engine's reading
 of the workplaces, and the service.
 
-  vm_check.py --case a..j --image BASE --kernel K --initrd I --out FOLDER
+  vm_check.py --case a..k --image BASE --kernel K --initrd I --out FOLDER
               --driver VM_DRIVER [--agent guest-agent.sh]
               [--package NEW.deb]   (case i: the package the PC upgrades to)
 
@@ -84,6 +84,9 @@ CASES = {
     # seat1's X server runs; then seat1's card once seat0's and seat2's do.
     "e": {"late": ("bochs", "seat1")},
     "f": {"late": ("virtio_gpu", "seat0,seat2")},
+    # seat0's card (and seat2's) loaded just before the display manager
+    # starts: udev places them while it starts.
+    "k": {"late": ("bochs", "")},
     "g": {"dm": "gdm", "then": "typed login"},
     "h": {"dm": "sddm", "then": "typed login"},
     "i": {"then": "upgrade"},
@@ -612,19 +615,24 @@ def check_boot(machine, verdict, mode_on, label, dm="lightdm", accounts=None, co
         name, _, body = chunk.partition("\n")
         match = re.search(r'ID_SEAT}="([^"]*)"', body)
         saw_rules[name[len("72-seat-"):-len(".rules")]] = match.group(1) if match else "(none)"
+    # A rule for each device whose seat differs from the one udev passes
+    # down to it from the nearest device above it that has an ID_FOR_SEAT
+    # (seat0 where none has): udev's 73-seat-late rules give a device its
+    # parent's seat, so a hub's rule takes its keyboard along.
+    ruled = {p: d for p, d in seat_tagged.items() if d["subsystem"] in ATTACHED_SUBSYSTEMS and d["id_for_seat"]}
     expected_rules = {}
-    seat0_only = set()
-    for path, d in seat_tagged.items():
-        seat = seat_of(path, seats)
-        if seat != "seat0" and d["subsystem"] in ATTACHED_SUBSYSTEMS and d["id_for_seat"]:
-            expected_rules[d["id_for_seat"]] = seat
-    for path, d in seat_tagged.items():
-        if seat_of(path, seats) == "seat0" and d["id_for_seat"] not in expected_rules:
-            seat0_only.add(d["id_for_seat"])
+    for path in sorted(ruled):
+        above = [p for p in ruled if path.startswith(p + "/")]
+        inherited = seat_of(max(above, key=len), seats) if above else "seat0"
+        if seat_of(path, seats) != inherited:
+            expected_rules[ruled[path]["id_for_seat"]] = seat_of(path, seats)
+    seats_of_id = {}
+    for path, d in ruled.items():
+        seats_of_id.setdefault(d["id_for_seat"], set()).add(seat_of(path, seats))
     missing = {k: v for k, v in expected_rules.items() if saw_rules.get(k) != v}
-    # A rule that keeps a device of the first workplace on seat0 changes nothing.
-    extra = {k: v for k, v in saw_rules.items()
-             if k not in expected_rules and not (v == "seat0" and k in seat0_only)}
+    # A rule that names the seat every device of its ID_FOR_SEAT gets anyway
+    # changes nothing.
+    extra = {k: v for k, v in saw_rules.items() if k not in expected_rules and seats_of_id.get(k) != {v}}
     verdict.check(not missing and not extra, f"72-seat rules ({len(saw_rules)} files)",
                   f"{len(expected_rules)} rules {expected_rules}",
                   f"missing or wrong {missing}, unexpected {extra}")
@@ -768,7 +776,7 @@ def keep_logs(machine, label):
     machine.run(f"""
 dir=$share/logs/{label}
 mkdir -p "$dir"
-units="-u morvsvc -u systemd-logind -u lightdm -u gdm -u sddm -u orvel-late-card"
+units="-u morvsvc -u systemd-logind -u lightdm -u gdm -u sddm -u orvel-late-card -u orvel-early-card"
 journalctl --no-pager -o short-monotonic -b 0 $units >"$dir/journal-this-boot.txt"
 journalctl --no-pager -o short-monotonic -b -1 $units >"$dir/journal-previous-boot.txt" 2>&1
 journalctl --no-pager -o short-monotonic -b 0 >"$dir/journal-all.txt"
@@ -776,6 +784,7 @@ cp -r /var/log/lightdm "$dir/lightdm" 2>/dev/null
 mkdir -p "$dir/xorg"
 cp /var/log/Xorg.*.log /var/lib/gdm3/.local/share/xorg/*.log "$dir/xorg/" 2>/dev/null
 loginctl list-sessions --no-pager >"$dir/sessions.txt"
+cp -r /var/log/orvel-check "$dir/trace" 2>/dev/null
 cp /etc/lightdm/lightdm.conf.d/* "$dir/" 2>/dev/null
 true""")
 
@@ -998,14 +1007,15 @@ def main():
     append = ""
     if "late" in case:
         driver, after = case["late"]
-        append = f"modprobe.blacklist={driver} orvel.late-driver={driver} orvel.late-after={after}"
+        append = (f"modprobe.blacklist={driver} orvel.late-driver={driver} orvel.late-after={after}" if after
+                  else f"modprobe.blacklist={driver} orvel.early-driver={driver}")
     machine = Machine(args, args.out, verdict)
     try:
         machine.start(append)
         how = case.get("how", "service reboot")
         if first_boot_and_multiseat_on(machine, verdict, how, dm, accounts, case.get("late", (None,))[0]):
             if "late" in case:
-                late = machine.text("journalctl -b 0 -u orvel-late-card --no-pager -o cat | grep loading")
+                late = machine.text("journalctl -b 0 -u orvel-late-card -u orvel-early-card --no-pager -o cat | grep loading")
                 verdict.note(f"the late card: {late.strip() or 'no line of orvel-late-card'}")
             check_boot(machine, verdict, True, "boot2", dm, accounts, earlier_release=then == "upgrade")
             keep_logs(machine, "boot2")

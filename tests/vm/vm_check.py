@@ -201,8 +201,8 @@ def read_ppm(path):
 
 def describe_picture(path):
     """What a card shows, from its pixels: (kind, seat, text), kind
-    "session" or "greeter" (with the seat whose colour it is), "black" or
-    "other"."""
+    "session" or "greeter" (with the seat whose colour it is), "black",
+    "blank" or "other"."""
     width, height, pixels = read_ppm(path)
     total = width * height
     counts = {}
@@ -223,6 +223,10 @@ def describe_picture(path):
             return "greeter", seat, f"{seat}'s greeter colour ({text})"
     if rgb == (0, 0, 0) and share >= 0.9:
         return "black", None, f"black ({text})"
+    # One colour but a pointer: a background with nothing drawn on it yet
+    # (GDM's login dialog fades in on its background), which is no greeter.
+    if share > 0.99:
+        return "blank", None, f"blank ({text}, {len(counts)} colours)"
     return "other", None, f"something else ({text}, {len(counts)} colours)"
 
 
@@ -612,11 +616,22 @@ def check_boot(machine, verdict, mode_on, label, dm="lightdm", accounts=None, co
         name, _, body = chunk.partition("\n")
         match = re.search(r'ID_SEAT}="([^"]*)"', body)
         saw_rules[name[len("72-seat-"):-len(".rules")]] = match.group(1) if match else "(none)"
+    # A rule for each device whose seat differs from the one udev gives it
+    # from its parent (Debian's 73-seat-late.rules: a device without a rule
+    # of its own takes its parent's ID_SEAT): a card, a hub or a USB device
+    # given to a workplace has its own, and what lies below it follows.
     expected_rules = {}
+    ruled = {}
     seat0_only = set()
-    for path, d in seat_tagged.items():
+    for path in sorted(seat_tagged, key=len):
+        d = seat_tagged[path]
+        if d["subsystem"] not in ATTACHED_SUBSYSTEMS or not d["id_for_seat"]:
+            continue
+        parents = (path.rsplit("/", n)[0] for n in range(1, path.count("/")))
+        inherited = next((ruled[p] for p in parents if p in ruled), "seat0")
         seat = seat_of(path, seats)
-        if seat != "seat0" and d["subsystem"] in ATTACHED_SUBSYSTEMS and d["id_for_seat"]:
+        if seat != inherited:
+            ruled[path] = seat
             expected_rules[d["id_for_seat"]] = seat
     for path, d in seat_tagged.items():
         if seat_of(path, seats) == "seat0" and d["id_for_seat"] not in expected_rules:
@@ -915,12 +930,28 @@ def typed_login(machine, verdict, dm):
     her session starts on seat1, seat0 keeps its greeter."""
     seat0_before = machine.screendump("vga", "typed")
     if dm == "gdm":
-        # GDM asks for the name first, then (once PAM asks) for the
-        # password: the picture changes when the prompt does.
+        # GDM asks for the name first, then, once PAM asks for it, for the
+        # password in the same dialog, which takes no keys in between: the
+        # password is typed once the worker has PAM's question (its debug
+        # line) and the greeter shows it (a new picture that stays: the
+        # spinner has stopped, and GNOME's entries do not blink).
+        question = "journalctl -b 0 -o cat | grep -c 'received pam message of type 1 ' || true"
         machine.type_text("virtio", ACCOUNT)
         before = picture_bytes(machine, "virtio")
+        asked = int(machine.text(question).strip() or 0)
         machine.type_text("virtio", "\n")
-        machine.wait_for(lambda: picture_bytes(machine, "virtio") != before, STATE_BOUND, "the password prompt")
+
+        def password_prompt():
+            if int(machine.text(question).strip() or 0) <= asked:
+                return False
+            shown = picture_bytes(machine, "virtio")
+            return shown != before and picture_bytes(machine, "virtio") == shown
+
+        prompted = machine.wait_for(password_prompt, STATE_BOUND, "the password prompt")
+        png = machine.keep_picture("virtio", "typed-prompt")
+        verdict.check(prompted, f"gdm: the name typed on seat1 brings its password prompt [{os.path.basename(png)}]",
+                      "PAM's password question, and a new picture on seat1's card that stays",
+                      machine.text("journalctl -b 0 -o cat | grep 'received pam message' | tail -n3"))
     machine.type_text("virtio", PASSWORD + "\n")
 
     def logged_on():

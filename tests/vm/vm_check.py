@@ -661,7 +661,11 @@ def check_boot(machine, verdict, mode_on, label, dm="lightdm", accounts=None, co
     # How the boot got there: a display manager that stopped and was
     # started again, or X servers that died on the way, end right too.
     starts = machine.text("journalctl -b 0 --no-pager -o cat | grep -cE '^Started (lightdm|gdm|sddm)\\.service'").strip()
-    died = machine.text("grep -lE 'Fatal server error' /var/log/lightdm/x-*.log* /var/log/Xorg.*.log* 2>/dev/null | "
+    # Only the logs this boot wrote: the display manager of the boot before
+    # (LightDM's, when a case chose another) leaves its own.
+    died = machine.text("find /var/log/lightdm /var/log /var/lib/gdm3/.local/share/xorg -maxdepth 1 "
+                        "\\( -name 'x-*.log*' -o -name 'Xorg.*.log*' \\) -newermt \"$(uptime -s)\" 2>/dev/null | "
+                        "xargs -r grep -lE 'Fatal server error' | "
                         "xargs -r ls -l --time-style=+%T | awk '{print $6, $7}'").strip()
     verdict.note(f"NOTE {label}: the display manager started {starts} time(s) this boot; "
                  f"X logs with a fatal error: {died.splitlines() or 'none'}")

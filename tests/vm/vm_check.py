@@ -595,13 +595,15 @@ def check_pictures(machine, verdict, label, wanted, seat_of_card):
                       f" [{os.path.basename(png)}]", what, seen.get("text"))
 
 
-def seat_rule_faults(seat_tagged, seats, saw_rules):
+def seat_rule_faults(seat_tagged, seats, saw_rules, earlier_release=False, upgraded=False):
     """The seat rules the attachment must leave, by ID_FOR_SEAT, and those
     of `saw_rules` missing, wrong or unexpected. A rule for each device
     whose seat differs from the one udev gives it from its parent (Debian's
     73-seat-late.rules: a device without a rule of its own takes its
     parent's ID_SEAT): a card, a hub or a USB device given to a workplace
-    has its own, and what lies below it follows."""
+    has its own, and what lies below it follows. The release before this
+    one attached every device of a workplace on its own; after an upgrade
+    from it, its rules stay as long as they name the right seat."""
     expected_rules = {}
     ruled = {}
     for path in sorted(seat_tagged, key=len):
@@ -609,7 +611,7 @@ def seat_rule_faults(seat_tagged, seats, saw_rules):
         if d["subsystem"] not in ATTACHED_SUBSYSTEMS or not d["id_for_seat"]:
             continue
         parents = (path.rsplit("/", n)[0] for n in range(1, path.count("/")))
-        inherited = next((ruled[p] for p in parents if p in ruled), "seat0")
+        inherited = "seat0" if earlier_release else next((ruled[p] for p in parents if p in ruled), "seat0")
         seat = seat_of(path, seats)
         if seat != inherited:
             ruled[path] = seat
@@ -617,14 +619,16 @@ def seat_rule_faults(seat_tagged, seats, saw_rules):
     seat0_only = {d["id_for_seat"] for path, d in seat_tagged.items()
                   if seat_of(path, seats) == "seat0" and d["id_for_seat"] not in expected_rules}
     missing = {k: v for k, v in expected_rules.items() if saw_rules.get(k) != v}
+    own_seat = {d["id_for_seat"]: seat_of(path, seats) for path, d in seat_tagged.items()}
     # A rule that keeps a device of the first workplace on seat0 changes nothing.
     extra = {k: v for k, v in saw_rules.items()
-             if k not in expected_rules and not (v == "seat0" and k in seat0_only)}
+             if k not in expected_rules and not (v == "seat0" and k in seat0_only)
+             and not (upgraded and own_seat.get(k) == v)}
     return expected_rules, missing, extra
 
 
 def check_boot(machine, verdict, mode_on, label, dm="lightdm", accounts=None, configured=True,
-               earlier_release=False):
+               earlier_release=False, upgraded=False):
     """Every check of a PC after its reboot, for the multiseat mode on or off;
     `accounts`: seat -> the account LightDM logs on there; `configured`: the
     workplaces were given their devices (turning the mode off keeps them,
@@ -644,7 +648,7 @@ def check_boot(machine, verdict, mode_on, label, dm="lightdm", accounts=None, co
         name, _, body = chunk.partition("\n")
         match = re.search(r'ID_SEAT}="([^"]*)"', body)
         saw_rules[name[len("72-seat-"):-len(".rules")]] = match.group(1) if match else "(none)"
-    expected_rules, missing, extra = seat_rule_faults(seat_tagged, seats, saw_rules)
+    expected_rules, missing, extra = seat_rule_faults(seat_tagged, seats, saw_rules, earlier_release, upgraded)
     verdict.check(not missing and not extra, f"72-seat rules ({len(saw_rules)} files)",
                   f"{len(expected_rules)} rules {expected_rules}",
                   f"missing or wrong {missing}, unexpected {extra}")
@@ -1077,7 +1081,7 @@ def main():
                     verdict.check(powered, "power-off: the PC powers off on the power button", "QEMU ended",
                                   "still running")
                 if powered and boot_and_wait(machine, verdict, 3, True, since):
-                    check_boot(machine, verdict, True, "boot3", dm, accounts)
+                    check_boot(machine, verdict, True, "boot3", dm, accounts, upgraded=then == "upgrade")
                     if then == "upgrade":
                         text = machine.text("cat /etc/morvsvc/morvqv_settings.json")
                         verdict.check("s3cret-Pw" not in text, "upgrade: no password after the reboot either",

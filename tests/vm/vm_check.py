@@ -526,23 +526,28 @@ def x_servers(machine):
     return servers
 
 
-def holds_card(server, card_path):
-    """An X server holding the card of `card_path`, and only it, as its log says too."""
-    own = lambda path: path == card_path or path.startswith(card_path + "/")
+def holds_card(server, card_path, seat_paths):
+    """An X server holding the card of `card_path` and no card of another
+    seat (`seat_paths`: its seat's cards, which it may take as further
+    screens), as its log says too."""
+    own = lambda path, cards: any(path == c or path.startswith(c + "/") for c in cards)
     probed = [re.search(r"Platform probe for (\S+)", l).group(1) for l in server["lines"] if "Platform probe for" in l]
     faults = [l for l in server["lines"] if "using default device" in l or "drmSetMaster failed" in l]
-    return (server["cards"] and all(own(c) for c in server["cards"]) and any(own(p) for p in probed)
-            and all(own(p) for p in probed) and not faults)
+    return (any(own(c, [card_path]) for c in server["cards"]) and all(own(c, seat_paths) for c in server["cards"])
+            and any(own(p, [card_path]) for p in probed) and all(own(p, seat_paths) for p in probed) and not faults)
 
 
-def check_x_servers(machine, verdict, seat_cards):
-    """Each seat's X server alive, one of it, holding its seat's own card."""
+def check_x_servers(machine, verdict, seat_cards, mode_on):
+    """Each seat's X server alive, one of it, holding its seat's own card;
+    with the multiseat mode off every card is seat0's."""
     servers = x_servers(machine)
     for seat, card in seat_cards.items():
         mine = [s for s in servers if s["seat"] == seat]
-        ok = len(mine) == 1 and holds_card(mine[0], CARD_PATHS[card])
+        paths = [CARD_PATHS[card]] if mode_on else list(CARD_PATHS.values())
+        ok = len(mine) == 1 and holds_card(mine[0], CARD_PATHS[card], paths)
         verdict.check(ok, f"{seat}: its X server runs and holds card {card} ({CARD_PATHS[card]})",
-                      f"one live X server with -seat {seat} holding {CARD_PATHS[card]}, its log probing it alone",
+                      f"one live X server with -seat {seat} holding {CARD_PATHS[card]}, its log probing it"
+                      + (" alone" if mode_on else ", and no card of another seat"),
                       [{"pid": s["pid"], "cards": sorted(s["cards"]), "log": s["log"], "lines": s["lines"]}
                        for s in mine] or f"no live X server; running: {[s['args'] for s in servers]}")
 
@@ -681,7 +686,7 @@ def check_boot(machine, verdict, mode_on, label, dm="lightdm", accounts=None, co
 
     # Each seat's X server, alive and on its own card.
     seat_cards = {seat: card for card, seat in CARD_SEATS_ON.items() if mode_on or seat == "seat0"}
-    check_x_servers(machine, verdict, seat_cards)
+    check_x_servers(machine, verdict, seat_cards, mode_on)
 
     # The drop-in, whole: written while the multiseat mode is on, whatever
     # display manager runs.

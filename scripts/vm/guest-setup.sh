@@ -99,8 +99,14 @@ printf '[greeter]\nuser-background=false\n' >"$r/etc/lightdm/lightdm-gtk-greeter
 # type rather than a list to pick from.
 if [ -f "$r/etc/gdm3/daemon.conf" ]; then
   sed -i -e '/^#\?WaylandEnable=/d' -e 's/^\[daemon\]$/[daemon]\nWaylandEnable=false/' "$r/etc/gdm3/daemon.conf"
+  # Its debug lines in the journal: which display number each seat's X
+  # server got, and when PAM asks the greeter for the password.
+  sed -i 's/^#Enable=true$/Enable=true/' "$r/etc/gdm3/daemon.conf"
   sed -i '/^#\? *disable-user-list=/d' "$r/etc/gdm3/greeter.dconf-defaults"
   printf '\n[org/gnome/login-screen]\ndisable-user-list=true\n' >>"$r/etc/gdm3/greeter.dconf-defaults"
+  # A greeter left alone never blanks its screen: a seat that waits while
+  # another logs on keeps a picture to judge.
+  printf '\n[org/gnome/desktop/session]\nidle-delay=uint32 0\n' >>"$r/etc/gdm3/greeter.dconf-defaults"
 fi
 # SDDM: X started by its own path, alice and her session preselected.
 if [ -x "$r/usr/bin/sddm" ]; then

@@ -204,8 +204,8 @@ def read_ppm(path):
 
 def describe_picture(path):
     """What a card shows, from its pixels: (kind, seat, text), kind
-    "session" or "greeter" (with the seat whose colour it is), "black" or
-    "other"."""
+    "session" or "greeter" (with the seat whose colour it is), "black",
+    "blank" or "other"."""
     width, height, pixels = read_ppm(path)
     total = width * height
     counts = {}
@@ -226,6 +226,10 @@ def describe_picture(path):
             return "greeter", seat, f"{seat}'s greeter colour ({text})"
     if rgb == (0, 0, 0) and share >= 0.9:
         return "black", None, f"black ({text})"
+    # One colour but a pointer: a background with nothing drawn on it yet
+    # (GDM's login dialog fades in on its background), which is no greeter.
+    if share > 0.99:
+        return "blank", None, f"blank ({text}, {len(counts)} colours)"
     return "other", None, f"something else ({text}, {len(counts)} colours)"
 
 
@@ -525,23 +529,28 @@ def x_servers(machine):
     return servers
 
 
-def holds_card(server, card_path):
-    """An X server holding the card of `card_path`, and only it, as its log says too."""
-    own = lambda path: path == card_path or path.startswith(card_path + "/")
+def holds_card(server, card_path, seat_paths):
+    """An X server holding the card of `card_path` and no card of another
+    seat (`seat_paths`: its seat's cards, which it may take as further
+    screens), as its log says too."""
+    own = lambda path, cards: any(path == c or path.startswith(c + "/") for c in cards)
     probed = [re.search(r"Platform probe for (\S+)", l).group(1) for l in server["lines"] if "Platform probe for" in l]
     faults = [l for l in server["lines"] if "using default device" in l or "drmSetMaster failed" in l]
-    return (server["cards"] and all(own(c) for c in server["cards"]) and any(own(p) for p in probed)
-            and all(own(p) for p in probed) and not faults)
+    return (any(own(c, [card_path]) for c in server["cards"]) and all(own(c, seat_paths) for c in server["cards"])
+            and any(own(p, [card_path]) for p in probed) and all(own(p, seat_paths) for p in probed) and not faults)
 
 
-def check_x_servers(machine, verdict, seat_cards):
-    """Each seat's X server alive, one of it, holding its seat's own card."""
+def check_x_servers(machine, verdict, seat_cards, mode_on):
+    """Each seat's X server alive, one of it, holding its seat's own card;
+    with the multiseat mode off every card is seat0's."""
     servers = x_servers(machine)
     for seat, card in seat_cards.items():
         mine = [s for s in servers if s["seat"] == seat]
-        ok = len(mine) == 1 and holds_card(mine[0], CARD_PATHS[card])
+        paths = [CARD_PATHS[card]] if mode_on else list(CARD_PATHS.values())
+        ok = len(mine) == 1 and holds_card(mine[0], CARD_PATHS[card], paths)
         verdict.check(ok, f"{seat}: its X server runs and holds card {card} ({CARD_PATHS[card]})",
-                      f"one live X server with -seat {seat} holding {CARD_PATHS[card]}, its log probing it alone",
+                      f"one live X server with -seat {seat} holding {CARD_PATHS[card]}, its log probing it"
+                      + (" alone" if mode_on else ", and no card of another seat"),
                       [{"pid": s["pid"], "cards": sorted(s["cards"]), "log": s["log"], "lines": s["lines"]}
                        for s in mine] or f"no live X server; running: {[s['args'] for s in servers]}")
 
@@ -594,8 +603,40 @@ def check_pictures(machine, verdict, label, wanted, seat_of_card):
                       f" [{os.path.basename(png)}]", what, seen.get("text"))
 
 
+def seat_rule_faults(seat_tagged, seats, saw_rules, earlier_release=False, upgraded=False):
+    """The seat rules the attachment must leave, by ID_FOR_SEAT, and those
+    of `saw_rules` missing, wrong or unexpected. A rule for each device
+    whose seat differs from the one udev gives it from its parent (Debian's
+    73-seat-late.rules: a device without a rule of its own takes its
+    parent's ID_SEAT): a card, a hub or a USB device given to a workplace
+    has its own, and what lies below it follows. The release before this
+    one attached every device of a workplace on its own; after an upgrade
+    from it, its rules stay as long as they name the right seat."""
+    expected_rules = {}
+    ruled = {}
+    for path in sorted(seat_tagged, key=len):
+        d = seat_tagged[path]
+        if d["subsystem"] not in ATTACHED_SUBSYSTEMS or not d["id_for_seat"]:
+            continue
+        parents = (path.rsplit("/", n)[0] for n in range(1, path.count("/")))
+        inherited = "seat0" if earlier_release else next((ruled[p] for p in parents if p in ruled), "seat0")
+        seat = seat_of(path, seats)
+        if seat != inherited:
+            ruled[path] = seat
+            expected_rules[d["id_for_seat"]] = seat
+    seat0_only = {d["id_for_seat"] for path, d in seat_tagged.items()
+                  if seat_of(path, seats) == "seat0" and d["id_for_seat"] not in expected_rules}
+    missing = {k: v for k, v in expected_rules.items() if saw_rules.get(k) != v}
+    own_seat = {d["id_for_seat"]: seat_of(path, seats) for path, d in seat_tagged.items()}
+    # A rule that keeps a device of the first workplace on seat0 changes nothing.
+    extra = {k: v for k, v in saw_rules.items()
+             if k not in expected_rules and not (v == "seat0" and k in seat0_only)
+             and not (upgraded and own_seat.get(k) == v)}
+    return expected_rules, missing, extra
+
+
 def check_boot(machine, verdict, mode_on, label, dm="lightdm", accounts=None, configured=True,
-               earlier_release=False):
+               earlier_release=False, upgraded=False):
     """Every check of a PC after its reboot, for the multiseat mode on or off;
     `accounts`: seat -> the account LightDM logs on there; `configured`: the
     workplaces were given their devices (turning the mode off keeps them,
@@ -615,24 +656,7 @@ def check_boot(machine, verdict, mode_on, label, dm="lightdm", accounts=None, co
         name, _, body = chunk.partition("\n")
         match = re.search(r'ID_SEAT}="([^"]*)"', body)
         saw_rules[name[len("72-seat-"):-len(".rules")]] = match.group(1) if match else "(none)"
-    # A rule for each device whose seat differs from the one udev passes
-    # down to it from the nearest device above it that has an ID_FOR_SEAT
-    # (seat0 where none has): udev's 73-seat-late rules give a device its
-    # parent's seat, so a hub's rule takes its keyboard along.
-    ruled = {p: d for p, d in seat_tagged.items() if d["subsystem"] in ATTACHED_SUBSYSTEMS and d["id_for_seat"]}
-    expected_rules = {}
-    for path in sorted(ruled):
-        above = [p for p in ruled if path.startswith(p + "/")]
-        inherited = seat_of(max(above, key=len), seats) if above else "seat0"
-        if seat_of(path, seats) != inherited:
-            expected_rules[ruled[path]["id_for_seat"]] = seat_of(path, seats)
-    seats_of_id = {}
-    for path, d in ruled.items():
-        seats_of_id.setdefault(d["id_for_seat"], set()).add(seat_of(path, seats))
-    missing = {k: v for k, v in expected_rules.items() if saw_rules.get(k) != v}
-    # A rule that names the seat every device of its ID_FOR_SEAT gets anyway
-    # changes nothing.
-    extra = {k: v for k, v in saw_rules.items() if k not in expected_rules and seats_of_id.get(k) != {v}}
+    expected_rules, missing, extra = seat_rule_faults(seat_tagged, seats, saw_rules, earlier_release, upgraded)
     verdict.check(not missing and not extra, f"72-seat rules ({len(saw_rules)} files)",
                   f"{len(expected_rules)} rules {expected_rules}",
                   f"missing or wrong {missing}, unexpected {extra}")
@@ -654,14 +678,18 @@ def check_boot(machine, verdict, mode_on, label, dm="lightdm", accounts=None, co
     # How the boot got there: a display manager that stopped and was
     # started again, or X servers that died on the way, end right too.
     starts = machine.text("journalctl -b 0 --no-pager -o cat | grep -cE '^Started (lightdm|gdm|sddm)\\.service'").strip()
-    died = machine.text("grep -lE 'Fatal server error' /var/log/lightdm/x-*.log* /var/log/Xorg.*.log* 2>/dev/null | "
+    # Only the logs this boot wrote: the display manager of the boot before
+    # (LightDM's, when a case chose another) leaves its own.
+    died = machine.text("find /var/log/lightdm /var/log /var/lib/gdm3/.local/share/xorg -maxdepth 1 "
+                        "\\( -name 'x-*.log*' -o -name 'Xorg.*.log*' \\) -newermt \"$(uptime -s)\" 2>/dev/null | "
+                        "xargs -r grep -lE 'Fatal server error' | "
                         "xargs -r ls -l --time-style=+%T | awk '{print $6, $7}'").strip()
     verdict.note(f"NOTE {label}: the display manager started {starts} time(s) this boot; "
                  f"X logs with a fatal error: {died.splitlines() or 'none'}")
 
     # Each seat's X server, alive and on its own card.
     seat_cards = {seat: card for card, seat in CARD_SEATS_ON.items() if mode_on or seat == "seat0"}
-    check_x_servers(machine, verdict, seat_cards)
+    check_x_servers(machine, verdict, seat_cards, mode_on)
 
     # The drop-in, whole: written while the multiseat mode is on, whatever
     # display manager runs.
@@ -924,12 +952,28 @@ def typed_login(machine, verdict, dm):
     her session starts on seat1, seat0 keeps its greeter."""
     seat0_before = machine.screendump("vga", "typed")
     if dm == "gdm":
-        # GDM asks for the name first, then (once PAM asks) for the
-        # password: the picture changes when the prompt does.
+        # GDM asks for the name first, then, once PAM asks for it, for the
+        # password in the same dialog, which takes no keys in between: the
+        # password is typed once the worker has PAM's question (its debug
+        # line) and the greeter shows it (a new picture that stays: the
+        # spinner has stopped, and GNOME's entries do not blink).
+        question = "journalctl -b 0 -o cat | grep -c 'received pam message of type 1 ' || true"
         machine.type_text("virtio", ACCOUNT)
         before = picture_bytes(machine, "virtio")
+        asked = int(machine.text(question).strip() or 0)
         machine.type_text("virtio", "\n")
-        machine.wait_for(lambda: picture_bytes(machine, "virtio") != before, STATE_BOUND, "the password prompt")
+
+        def password_prompt():
+            if int(machine.text(question).strip() or 0) <= asked:
+                return False
+            shown = picture_bytes(machine, "virtio")
+            return shown != before and picture_bytes(machine, "virtio") == shown
+
+        prompted = machine.wait_for(password_prompt, STATE_BOUND, "the password prompt")
+        png = machine.keep_picture("virtio", "typed-prompt")
+        verdict.check(prompted, f"gdm: the name typed on seat1 brings its password prompt [{os.path.basename(png)}]",
+                      "PAM's password question, and a new picture on seat1's card that stays",
+                      machine.text("journalctl -b 0 -o cat | grep 'received pam message' | tail -n3"))
     machine.type_text("virtio", PASSWORD + "\n")
 
     def logged_on():
@@ -1047,7 +1091,7 @@ def main():
                     verdict.check(powered, "power-off: the PC powers off on the power button", "QEMU ended",
                                   "still running")
                 if powered and boot_and_wait(machine, verdict, 3, True, since):
-                    check_boot(machine, verdict, True, "boot3", dm, accounts)
+                    check_boot(machine, verdict, True, "boot3", dm, accounts, upgraded=then == "upgrade")
                     if then == "upgrade":
                         text = machine.text("cat /etc/morvsvc/morvqv_settings.json")
                         verdict.check("s3cret-Pw" not in text, "upgrade: no password after the reboot either",

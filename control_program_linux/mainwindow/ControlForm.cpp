@@ -83,11 +83,9 @@ ControlForm::ControlForm(QWidget* parent) : QWidget(parent), ui(std::make_unique
     ui->setupUi(this);
     ui->logoLabel->setPixmap(SomeGuiUtils::picture(QStringLiteral(":/images/appLogo.png")));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    // Only Workplaces and About are offered; the settings pages stay alive
-    // hidden, because their widgets keep state other parts read.
-    ui->tabControl->removeTab(3);
-    ui->tabControl->removeTab(1);
-    ui->tabControl->removeTab(0);
+    // Only Workplaces and About are offered. The settings pages live on in a
+    // hidden holder, because their widgets keep state other parts read; never
+    // in the tabs, where each page made current once would lay itself out.
     ui->frame_2->hide();
     ui->tabControl->setCurrentIndex(0);
 

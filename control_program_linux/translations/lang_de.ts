@@ -23,10 +23,6 @@
         <translation>$(BRAND_PROG_NAME)</translation>
     </message>
     <message>
-        <source>General Settings</source>
-        <translation>Allgemeine Einstellungen</translation>
-    </message>
-    <message>
         <source>Start $(BRANDUP) workplaces.</source>
         <translation>$(BRANDUP)-Arbeitsplätze starten.</translation>
     </message>
@@ -77,10 +73,6 @@
     <message>
         <source>   Workplaces   </source>
         <translation>   Arbeitsplätze   </translation>
-    </message>
-    <message>
-        <source>Extended Settings      </source>
-        <translation>Erweiterte Einstellungen      </translation>
     </message>
     <message>
         <source>About</source>
@@ -225,18 +217,6 @@ Das ist UNBEDINGT ERFORDERLICH!</translation>
     <message>
         <source>Reminder</source>
         <translation>Erinnerung</translation>
-    </message>
-    <message>
-        <source>Please remember that when you finish setup
-of workstations, you need to Enable $(BRANDUP) 
-and choose the method of starting workstations
-on the &apos;General settings&apos; tab in order 
-for $(BRANDUP) to start its functionality</source>
-        <translation>Denken Sie daran: Wenn Sie mit der Einrichtung
-der Arbeitsplätze fertig sind, müssen Sie $(BRANDUP) aktivieren
-und auf der Registerkarte „Allgemeine Einstellungen“
-festlegen, wie die Arbeitsplätze gestartet werden,
-damit $(BRANDUP) seine Arbeit aufnehmen kann.</translation>
     </message>
     <message>
         <source>Configuration save error</source>
@@ -602,14 +582,6 @@ können daher nicht in verschiedenen Modi betrieben werden.</translation>
     <message>
         <source>not assigned</source>
         <translation>nicht zugewiesen</translation>
-    </message>
-    <message>
-        <source>, password set.</source>
-        <translation>, Passwort festgelegt.</translation>
-    </message>
-    <message>
-        <source>User: %1%2%3&lt;br&gt;</source>
-        <translation>Benutzer: %1%2%3&lt;br&gt;</translation>
     </message>
     <message>
         <source>IP address: %1&lt;br&gt;</source>
@@ -2201,10 +2173,6 @@ darf nicht ausgeblendet werden</translation>
     <message>
         <source>The workplace is switched off</source>
         <translation>Der Arbeitsplatz ist ausgeschaltet</translation>
-    </message>
-    <message>
-        <source>Workplace %1 settings</source>
-        <translation>Einstellungen von Arbeitsplatz %1</translation>
     </message>
     <message>
         <source>Workplace %1 menu</source>

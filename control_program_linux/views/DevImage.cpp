@@ -417,6 +417,10 @@ void DevImage::composePicture() {
         return;
     look_ = look;
     setPixmap(PictureLooks::picture(look, [&] {
+        // Without signs the look is the base picture itself: a copy would
+        // only be drawn the same, into memory of its own.
+        if (signs.isEmpty())
+            return clean;
         QPixmap composed(clean.size());
         composed.fill(Qt::transparent);
         QPainter painter(&composed);

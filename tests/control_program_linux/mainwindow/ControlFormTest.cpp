@@ -228,6 +228,9 @@ TEST_F(MainWindowTest, TheFormHasTheWidgetsAndTextsOfItsDesign) {
         return names;
     };
     window.show();
+    // Out of the tabs and never on the screen.
+    for (const char* settingsPage : {"tabGeneral", "tabCommon1", "tabAdvanced"})
+        EXPECT_FALSE(child<QWidget>(window, settingsPage)->isVisible()) << settingsPage;
     EXPECT_TRUE(child<QWidget>(window, "terminalStack")->isHidden());
     EXPECT_TRUE(child<QWidget>(window, "frame_2")->isHidden());
     EXPECT_TRUE(child<QWidget>(window, "thanks")->isHidden());

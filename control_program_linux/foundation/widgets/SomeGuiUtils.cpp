@@ -9,6 +9,12 @@ namespace SomeGuiUtils {
 
 QSplashScreen* createSplashScreen(QWidget* parent, const QPixmap& picture, const QString& message) {
     auto* splash = new QSplashScreen(picture);
+    // QSplashScreen makes its window see-through when the picture has an
+    // alpha channel, and without a compositing manager X shows the
+    // see-through parts (the logo's rounded corners) black. The window's own
+    // background shows there instead.
+    splash->setAttribute(Qt::WA_TranslucentBackground, false);
+    splash->setAttribute(Qt::WA_NoSystemBackground, false);
     if (parent)
         splash->setParent(parent->window(), splash->windowFlags());
     splash->showMessage(message, Qt::AlignCenter, Qt::black);

@@ -8,6 +8,7 @@
 #include <QGraphicsEffect>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplashScreen>
 #include <QVBoxLayout>
@@ -53,6 +54,24 @@ TEST_F(SomeGuiUtilsTest, SplashScreenSitsOnTheParentsWindowWithTheMessage) {
     std::unique_ptr<QSplashScreen> splash(SomeGuiUtils::createSplashScreen(child, QPixmap(40, 20), "Wait"));
     EXPECT_EQ(splash->parentWidget(), &window);
     EXPECT_EQ(splash->message(), QStringLiteral("Wait"));
+}
+
+// The logo has see-through corners. A see-through splash window shows them
+// black on an X server without a compositing manager; the splash shows its
+// own background there instead.
+TEST_F(SomeGuiUtilsTest, SplashScreenIsOpaqueWhereItsPictureIsSeeThrough) {
+    QPixmap picture(40, 20);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.fillRect(10, 5, 20, 10, Qt::blue);
+    }
+    std::unique_ptr<QSplashScreen> splash(SomeGuiUtils::createSplashScreen(nullptr, picture, QString()));
+    EXPECT_FALSE(splash->testAttribute(Qt::WA_TranslucentBackground));
+
+    const QImage shown = splash->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(0, 0), splash->palette().color(QPalette::Window));
+    EXPECT_EQ(shown.pixelColor(20, 10), QColor(Qt::blue));
 }
 
 TEST_F(SomeGuiUtilsTest, OverlayShowsQueuedTextsOnePerTickAndKeepsTheLast) {
